@@ -1,0 +1,48 @@
+// One buffered writer over an output descriptor. Writes are collected in a
+// large block and flushed in big writes; the first failed write is kept and
+// every later write is dropped, so a report stops at its first failure and
+// the caller answers that failure once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/error.hpp"
+
+namespace tallix::text {
+
+class Writer {
+public:
+    // `fd` is written with write(2); `name` names it in error messages
+    // ("write NAME: reason"), e.g. "/dev/stdout".
+    Writer(int fd, std::string name, std::size_t capacity = 1 << 16);
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    void put(std::string_view s);
+    void put(char c);
+    void putInt(std::int64_t v);
+    // Spaces until `n` columns are filled.
+    void pad(std::size_t n);
+
+    // Writes out what is buffered; answers the first failure met so far.
+    Status flush();
+    // The first failure met so far, without flushing.
+    Status status() const;
+    bool failed() const { return failed_; }
+
+private:
+    void drain(const char* p, std::size_t n);
+
+    int fd_;
+    std::string name_;
+    std::string buf_;
+    std::size_t cap_;
+    bool failed_ = false;
+    Error error_;
+};
+
+}  // namespace tallix::text
