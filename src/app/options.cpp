@@ -1,0 +1,450 @@
+#include "app/options.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "text/utf8.hpp"
+
+namespace tallix::app {
+namespace {
+
+// Prefixes and the value separator of one style, as they are written in the
+// help text and in messages.
+struct Marks {
+    std::string_view letterPrefix;
+    std::string_view longPrefix;
+    char valueSep;
+};
+
+constexpr Marks marksOf(Style style) {
+    return style == Style::Posix ? Marks{"-", "--", '='} : Marks{"/", "/", ':'};
+}
+
+// Option descriptions start in this column of the help text.
+constexpr std::size_t helpColumn = 25;
+
+// The left part of an option's help line: "  -h, --help", "      /encoding:NAME".
+constexpr std::size_t helpLineLength(const OptionDef& d, Style style) {
+    const Marks m = marksOf(style);
+    std::size_t n = 4;   // indent and the one-letter slot
+    if (d.letter != '\0') n += m.letterPrefix.size();
+    if (!d.name.empty()) {
+        n += 2 + m.longPrefix.size() + d.name.size();
+        if (!d.valueName.empty()) n += 1 + d.valueName.size();
+    }
+    return n;
+}
+
+// Each help line leaves at least one space before its description.
+static_assert(std::ranges::all_of(optionTable, [](const OptionDef& d) {
+    return helpLineLength(d, Style::Posix) < helpColumn &&
+           helpLineLength(d, Style::Slash) < helpColumn;
+}));
+
+// One-letter options are flags, so a letter inside a cluster never has to
+// look for a value.
+static_assert(std::ranges::all_of(optionTable, [](const OptionDef& d) {
+    return d.letter == '\0' || d.valueName.empty();
+}));
+
+std::string helpLine(const OptionDef& d, Style style) {
+    const Marks m = marksOf(style);
+    std::string line = "  ";
+    if (d.letter != '\0') {
+        line += m.letterPrefix;
+        line += d.letter;
+    } else {
+        line += "  ";
+    }
+    if (!d.name.empty()) {
+        line += d.letter != '\0' ? ", " : "  ";
+        line += m.longPrefix;
+        line += d.name;
+        if (!d.valueName.empty()) {
+            line += m.valueSep;
+            line += d.valueName;
+        }
+    }
+    return line;
+}
+
+// Byte length of the character at the front of `s` (non-empty); a byte that
+// does not start valid UTF-8 counts as one character.
+std::size_t charLength(std::string_view s) {
+    const text::UTF8Step step = text::decodeUTF8(s);
+    return step.kind == text::UTF8Step::kValid ? static_cast<std::size_t>(step.length) : 1;
+}
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// Whether an argument is read as an option rather than a file name.
+bool looksLikeOption(std::string_view a, Style style) {
+    if (style == Style::Slash && a.size() >= 2 && a[0] == '/') return true;
+    if (a.size() >= 2 && a[0] == '-' && a[1] != '-') return true;
+    return a.size() >= 3 && a[0] == '-' && a[1] == '-' && a[2] != '-';
+}
+
+const OptionDef* findLong(std::string_view name) {
+    for (const OptionDef& d : optionTable)
+        if (!d.name.empty() && d.name == name) return &d;
+    return nullptr;
+}
+
+const OptionDef* findLetter(std::string_view letter) {
+    if (letter.size() != 1) return nullptr;
+    for (const OptionDef& d : optionTable)
+        if (d.letter != '\0' && d.letter == letter[0]) return &d;
+    return nullptr;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Reads `count` hex digits at s[i]; -1 when there are not that many.
+long readHex(std::string_view s, std::size_t i, int count) {
+    if (s.size() - i < static_cast<std::size_t>(count)) return -1;
+    long v = 0;
+    for (int k = 0; k < count; ++k) {
+        const int h = hexValue(s[i + static_cast<std::size_t>(k)]);
+        if (h < 0) return -1;
+        v = v * 16 + h;
+    }
+    return v;
+}
+
+// Decodes the escape sequence at s[i] (a backslash) onto `out` and moves `i`
+// past it; false when it is not a valid escape of a double-quoted literal.
+bool unescape(std::string_view s, std::size_t& i, std::string& out) {
+    if (i + 1 >= s.size()) return false;
+    const char e = s[i + 1];
+    i += 2;
+    switch (e) {
+    case 'a': out += '\a'; return true;
+    case 'b': out += '\b'; return true;
+    case 'f': out += '\f'; return true;
+    case 'n': out += '\n'; return true;
+    case 'r': out += '\r'; return true;
+    case 't': out += '\t'; return true;
+    case 'v': out += '\v'; return true;
+    case '\\': out += '\\'; return true;
+    case '"': out += '"'; return true;
+    case 'x': {
+        const long v = readHex(s, i, 2);
+        if (v < 0) return false;
+        out += static_cast<char>(v);   // a raw byte, valid UTF-8 or not
+        i += 2;
+        return true;
+    }
+    case 'u':
+    case 'U': {
+        const int digits = e == 'u' ? 4 : 8;
+        const long v = readHex(s, i, digits);
+        if (v < 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
+        text::appendUTF8(out, static_cast<CodePoint>(v));
+        i += static_cast<std::size_t>(digits);
+        return true;
+    }
+    default:
+        break;
+    }
+    if (e >= '0' && e <= '7') {
+        // Three octal digits in all, naming one byte.
+        if (s.size() - i < 2) return false;
+        int v = e - '0';
+        for (int k = 0; k < 2; ++k) {
+            const char d = s[i + static_cast<std::size_t>(k)];
+            if (d < '0' || d > '7') return false;
+            v = v * 8 + (d - '0');
+        }
+        if (v > 255) return false;
+        out += static_cast<char>(v);
+        i += 2;
+        return true;
+    }
+    return false;
+}
+
+// Reads `s`, which starts with a double quote, as a double-quoted string
+// literal: it must end at its closing quote, hold no raw line feed, and use
+// only the escapes \a \b \f \n \r \t \v \\ \" \xHH \NNN \uHHHH \UHHHHHHHH.
+// Bytes that are not valid UTF-8 stand for U+FFFD.
+std::optional<std::string> unquoteLiteral(std::string_view s) {
+    std::string out;
+    std::size_t i = 1;
+    while (i < s.size() && s[i] != '"') {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c == '\n') return std::nullopt;
+        if (c == '\\') {
+            if (!unescape(s, i, out)) return std::nullopt;
+        } else if (c >= 0x80) {
+            const text::UTF8Step step = text::decodeUTF8(s.substr(i));
+            if (step.kind == text::UTF8Step::kValid) {
+                const auto n = static_cast<std::size_t>(step.length);
+                out.append(s.substr(i, n));
+                i += n;
+            } else {
+                text::appendUTF8(out, 0xFFFD);
+                ++i;
+            }
+        } else {
+            out += static_cast<char>(c);
+            ++i;
+        }
+    }
+    if (i + 1 != s.size()) return std::nullopt;   // no closing quote, or more after it
+    return out;
+}
+
+class Parser {
+public:
+    Parser(std::span<const std::string> args, const ParseConfig& config)
+        : args_(args), config_(config) {}
+
+    ParseResult parse() {
+        bool optionsEnded = false;
+        while (next_ < args_.size()) {
+            const std::string& arg = args_[next_++];
+            if (!optionsEnded && arg == "--") {
+                optionsEnded = true;
+                continue;
+            }
+            if (optionsEnded || !looksLikeOption(arg, config_.style)) {
+                result_.files.push_back(arg);
+                continue;
+            }
+            if (!takeOption(arg)) break;
+        }
+        return std::move(result_);
+    }
+
+private:
+    // Handles one option argument; false when parsing ends here (help or an
+    // error).
+    bool takeOption(std::string_view arg) {
+        std::string_view body;
+        bool isLong = false;
+        char sep = '=';
+        if (arg.starts_with("--")) {
+            body = arg.substr(2);
+            isLong = true;
+        } else if (arg[0] == '-') {
+            body = arg.substr(1);
+        } else {
+            // '/': a long name when two or more characters follow.
+            body = arg.substr(1);
+            isLong = charLength(body) < body.size();
+            sep = ':';
+        }
+
+        std::optional<std::string_view> value;
+        if (isLong) {
+            if (const auto pos = body.find(sep); pos != std::string_view::npos) {
+                value = body.substr(pos + 1);
+                body = body.substr(0, pos);
+            }
+            const OptionDef* def = findLong(body);
+            if (def == nullptr) return unknown(body);
+            return apply(*def, value);
+        }
+
+        // One-letter names written together; "-x=v" gives the single letter
+        // a value.
+        if (arg[0] == '-') {
+            const std::size_t n = charLength(body);
+            if (body.size() > n && body[n] == '=') {
+                value = body.substr(n + 1);
+                body = body.substr(0, n);
+            }
+        }
+        while (!body.empty()) {
+            const std::string_view letter = body.substr(0, charLength(body));
+            body.remove_prefix(letter.size());
+            const OptionDef* def = findLetter(letter);
+            if (def == nullptr) return unknown(letter);
+            if (!apply(*def, value)) return false;
+            value.reset();
+        }
+        return true;
+    }
+
+    bool apply(const OptionDef& def, std::optional<std::string_view> value) {
+        if (def.valueName.empty()) {
+            if (value) return fail("bool flag `" + rendered(def) + "' cannot have an argument");
+            switch (def.id) {
+            case OptionId::Version: result_.options.ShowVersion = true; break;
+            case OptionId::Details: result_.options.Details = true; break;
+            case OptionId::Json: result_.options.JSON = true; break;
+            case OptionId::HelpShort:
+            case OptionId::Help:
+                result_.outcome = ParseResult::Outcome::Help;
+                result_.text = helpText(config_.style, config_.program, config_.width);
+                return false;
+            case OptionId::Encoding: break;
+            }
+            return true;
+        }
+
+        std::string_view raw;
+        if (value) {
+            raw = *value;
+        } else if (next_ < args_.size()) {
+            const std::string& candidate = args_[next_];
+            if (looksLikeOption(candidate, config_.style))
+                return fail("expected argument for flag `" + rendered(def) +
+                            "', but got option `" + candidate + "'");
+            if (candidate == "--")
+                return fail("expected argument for flag `" + rendered(def) +
+                            "', but got double dash `--'");
+            raw = candidate;
+            ++next_;
+        } else {
+            return fail("expected argument for flag `" + rendered(def) + "'");
+        }
+
+        std::string text(raw);
+        if (raw.starts_with('"')) {
+            std::optional<std::string> unquoted = unquoteLiteral(raw);
+            if (!unquoted)
+                return fail("invalid argument for flag `" + rendered(def) +
+                            "' (expected string): invalid syntax");
+            text = std::move(*unquoted);
+        }
+        if (def.id == OptionId::Encoding) result_.options.Encoding = std::move(text);
+        return true;
+    }
+
+    bool unknown(std::string_view name) {
+        return fail("unknown flag `" + std::string(name) + "'");
+    }
+
+    bool fail(std::string message) {
+        result_.outcome = ParseResult::Outcome::Error;
+        result_.text = std::move(message);
+        return false;
+    }
+
+    std::string rendered(const OptionDef& def) const { return renderOption(def, config_.style); }
+
+    std::span<const std::string> args_;
+    const ParseConfig& config_;
+    std::size_t next_ = 0;
+    ParseResult result_;
+};
+
+}  // namespace
+
+ParseResult parseCommandLine(std::span<const std::string> args, const ParseConfig& config) {
+    return Parser(args, config).parse();
+}
+
+std::string renderOption(const OptionDef& def, Style style) {
+    const Marks m = marksOf(style);
+    std::string s;
+    if (def.letter != '\0') {
+        s += m.letterPrefix;
+        s += def.letter;
+        if (!def.name.empty()) s += ", ";
+    }
+    if (!def.name.empty()) {
+        s += m.longPrefix;
+        s += def.name;
+    }
+    return s;
+}
+
+std::string programName(std::string_view argv0) {
+    if (argv0.empty()) return ".";
+    while (!argv0.empty() && argv0.back() == '/') argv0.remove_suffix(1);
+    if (argv0.empty()) return "/";
+    if (const auto pos = argv0.rfind('/'); pos != std::string_view::npos)
+        argv0.remove_prefix(pos + 1);
+    return std::string(argv0);
+}
+
+std::string wrapText(std::string_view text, int width, int indent) {
+    const auto w = static_cast<std::size_t>(std::max(width, 10));
+    const auto pad = static_cast<std::size_t>(std::max(indent, 0));
+    std::string out;
+    bool firstLine = true;
+    while (true) {
+        const auto eol = text.find('\n');
+        std::string_view line = trim(text.substr(0, eol));
+        if (!firstLine) {
+            out += '\n';
+            if (!line.empty()) out.append(pad, ' ');
+        }
+        firstLine = false;
+
+        bool firstPiece = true;
+        while (line.size() > w) {
+            std::size_t cut = line.substr(0, w).rfind(' ');
+            std::size_t skip = 1;   // the space at the break
+            if (cut == std::string_view::npos) {
+                // One word longer than the width: break it at the width,
+                // on a character boundary.
+                cut = w;
+                while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+                if (cut == 0) cut = charLength(line);
+                skip = 0;
+            }
+            if (!firstPiece) {
+                out += '\n';
+                out.append(pad, ' ');
+            }
+            firstPiece = false;
+            out += trim(line.substr(0, cut));
+            line = trim(line.substr(cut + skip));
+        }
+        if (!line.empty()) {
+            if (!firstPiece) {
+                out += '\n';
+                out.append(pad, ' ');
+            }
+            out += line;
+        }
+
+        if (eol == std::string_view::npos) break;
+        text.remove_prefix(eol + 1);
+    }
+    return out;
+}
+
+std::string helpText(Style style, std::string_view program, int width) {
+    const int w = width > 0 ? width : 80;
+    std::string out = "Usage:\n  ";
+    out += program;
+    out += ' ';
+    out += usageText;
+    out += "\n\n";
+    out += wrapText(longDescription, w, 0);
+    out += '\n';
+    for (const GroupDef& g : groupTable) {
+        out += '\n';
+        out += g.title;
+        out += ":\n";
+        for (const OptionDef& d : optionTable) {
+            if (d.group != g.group) continue;
+            const std::string line = helpLine(d, style);
+            out += line;
+            out.append(helpColumn - line.size(), ' ');
+            out += wrapText(d.description, w - static_cast<int>(helpColumn),
+                            static_cast<int>(helpColumn));
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+}  // namespace tallix::app

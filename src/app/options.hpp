@@ -1,0 +1,121 @@
+// The command line: the options record, the one option table that both the
+// parser and the help text read, and a parser that takes arguments in and
+// answers a result (no printing, no process state), so it can be tested and
+// fuzzed on its own.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tallix::app {
+
+// What the command line asks for. Everything starts false or empty.
+struct Options {
+    bool ShowVersion = false;
+    bool Details = false;
+    bool JSON = false;
+    std::string Encoding;   // as given; canonicalised by the input stage
+};
+
+// How options are written. POSIX: "-h", "--help", "--encoding=NAME"; '/'
+// starts a file name. Slash: "/h", "/help", "/encoding:NAME", and '-' and
+// "--" are understood too.
+enum class Style : std::uint8_t { Posix, Slash };
+
+#ifdef _WIN32
+inline constexpr Style platformStyle = Style::Slash;
+#else
+inline constexpr Style platformStyle = Style::Posix;
+#endif
+
+enum class OptionId : std::uint8_t { Version, Details, Json, Encoding, HelpShort, Help };
+enum class Group : std::uint8_t { Application, Help };
+
+struct OptionDef {
+    OptionId id;
+    Group group;
+    char letter;                  // one-letter name, '\0' when none
+    std::string_view name;        // long name, empty when none
+    std::string_view valueName;   // empty for a flag
+    std::string_view description;
+};
+
+// Every option, in help order within each group.
+inline constexpr std::array<OptionDef, 6> optionTable{{
+    {OptionId::Version, Group::Application, '\0', "version", "", "Show version and exit"},
+    {OptionId::Details, Group::Application, '\0', "details", "",
+     "Report properties for each character"},
+    {OptionId::Json, Group::Application, '\0', "json", "", "Emit one JSON document on stdout"},
+    {OptionId::Encoding, Group::Application, '\0', "encoding", "NAME",
+     "Input encoding when no BOM (UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, UTF-32BE); "
+     "BOM always wins if present"},
+    {OptionId::HelpShort, Group::Help, '?', "", "", "Show this help message"},
+    {OptionId::Help, Group::Help, 'h', "help", "", "Show this help message"},
+}};
+
+struct GroupDef {
+    Group group;
+    std::string_view title;
+};
+
+inline constexpr std::array<GroupDef, 2> groupTable{{
+    {Group::Application, "Application Options"},
+    {Group::Help, "Help Options"},
+}};
+
+inline constexpr std::string_view usageText = "[options] [file ...]";
+
+inline constexpr std::string_view longDescription =
+    "Report statistics about Unicode text from stdin or named files.\n"
+    "One decoded character (or --details) prints per-character properties\n"
+    "followed by the aggregate summary; two or more characters print the\n"
+    "aggregate alone (maximum Unicode Age, age/category/block/script/width/bidi\n"
+    "histograms, emoji and binary props, normalization Quick_Check, \u2026).\n"
+    "ASCII-only input (no code point above 0x7F) is reported as ASCII.\n"
+    "Input encoding is autodetected from a BOM (UTF-8/16/32); otherwise UTF-8.\n"
+    "Use --encoding to force a named encoding (e.g. BOM-less UTF-32LE from iconv).\n"
+    "Use --json for a single machine-readable document on stdout.";
+
+struct ParseConfig {
+    Style style = platformStyle;
+    std::string program = "tallix";   // shown in the usage line
+    int width = 80;                        // help wrap width; below 1 means 80
+};
+
+struct ParseResult {
+    enum class Outcome : std::uint8_t {
+        Proceed,   // options and files are filled in
+        Help,      // text holds the help text
+        Error,     // text holds the message
+    };
+    Outcome outcome = Outcome::Proceed;
+    Options options;
+    std::vector<std::string> files;   // in command-line order
+    // The help text or the error message, without the line break that
+    // follows it when printed.
+    std::string text;
+};
+
+// Parses the arguments that follow argument zero.
+ParseResult parseCommandLine(std::span<const std::string> args, const ParseConfig& config);
+
+// The help text for the given style, program name and wrap width; it ends in
+// a line break after the last option line.
+std::string helpText(Style style, std::string_view program, int width);
+
+// The name an option goes by in messages: "-h, --help", "--encoding", "/?".
+std::string renderOption(const OptionDef& def, Style style);
+
+// The program name shown in the help, from argument zero: its last element
+// with '/' as the only separator.
+std::string programName(std::string_view argv0);
+
+// Breaks `text` into lines of at most `width` bytes (at least 10) at spaces;
+// lines after the first start with `indent` spaces. No final line break.
+std::string wrapText(std::string_view text, int width, int indent);
+
+}  // namespace tallix::app
