@@ -44,6 +44,9 @@ struct BasicRange {
 // table's LabelSet.
 using LabeledRange = BasicRange<std::uint16_t>;
 
+// Entry whose label is an offset into a text pool (the character names).
+using TextRange = BasicRange<std::uint32_t>;
+
 // Entry of a property list without labels (emoji and binary properties):
 // a code point has the property exactly when an entry covers it.
 struct RangeEntry {
