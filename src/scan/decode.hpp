@@ -1,0 +1,195 @@
+// The strict decoders: bytes of one input, past its byte-order mark, become
+// code points handed one by one to a sink. Each stops at the first problem
+// with a message naming the input and the byte offset where the offending
+// sequence or code unit begins; offsets count from the very start of the
+// input, so they include the mark.
+//
+// A sink is any callable taking a CodePoint and answering either Status or
+// nothing. A failed Status stops decoding and is answered unchanged.
+#pragma once
+
+#include <bit>
+#include <concepts>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+
+#include "base/error.hpp"
+#include "scan/source.hpp"
+#include "text/utf8.hpp"
+
+namespace tallix::scan {
+
+enum class ByteOrder { big, little };
+
+// "NAME: read at byte N: read PATH: reason"
+Error readError(std::string_view name, std::int64_t offset, const Error& cause);
+// "NAME: WHAT at byte N", e.g. WHAT = "invalid UTF-8"
+Error decodeError(std::string_view name, std::string_view what, std::int64_t offset);
+
+namespace detail {
+
+// Hands c to the sink; false (with the sink's error in `out`) stops decoding.
+template <class Sink>
+inline bool deliver(Sink& sink, CodePoint c, Status& out) {
+    if constexpr (std::is_void_v<std::invoke_result_t<Sink&, CodePoint>>) {
+        sink(c);
+        return true;
+    } else {
+        Status s = sink(c);
+        if (s) [[likely]] return true;
+        out = std::move(s);
+        return false;
+    }
+}
+
+// The UTF-8 decoder. The scalar form decodes one code point per step; the
+// fast form also takes ASCII 16 bytes at a time. Both accept and refuse the
+// same inputs at the same offsets.
+template <bool Fast, class Sink>
+Status readUTF8(Source& src, std::string_view name, std::int64_t start, Sink& sink) {
+    Status out;
+    std::int64_t offset = start;   // of src.data()[0]
+    for (;;) {
+        src.fill(4);
+        const unsigned char* p = src.data();
+        const std::size_t n = src.available();
+        if (n == 0) {
+            if (src.failed()) return std::unexpected(readError(name, offset, src.error()));
+            return out;
+        }
+        std::size_t i = 0;
+        while (i < n) {
+            if constexpr (Fast) {
+                if (n - i >= 16) {
+                    std::uint64_t a, b;
+                    std::memcpy(&a, p + i, 8);
+                    std::memcpy(&b, p + i + 8, 8);
+                    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+                    std::size_t ascii = 16;
+                    if ((a | b) & kHigh) {
+                        // Bytes before the first one with its top bit set;
+                        // the loads are little-endian on every target we build.
+                        ascii = (a & kHigh) ? std::countr_zero(a & kHigh) / 8
+                                            : 8 + std::countr_zero(b & kHigh) / 8;
+                    }
+                    for (std::size_t k = 0; k < ascii; ++k) {
+                        if (!deliver(sink, p[i + k], out)) return out;
+                    }
+                    i += ascii;
+                    if (ascii == 16) continue;
+                }
+            }
+            if (p[i] < 0x80) {
+                if (!deliver(sink, p[i], out)) return out;
+                ++i;
+                continue;
+            }
+            // A multi-byte sequence needs up to four bytes in view, unless
+            // the input has ended.
+            if (n - i < 4 && !src.ended()) break;
+            const text::UTF8Step step = text::decodeUTF8(p + i, n - i);
+            if (step.kind != text::UTF8Step::kValid) [[unlikely]] {
+                const std::int64_t at = offset + static_cast<std::int64_t>(i);
+                // A sequence cut short by a failed read is the read's fault.
+                if (step.kind == text::UTF8Step::kCutOff && src.failed()) {
+                    return std::unexpected(readError(name, at, src.error()));
+                }
+                return std::unexpected(decodeError(name, "invalid UTF-8", at));
+            }
+            if (!deliver(sink, step.codePoint, out)) return out;
+            i += static_cast<std::size_t>(step.length);
+        }
+        src.consume(i);
+        offset += static_cast<std::int64_t>(i);
+    }
+}
+
+}  // namespace detail
+
+// Decodes UTF-8 from `start` (the offset of the source's next byte) to the
+// end of the input or the first error.
+template <class Sink>
+Status readUTF8(Source& src, std::string_view name, std::int64_t start, Sink&& sink) {
+    return detail::readUTF8<true>(src, name, start, sink);
+}
+
+// The same decoder without the ASCII fast path: one code point per step.
+template <class Sink>
+Status readUTF8Scalar(Source& src, std::string_view name, std::int64_t start, Sink&& sink) {
+    return detail::readUTF8<false>(src, name, start, sink);
+}
+
+// Reads one 16-bit code unit at `offset`: the unit, std::nullopt at a clean
+// end of the input, or an error (a lone last byte, a failed read).
+inline Result<std::optional<std::uint16_t>> readUint16(Source& src, std::string_view name,
+                                                       std::int64_t offset, ByteOrder order) {
+    if (!src.fill(2)) [[unlikely]] {
+        if (src.failed()) return std::unexpected(readError(name, offset, src.error()));
+        if (src.available() == 0) return std::nullopt;
+        return std::unexpected(decodeError(name, "truncated UTF-16", offset));
+    }
+    const unsigned char* p = src.data();
+    const auto unit = static_cast<std::uint16_t>(order == ByteOrder::big ? (p[0] << 8) | p[1]
+                                                                         : (p[1] << 8) | p[0]);
+    src.consume(2);
+    return unit;
+}
+
+// Decodes UTF-16 in the given byte order from `start`: surrogates must come
+// as a high one followed by a low one.
+template <class Sink>
+Status readUTF16(Source& src, std::string_view name, std::int64_t start, ByteOrder order,
+                 Sink&& sink) {
+    Status out;
+    for (std::int64_t offset = start;;) {
+        auto unit = readUint16(src, name, offset, order);
+        if (!unit) return std::unexpected(std::move(unit.error()));
+        if (!*unit) return out;
+        const std::uint32_t u = **unit;
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            auto low = readUint16(src, name, offset + 2, order);
+            if (!low) return std::unexpected(std::move(low.error()));
+            if (!*low) return std::unexpected(decodeError(name, "truncated UTF-16 surrogate", offset));
+            const std::uint32_t v = **low;
+            if (v < 0xDC00 || v > 0xDFFF) return std::unexpected(decodeError(name, "invalid UTF-16", offset));
+            const auto c = static_cast<CodePoint>(0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
+            if (!detail::deliver(sink, c, out)) return out;
+            offset += 4;
+        } else if (u >= 0xDC00 && u <= 0xDFFF) {
+            return std::unexpected(decodeError(name, "invalid UTF-16", offset));
+        } else {
+            if (!detail::deliver(sink, static_cast<CodePoint>(u), out)) return out;
+            offset += 2;
+        }
+    }
+}
+
+// Decodes UTF-32 in the given byte order from `start`: every unit must be a
+// scalar value.
+template <class Sink>
+Status readUTF32(Source& src, std::string_view name, std::int64_t start, ByteOrder order,
+                 Sink&& sink) {
+    Status out;
+    for (std::int64_t offset = start;; offset += 4) {
+        if (!src.fill(4)) [[unlikely]] {
+            if (src.failed()) return std::unexpected(readError(name, offset, src.error()));
+            if (src.available() == 0) return out;
+            return std::unexpected(decodeError(name, "truncated UTF-32", offset));
+        }
+        const unsigned char* p = src.data();
+        const std::uint32_t v =
+            order == ByteOrder::big
+                ? (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3]
+                : (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
+        if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) {
+            return std::unexpected(decodeError(name, "invalid UTF-32", offset));
+        }
+        src.consume(4);
+        if (!detail::deliver(sink, static_cast<CodePoint>(v), out)) return out;
+    }
+}
+
+}  // namespace tallix::scan

@@ -1,0 +1,62 @@
+#include "text/quote.hpp"
+
+#include "text/utf8.hpp"
+#include "ucd/category.hpp"
+
+namespace tallix::text {
+
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+void appendHex(std::string& out, std::uint32_t v, int digits) {
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out.push_back(kHex[(v >> shift) & 0xF]);
+}
+
+}  // namespace
+
+std::string quote(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + 2);
+    out.push_back('"');
+    while (!bytes.empty()) {
+        const UTF8Step step = decodeUTF8(bytes);
+        if (step.kind != UTF8Step::kValid) {
+            out += "\\x";
+            appendHex(out, static_cast<unsigned char>(bytes[0]), 2);
+            bytes.remove_prefix(1);
+            continue;
+        }
+        const CodePoint c = step.codePoint;
+        const std::string_view raw = bytes.substr(0, static_cast<std::size_t>(step.length));
+        bytes.remove_prefix(raw.size());
+        switch (c) {
+            case '"': out += "\\\""; continue;
+            case '\\': out += "\\\\"; continue;
+            case '\a': out += "\\a"; continue;
+            case '\b': out += "\\b"; continue;
+            case '\f': out += "\\f"; continue;
+            case '\n': out += "\\n"; continue;
+            case '\r': out += "\\r"; continue;
+            case '\t': out += "\\t"; continue;
+            case '\v': out += "\\v"; continue;
+            default: break;
+        }
+        if (ucd::category::IsPrintable(c)) {
+            out += raw;
+        } else if (c < 0x80) {
+            out += "\\x";
+            appendHex(out, static_cast<std::uint32_t>(c), 2);
+        } else if (c < 0x10000) {
+            out += "\\u";
+            appendHex(out, static_cast<std::uint32_t>(c), 4);
+        } else {
+            out += "\\U";
+            appendHex(out, static_cast<std::uint32_t>(c), 8);
+        }
+    }
+    out.push_back('"');
+    return out;
+}
+
+}  // namespace tallix::text
