@@ -78,9 +78,18 @@ std::pair<std::string, std::string> commitStamp() {
 
 std::string BinaryBuildVersion(bool full, const Settings& settings,
                                std::span<const BuildSetting> info) {
-    if (!settings.Version.empty()) return withUnicode("v" + std::string(settings.Version));
-    std::string line =
-        settings.Branch.empty() ? std::string("UNKNOWN") : std::string(settings.Branch) + " branch";
+    std::string line;
+    if (!settings.Version.empty()) {
+        line = "v";
+        line += settings.Version;
+        return withUnicode(line);
+    }
+    if (settings.Branch.empty()) {
+        line = "UNKNOWN";
+    } else {
+        line = settings.Branch;
+        line += " branch";
+    }
     if (full) {
         if (!settings.PriorVersion.empty()) {
             line += " post-v";

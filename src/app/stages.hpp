@@ -1,0 +1,18 @@
+// The stages of a run after the command line has been accepted.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/log.hpp"
+#include "app/options.hpp"
+#include "app/run.hpp"
+
+namespace tallix::app {
+
+// Reads every input named in `files` (standard input when there is none) and
+// writes the report the options ask for; answers the run's exit status.
+int runInputsAndReport(const Options& options, const std::vector<std::string>& files,
+                       const RunIO& io, Logger& log);
+
+}  // namespace tallix::app

@@ -1,0 +1,393 @@
+#include "app/options.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tallix::app {
+namespace {
+
+using Outcome = ParseResult::Outcome;
+
+constexpr std::string_view kDescription =
+    "Report statistics about Unicode text from stdin or named files.\n"
+    "One decoded character (or --details) prints per-character properties\n"
+    "followed by the aggregate summary; two or more characters print the\n"
+    "aggregate alone (maximum Unicode Age, age/category/block/script/width/bidi\n"
+    "histograms, emoji and binary props, normalization Quick_Check, \xE2\x80\xA6).\n"
+    "ASCII-only input (no code point above 0x7F) is reported as ASCII.\n"
+    "Input encoding is autodetected from a BOM (UTF-8/16/32); otherwise UTF-8.\n"
+    "Use --encoding to force a named encoding (e.g. BOM-less UTF-32LE from iconv).\n"
+    "Use --json for a single machine-readable document on stdout.\n";
+
+const std::string kSlashHelp80 = std::string(
+    "Usage:\n"
+    "  tallix [options] [file ...]\n"
+    "\n") + std::string(kDescription) +
+    "\n"
+    "Application Options:\n"
+    "      /version           Show version and exit\n"
+    "      /details           Report properties for each character\n"
+    "      /json              Emit one JSON document on stdout\n"
+    "      /encoding:NAME     Input encoding when no BOM (UTF-8, UTF-16LE, UTF-16BE,\n"
+    "                         UTF-32LE, UTF-32BE); BOM always wins if present\n"
+    "\n"
+    "Help Options:\n"
+    "  /?                     Show this help message\n"
+    "  /h, /help              Show this help message\n";
+
+const std::string kPosixHelp80 = std::string(
+    "Usage:\n"
+    "  tallix [options] [file ...]\n"
+    "\n") + std::string(kDescription) +
+    "\n"
+    "Application Options:\n"
+    "      --version          Show version and exit\n"
+    "      --details          Report properties for each character\n"
+    "      --json             Emit one JSON document on stdout\n"
+    "      --encoding=NAME    Input encoding when no BOM (UTF-8, UTF-16LE, UTF-16BE,\n"
+    "                         UTF-32LE, UTF-32BE); BOM always wins if present\n"
+    "\n"
+    "Help Options:\n"
+    "  -?                     Show this help message\n"
+    "  -h, --help             Show this help message\n";
+
+const std::string kPosixHelp60 =
+    "Usage:\n"
+    "  tallix [options] [file ...]\n"
+    "\n"
+    "Report statistics about Unicode text from stdin or named\n"
+    "files.\n"
+    "One decoded character (or --details) prints per-character\n"
+    "properties\n"
+    "followed by the aggregate summary; two or more characters\n"
+    "print the\n"
+    "aggregate alone (maximum Unicode Age,\n"
+    "age/category/block/script/width/bidi\n"
+    "histograms, emoji and binary props, normalization\n"
+    "Quick_Check, \xE2\x80\xA6).\n"
+    "ASCII-only input (no code point above 0x7F) is reported as\n"
+    "ASCII.\n"
+    "Input encoding is autodetected from a BOM (UTF-8/16/32);\n"
+    "otherwise UTF-8.\n"
+    "Use --encoding to force a named encoding (e.g. BOM-less\n"
+    "UTF-32LE from iconv).\n"
+    "Use --json for a single machine-readable document on stdout.\n"
+    "\n"
+    "Application Options:\n"
+    "      --version          Show version and exit\n"
+    "      --details          Report properties for each\n"
+    "                         character\n"
+    "      --json             Emit one JSON document on stdout\n"
+    "      --encoding=NAME    Input encoding when no BOM (UTF-8,\n"
+    "                         UTF-16LE, UTF-16BE, UTF-32LE,\n"
+    "                         UTF-32BE); BOM always wins if\n"
+    "                         present\n"
+    "\n"
+    "Help Options:\n"
+    "  -?                     Show this help message\n"
+    "  -h, --help             Show this help message\n";
+
+TEST(HelpText, SlashStyleAt80Columns) {
+    EXPECT_EQ(helpText(Style::Slash, "tallix", 80), kSlashHelp80);
+}
+
+TEST(HelpText, PosixStyleAt80Columns) {
+    EXPECT_EQ(helpText(Style::Posix, "tallix", 80), kPosixHelp80);
+}
+
+TEST(HelpText, PosixStyleAt60Columns) {
+    EXPECT_EQ(helpText(Style::Posix, "tallix", 60), kPosixHelp60);
+}
+
+TEST(HelpText, NoPositiveWidthMeans80) {
+    EXPECT_EQ(helpText(Style::Posix, "tallix", 0), kPosixHelp80);
+    EXPECT_EQ(helpText(Style::Slash, "tallix", -5), kSlashHelp80);
+}
+
+TEST(HelpText, UsageNamesTheProgram) {
+    EXPECT_TRUE(helpText(Style::Posix, "my tool", 80)
+                    .starts_with("Usage:\n  my tool [options] [file ...]\n\nReport "));
+}
+
+struct WrapCase {
+    std::string_view text;
+    int width;
+    int indent;
+    std::string_view want;
+};
+
+TEST(WrapText, Table) {
+    const WrapCase cases[] = {
+        {"aaaaa bbbb", 10, 0, "aaaaa bbbb"},                // exactly the width stays whole
+        {"aaaaa bbbbb", 10, 0, "aaaaa\nbbbbb"},
+        {"aaaa bbbb cccc dddd", 5, 0, "aaaa bbbb\ncccc dddd"},   // width at least 10
+        {"aaaa bbbb cccc dddd", 10, 4, "aaaa bbbb\n    cccc dddd"},
+        {"  one  two   three  ", 10, 0, "one  two\nthree"},   // trimmed around breaks
+        {"ab\ncd", 10, 3, "ab\n   cd"},                      // each line on its own
+        {"  ab  \n  cd  ", 10, 3, "ab\n   cd"},
+        {"ab\n\ncd", 10, 3, "ab\n\n   cd"},
+        {"aaaaaaaaaa bb", 10, 0, "aaaaaaaaaa\nbb"},          // no space within the width
+        {"abcdefghijklmnop", 10, 2, "abcdefghij\n  klmnop"},
+        // A long word breaks on a character boundary, never inside one.
+        {"a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 10, 0,
+         "a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\n\xC3\xA9\xC3\xA9"},
+        // Lengths are bytes: four two-byte letters and a space are 9 bytes.
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9 b", 10, 0,
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\n\xC3\xA9 b"},
+        {"", 10, 2, ""},
+    };
+    for (const WrapCase& c : cases)
+        EXPECT_EQ(wrapText(c.text, c.width, c.indent), c.want)
+            << "text " << c.text << " width " << c.width;
+}
+
+TEST(ProgramName, LastSlashElement) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"tallix", "tallix"},
+        {"/usr/local/bin/tallix", "tallix"},
+        {"./build/tallix", "tallix"},
+        {"build/tallix//", "tallix"},
+        {"/", "/"},
+        {"///", "/"},
+        {"", "."},
+        {"C:\\tools\\tallix.exe", "C:\\tools\\tallix.exe"},
+        {"dir/C:\\x", "C:\\x"},
+    };
+    for (const auto& [argv0, want] : cases) EXPECT_EQ(programName(argv0), want) << argv0;
+}
+
+TEST(RenderOption, BothStyles) {
+    const std::string posix[] = {"--version", "--details", "--json", "--encoding", "-?",
+                                 "-h, --help"};
+    const std::string slash[] = {"/version", "/details", "/json", "/encoding", "/?",
+                                 "/h, /help"};
+    for (std::size_t i = 0; i < optionTable.size(); ++i) {
+        EXPECT_EQ(renderOption(optionTable[i], Style::Posix), posix[i]);
+        EXPECT_EQ(renderOption(optionTable[i], Style::Slash), slash[i]);
+    }
+}
+
+// One parse: the arguments and everything the result should hold. Help
+// results are compared against the help text at 80 columns.
+struct ParseCase {
+    std::vector<std::string> args;
+    Outcome outcome = Outcome::Proceed;
+    std::string message;   // for errors
+    std::vector<std::string> files = {};
+    Options options = {};
+};
+
+Options withEncoding(std::string e) {
+    Options o;
+    o.Encoding = std::move(e);
+    return o;
+}
+
+ParseCase proceed(std::vector<std::string> args, std::vector<std::string> files,
+                  Options options = {}) {
+    return {std::move(args), Outcome::Proceed, "", std::move(files), std::move(options)};
+}
+
+ParseCase help(std::vector<std::string> args) { return {std::move(args), Outcome::Help, ""}; }
+
+ParseCase error(std::vector<std::string> args, std::string message) {
+    return {std::move(args), Outcome::Error, std::move(message)};
+}
+
+void checkCases(Style style, const std::vector<ParseCase>& cases) {
+    const ParseConfig config{style, "tallix", 80};
+    const std::string& helpWant = style == Style::Posix ? kPosixHelp80 : kSlashHelp80;
+    for (const ParseCase& c : cases) {
+        std::string label;
+        for (const std::string& a : c.args) label += "[" + a + "] ";
+        const ParseResult r = parseCommandLine(c.args, config);
+        ASSERT_EQ(r.outcome, c.outcome) << label << "-> " << r.text;
+        switch (c.outcome) {
+        case Outcome::Help: EXPECT_EQ(r.text, helpWant) << label; break;
+        case Outcome::Error: EXPECT_EQ(r.text, c.message) << label; break;
+        case Outcome::Proceed:
+            EXPECT_EQ(r.files, c.files) << label;
+            EXPECT_EQ(r.options.ShowVersion, c.options.ShowVersion) << label;
+            EXPECT_EQ(r.options.Details, c.options.Details) << label;
+            EXPECT_EQ(r.options.JSON, c.options.JSON) << label;
+            EXPECT_EQ(r.options.Encoding, c.options.Encoding) << label;
+            break;
+        }
+    }
+}
+
+const Options kJson{false, false, true, ""};
+
+// Rules that read the same in both styles.
+std::vector<ParseCase> sharedCases() {
+    return {
+        proceed({}, {}),
+        proceed({"a.txt", "-", "b.txt"}, {"a.txt", "-", "b.txt"}),
+        proceed({"-", "", "---", "---json"}, {"-", "", "---", "---json"}),
+        proceed({"--", "--json"}, {"--json"}),
+        proceed({"--", "--", "-h", "--bogus"}, {"--", "-h", "--bogus"}),
+        proceed({"a", "--json", "b"}, {"a", "b"}, kJson),
+        proceed({"--json", "--json"}, {}, kJson),
+        proceed({"--details", "x", "--version"}, {"x"}, {true, true, false, ""}),
+        proceed({"--version", "--encoding", "bogus", "missing.txt"}, {"missing.txt"},
+                {true, false, false, "bogus"}),
+        proceed({"--encoding=utf16le"}, {}, withEncoding("utf16le")),
+        proceed({"--encoding", "utf16le"}, {}, withEncoding("utf16le")),
+        proceed({"--encoding=a=b"}, {}, withEncoding("a=b")),
+        proceed({"--encoding=UTF-8", "--encoding", "UTF-16BE"}, {}, withEncoding("UTF-16BE")),
+        proceed({"--encoding=UTF-8", "--encoding="}, {}, withEncoding("")),
+        proceed({"--encoding", ""}, {}, withEncoding("")),
+        proceed({"--encoding", "-"}, {}, withEncoding("-")),
+        proceed({"--encoding", "---"}, {}, withEncoding("---")),
+        proceed({"--", "--encoding", "x"}, {"--encoding", "x"}),
+        // Quoted values are read as string literals.
+        proceed({"--encoding", "\"UTF-8\""}, {}, withEncoding("UTF-8")),
+        proceed({"--encoding=\"\""}, {}, withEncoding("")),
+        proceed({"--encoding=\"a\\tb\\\\c\\\"d\""}, {}, withEncoding("a\tb\\c\"d")),
+        proceed({"--encoding=\"\\a\\b\\f\\n\\r\\v\""}, {}, withEncoding("\a\b\f\n\r\v")),
+        proceed({"--encoding=\"\\x41\\101\\xff\\377\""}, {}, withEncoding("AA\xff\xff")),
+        proceed({"--encoding=\"\\u00e9\\U0001F600\""}, {},
+                withEncoding("\xC3\xA9\xF0\x9F\x98\x80")),
+        proceed({"--encoding=\"a'b\tc\xC3\xA9\""}, {}, withEncoding("a'b\tc\xC3\xA9")),
+        proceed({"--encoding=\"\xff\""}, {}, withEncoding("\xEF\xBF\xBD")),
+        proceed({"--encoding=x\"y\""}, {}, withEncoding("x\"y\"")),
+        // Help wins wherever it stands, once nothing before it failed.
+        help({"--help"}),
+        help({"-h"}),
+        help({"-?"}),
+        help({"--help", "--bogus"}),
+        help({"--json", "x", "-h", "--encoding"}),
+        help({"--version", "--help"}),
+        help({"-?x"}),
+        help({"-hh"}),
+        help({"-help"}),
+        help({"-h?=1"}),
+        error({"--bogus", "--help"}, "unknown flag `bogus'"),
+        error({"-x?"}, "unknown flag `x'"),
+        error({"-1"}, "unknown flag `1'"),
+        error({"--JSON"}, "unknown flag `JSON'"),
+        error({"--Help"}, "unknown flag `Help'"),
+        error({"-json"}, "unknown flag `j'"),
+        error({"--h"}, "unknown flag `h'"),
+        error({"--?"}, "unknown flag `?'"),
+        error({"--=x"}, "unknown flag `'"),
+        error({"-\xC3\xA9x"}, "unknown flag `\xC3\xA9'"),
+        error({"-\xffx"}, "unknown flag `\xff'"),
+        error({"--encoding:X"}, "unknown flag `encoding:X'"),
+        error({"--version", "--bogus"}, "unknown flag `bogus'"),
+        error({"a", "--bogus=1", "b"}, "unknown flag `bogus'"),
+    };
+}
+
+std::vector<ParseCase> withStyle(std::vector<ParseCase> cases, std::vector<ParseCase> more) {
+    for (ParseCase& c : more) cases.push_back(std::move(c));
+    return cases;
+}
+
+TEST(ParseCommandLine, PosixStyle) {
+    const std::string badString =
+        "invalid argument for flag `--encoding' (expected string): invalid syntax";
+    checkCases(Style::Posix, withStyle(sharedCases(), {
+        proceed({"/tmp/x"}, {"/tmp/x"}),
+        proceed({"/json", "/?", "/"}, {"/json", "/?", "/"}),
+        proceed({"--encoding", "/tmp"}, {}, withEncoding("/tmp")),
+        error({"--json=1"}, "bool flag `--json' cannot have an argument"),
+        error({"--json="}, "bool flag `--json' cannot have an argument"),
+        error({"--version=yes"}, "bool flag `--version' cannot have an argument"),
+        error({"--details=0"}, "bool flag `--details' cannot have an argument"),
+        error({"--help=1"}, "bool flag `-h, --help' cannot have an argument"),
+        error({"-h=1"}, "bool flag `-h, --help' cannot have an argument"),
+        error({"-?="}, "bool flag `-?' cannot have an argument"),
+        error({"--encoding"}, "expected argument for flag `--encoding'"),
+        error({"x", "--encoding"}, "expected argument for flag `--encoding'"),
+        error({"--encoding", "--json"},
+              "expected argument for flag `--encoding', but got option `--json'"),
+        error({"--encoding", "--help"},
+              "expected argument for flag `--encoding', but got option `--help'"),
+        error({"--encoding", "-x=1"},
+              "expected argument for flag `--encoding', but got option `-x=1'"),
+        error({"--encoding", "--"},
+              "expected argument for flag `--encoding', but got double dash `--'"),
+        error({"--encoding", "\"bad"}, badString),
+        error({"--encoding", "\""}, badString),
+        error({"--encoding=\"a\"b\""}, badString),
+        error({"--encoding=\"a\"\""}, badString),
+        error({"--encoding=\"a\nb\""}, badString),
+        error({"--encoding=\"\\q\""}, badString),
+        error({"--encoding=\"\\'\""}, badString),
+        error({"--encoding=\"\\x4\""}, badString),
+        error({"--encoding=\"\\xg0\""}, badString),
+        error({"--encoding=\"\\400\""}, badString),
+        error({"--encoding=\"\\18\""}, badString),
+        error({"--encoding=\"\\u00e\""}, badString),
+        error({"--encoding=\"\\ud800\""}, badString),
+        error({"--encoding=\"\\U00110000\""}, badString),
+        error({"--encoding=\"abc\\\""}, badString),
+        error({"--encoding=\"\\"}, badString),
+        error({"--encoding", "\"x\"", "--encoding", "\"y"}, badString),
+    }));
+}
+
+TEST(ParseCommandLine, SlashStyle) {
+    const std::string badString =
+        "invalid argument for flag `/encoding' (expected string): invalid syntax";
+    checkCases(Style::Slash, withStyle(sharedCases(), {
+        proceed({"--", "/tmp/x"}, {"/tmp/x"}),
+        proceed({"/"}, {"/"}),
+        proceed({"/json", "/details", "/version"}, {}, {true, true, true, ""}),
+        proceed({"/encoding:UTF-16LE"}, {}, withEncoding("UTF-16LE")),
+        proceed({"/encoding", "UTF-16LE"}, {}, withEncoding("UTF-16LE")),
+        proceed({"/encoding:a:b"}, {}, withEncoding("a:b")),
+        proceed({"/encoding:"}, {}, withEncoding("")),
+        proceed({"/encoding", "/"}, {}, withEncoding("/")),
+        proceed({"/encoding:\"\\u00e9\""}, {}, withEncoding("\xC3\xA9")),
+        proceed({"/version", "/encoding", "bogus", "missing.txt"}, {"missing.txt"},
+                {true, false, false, "bogus"}),
+        help({"/?"}),
+        help({"/h"}),
+        help({"/help"}),
+        help({"/help", "/bogus"}),
+        error({"/bogus", "/help"}, "unknown flag `bogus'"),
+        error({"/tmp/x"}, "unknown flag `tmp/x'"),
+        error({"/encoding=utf8"}, "unknown flag `encoding=utf8'"),
+        error({"/JSON"}, "unknown flag `JSON'"),
+        error({"/x"}, "unknown flag `x'"),
+        error({"//"}, "unknown flag `/'"),
+        error({"/h:1"}, "unknown flag `h'"),
+        error({"/?:"}, "unknown flag `?'"),
+        error({"/\xC3\xA9"}, "unknown flag `\xC3\xA9'"),
+        error({"--json=1"}, "bool flag `/json' cannot have an argument"),
+        error({"/json:1"}, "bool flag `/json' cannot have an argument"),
+        error({"/version:"}, "bool flag `/version' cannot have an argument"),
+        error({"/help:1"}, "bool flag `/h, /help' cannot have an argument"),
+        error({"--help=1"}, "bool flag `/h, /help' cannot have an argument"),
+        error({"-h=1"}, "bool flag `/h, /help' cannot have an argument"),
+        error({"-?=1"}, "bool flag `/?' cannot have an argument"),
+        error({"--encoding"}, "expected argument for flag `/encoding'"),
+        error({"/encoding"}, "expected argument for flag `/encoding'"),
+        error({"--encoding", "--json"},
+              "expected argument for flag `/encoding', but got option `--json'"),
+        error({"/encoding", "/json"},
+              "expected argument for flag `/encoding', but got option `/json'"),
+        error({"--encoding", "/tmp"},
+              "expected argument for flag `/encoding', but got option `/tmp'"),
+        error({"/encoding", "-1"},
+              "expected argument for flag `/encoding', but got option `-1'"),
+        error({"--encoding", "--"},
+              "expected argument for flag `/encoding', but got double dash `--'"),
+        error({"--encoding", "\"bad"}, badString),
+        error({"/encoding:\"a\"b\""}, badString),
+    }));
+}
+
+TEST(ParseCommandLine, HelpIsWrappedToTheGivenWidth) {
+    const std::vector<std::string> args{"--help"};
+    const ParseResult r = parseCommandLine(args, {Style::Posix, "tallix", 60});
+    ASSERT_EQ(r.outcome, Outcome::Help);
+    EXPECT_EQ(r.text, kPosixHelp60);
+}
+
+}  // namespace
+}  // namespace tallix::app
