@@ -1,0 +1,172 @@
+// The command line of the built program: help, version, parse errors and the
+// two forms of the diagnostic log, byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/harness.hpp"
+
+namespace tallix::e2e {
+namespace {
+
+constexpr std::string_view kDescription80 =
+    "Report statistics about Unicode text from stdin or named files.\n"
+    "One decoded character (or --details) prints per-character properties\n"
+    "followed by the aggregate summary; two or more characters print the\n"
+    "aggregate alone (maximum Unicode Age, age/category/block/script/width/bidi\n"
+    "histograms, emoji and binary props, normalization Quick_Check, \xE2\x80\xA6).\n"
+    "ASCII-only input (no code point above 0x7F) is reported as ASCII.\n"
+    "Input encoding is autodetected from a BOM (UTF-8/16/32); otherwise UTF-8.\n"
+    "Use --encoding to force a named encoding (e.g. BOM-less UTF-32LE from iconv).\n"
+    "Use --json for a single machine-readable document on stdout.\n";
+
+std::string help80(std::string_view program) {
+    return "Usage:\n  " + std::string(program) + " [options] [file ...]\n\n" +
+           std::string(kDescription80) +
+           "\n"
+           "Application Options:\n"
+           "      --version          Show version and exit\n"
+           "      --details          Report properties for each character\n"
+           "      --json             Emit one JSON document on stdout\n"
+           "      --encoding=NAME    Input encoding when no BOM (UTF-8, UTF-16LE, UTF-16BE,\n"
+           "                         UTF-32LE, UTF-32BE); BOM always wins if present\n"
+           "\n"
+           "Help Options:\n"
+           "  -?                     Show this help message\n"
+           "  -h, --help             Show this help message\n"
+           "\n";
+}
+
+const std::string kHelp60 =
+    "Usage:\n"
+    "  tallix [options] [file ...]\n"
+    "\n"
+    "Report statistics about Unicode text from stdin or named\n"
+    "files.\n"
+    "One decoded character (or --details) prints per-character\n"
+    "properties\n"
+    "followed by the aggregate summary; two or more characters\n"
+    "print the\n"
+    "aggregate alone (maximum Unicode Age,\n"
+    "age/category/block/script/width/bidi\n"
+    "histograms, emoji and binary props, normalization\n"
+    "Quick_Check, \xE2\x80\xA6).\n"
+    "ASCII-only input (no code point above 0x7F) is reported as\n"
+    "ASCII.\n"
+    "Input encoding is autodetected from a BOM (UTF-8/16/32);\n"
+    "otherwise UTF-8.\n"
+    "Use --encoding to force a named encoding (e.g. BOM-less\n"
+    "UTF-32LE from iconv).\n"
+    "Use --json for a single machine-readable document on stdout.\n"
+    "\n"
+    "Application Options:\n"
+    "      --version          Show version and exit\n"
+    "      --details          Report properties for each\n"
+    "                         character\n"
+    "      --json             Emit one JSON document on stdout\n"
+    "      --encoding=NAME    Input encoding when no BOM (UTF-8,\n"
+    "                         UTF-16LE, UTF-16BE, UTF-32LE,\n"
+    "                         UTF-32BE); BOM always wins if\n"
+    "                         present\n"
+    "\n"
+    "Help Options:\n"
+    "  -?                     Show this help message\n"
+    "  -h, --help             Show this help message\n"
+    "\n";
+
+constexpr std::string_view kVersionLine = "v0.2.0 (Unicode 18.0.0)\n";
+
+void expectRun(const RunSpec& spec, std::string_view out, std::string_view err, int status) {
+    std::string label;
+    for (const std::string& a : spec.args) label += "[" + a + "] ";
+    const RunResult r = runTallix(spec);
+    ASSERT_FALSE(r.timedOut) << label;
+    EXPECT_EQ(r.out, out) << label;
+    EXPECT_EQ(r.err, err) << label;
+    EXPECT_EQ(r.status, status) << label;
+}
+
+TEST(CommandLine, HelpOnAPipeIs80Columns) {
+    const std::vector<std::vector<std::string>> requests = {
+        {"--help"}, {"-h"}, {"-?"}, {"--json", "-h", "--bogus"}, {"--version", "--help"},
+        {"-?h"}, {"--help", "--encoding"},
+    };
+    for (const auto& args : requests) expectRun({.args = args}, help80("tallix"), "", 0);
+}
+
+TEST(CommandLine, HelpIsWrappedToTheTerminalOnStdout) {
+    expectRun({.args = {"--help"}, .stdoutTty = true, .columns = 60}, kHelp60, "", 0);
+    expectRun({.args = {"--help"}, .stdoutTty = true, .columns = 80}, help80("tallix"), "", 0);
+    // Only standard output counts.
+    expectRun({.args = {"--help"}, .stderrTty = true, .columns = 60}, help80("tallix"), "", 0);
+}
+
+TEST(CommandLine, HelpNamesTheProgramByItsLastPathElement) {
+    expectRun({.args = {"-h"}, .argv0 = "/opt/tools/tally-x"}, help80("tally-x"), "", 0);
+    expectRun({.args = {"-h"}, .argv0 = "bin/tallix//"}, help80("tallix"), "", 0);
+    expectRun({.args = {"-h"}, .argv0 = "C:\\bin\\tallix.exe"}, help80("C:\\bin\\tallix.exe"),
+              "", 0);
+}
+
+TEST(CommandLine, Version) {
+    expectRun({.args = {"--version"}}, kVersionLine, "", 0);
+    expectRun({.args = {"--version", "--encoding", "bogus", "missing.txt"}}, kVersionLine, "", 0);
+    expectRun({.args = {"missing.txt", "--details", "--version", "--version"}}, kVersionLine, "",
+              0);
+    expectRun({.args = {"--version"}, .stdoutTty = true, .stderrTty = true}, kVersionLine, "", 0);
+}
+
+TEST(CommandLine, ParseErrors) {
+    const std::pair<std::vector<std::string>, std::string_view> cases[] = {
+        {{"-1"}, "unknown flag `1'\n"},
+        {{"--JSON"}, "unknown flag `JSON'\n"},
+        {{"--bogus", "--help"}, "unknown flag `bogus'\n"},
+        {{"--version", "--bogus"}, "unknown flag `bogus'\n"},
+        {{"-x?"}, "unknown flag `x'\n"},
+        {{"--encoding:UTF-8"}, "unknown flag `encoding:UTF-8'\n"},
+        {{"--json=1"}, "bool flag `--json' cannot have an argument\n"},
+        {{"--help=1"}, "bool flag `-h, --help' cannot have an argument\n"},
+        {{"-?=1"}, "bool flag `-?' cannot have an argument\n"},
+        {{"--encoding"}, "expected argument for flag `--encoding'\n"},
+        {{"--encoding", "--json"},
+         "expected argument for flag `--encoding', but got option `--json'\n"},
+        {{"--encoding", "--"},
+         "expected argument for flag `--encoding', but got double dash `--'\n"},
+        {{"--encoding", "\"UTF-8"},
+         "invalid argument for flag `--encoding' (expected string): invalid syntax\n"},
+    };
+    for (const auto& [args, err] : cases) {
+        expectRun({.args = args}, "", err, 1);
+        // The parser's messages are plain text on a terminal too.
+        expectRun({.args = args, .stderrTty = true}, "", err, 1);
+    }
+}
+
+TEST(DiagnosticLog, KeyValueFormWhenStderrIsNoTerminal) {
+    expectRun({.args = {"--version"}, .redirects = {{1, "/dev/full", O_WRONLY}}}, "",
+              "level=ERROR msg=\"write /dev/stdout: No space left on device\"\n", 1);
+}
+
+TEST(DiagnosticLog, ColouredFormOnATerminal) {
+    expectRun({.args = {"--version"},
+               .stderrTty = true,
+               .redirects = {{1, "/dev/full", O_WRONLY}}},
+              "",
+              "\x1b[31mERROR\x1b[0m \x1b[97mwrite /dev/stdout: No space left on device\x1b[0m\n",
+              1);
+}
+
+// A run that gets past the command line fails plainly until reading inputs
+// is part of the program.
+TEST(PendingStages, RunFailsWithAnErrorLine) {
+    expectRun({.args = {"notes.txt"}}, "",
+              "level=ERROR msg=\"reading inputs is not available in this build\"\n", 1);
+    expectRun({.args = {"--", "--json"}, .stderrTty = true}, "",
+              "\x1b[31mERROR\x1b[0m \x1b[97mreading inputs is not available in this "
+              "build\x1b[0m\n",
+              1);
+}
+
+}  // namespace
+}  // namespace tallix::e2e
