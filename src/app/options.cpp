@@ -313,15 +313,15 @@ private:
             return fail("expected argument for flag `" + rendered(def) + "'");
         }
 
-        std::string text(raw);
+        std::string given(raw);
         if (raw.starts_with('"')) {
             std::optional<std::string> unquoted = unquoteLiteral(raw);
             if (!unquoted)
                 return fail("invalid argument for flag `" + rendered(def) +
                             "' (expected string): invalid syntax");
-            text = std::move(*unquoted);
+            given = std::move(*unquoted);
         }
-        if (def.id == OptionId::Encoding) result_.options.Encoding = std::move(text);
+        if (def.id == OptionId::Encoding) result_.options.Encoding = std::move(given);
         return true;
     }
 
