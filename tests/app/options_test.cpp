@@ -128,7 +128,8 @@ TEST(WrapText, Table) {
         {"ab\ncd", 10, 3, "ab\n   cd"},                      // each line on its own
         {"  ab  \n  cd  ", 10, 3, "ab\n   cd"},
         {"ab\n\ncd", 10, 3, "ab\n\n   cd"},
-        {"aaaaaaaaaa bb", 10, 0, "aaaaaaaaaa\nbb"},          // no space within the width
+        {"aaaa bbbbb c", 10, 0, "aaaa\nbbbbb c"},            // a space just past the width
+        {"aaaaaaaaaa bb", 10, 0, "aaaaaaaaaa\nbb"},          // is not within it
         {"abcdefghijklmnop", 10, 2, "abcdefghij\n  klmnop"},
         // A long word breaks on a character boundary, never inside one.
         {"a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 10, 0,
