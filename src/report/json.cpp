@@ -1,0 +1,207 @@
+#include "report/json.hpp"
+
+#include "text/utf8.hpp"
+
+namespace tallix::report {
+
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+// Length of the well-formed UTF-8 sequence at s[i], or 0 when the bytes
+// there are not one.
+std::size_t validSequence(std::string_view s, std::size_t i) {
+    text::UTF8Step step = text::decodeUTF8(s.substr(i));
+    return step.kind == text::UTF8Step::kValid ? static_cast<std::size_t>(step.length) : 0;
+}
+
+// Writes member separators and keys of one object.
+class Object {
+public:
+    explicit Object(text::Writer& out) : out_(out) { out_.put('{'); }
+    void key(std::string_view k) {
+        if (!first_) out_.put(',');
+        first_ = false;
+        writeJSONString(out_, k);
+        out_.put(':');
+    }
+    void close() { out_.put('}'); }
+
+private:
+    text::Writer& out_;
+    bool first_ = true;
+};
+
+void stringMember(text::Writer& out, Object& o, std::string_view key, std::string_view value) {
+    if (value.empty()) return;
+    o.key(key);
+    writeJSONString(out, value);
+}
+
+void listMember(text::Writer& out, Object& o, std::string_view key, const ucd::LabelList& list) {
+    if (list.empty()) return;
+    o.key(key);
+    out.put('[');
+    bool first = true;
+    for (std::string_view item : list) {
+        if (!first) out.put(',');
+        first = false;
+        writeJSONString(out, item);
+    }
+    out.put(']');
+}
+
+void countMember(text::Writer& out, Object& o, std::string_view key, const std::optional<std::int64_t>& v) {
+    if (!v) return;
+    o.key(key);
+    out.putInt(*v);
+}
+
+void histMember(text::Writer& out, Object& o, std::string_view key, const std::optional<ucd::Counts>& h) {
+    if (!h || h->empty()) return;
+    o.key(key);
+    Object inner(out);
+    for (const auto& [label, count] : *h) {
+        inner.key(label);
+        out.putInt(count);
+    }
+    inner.close();
+}
+
+void textMapMember(text::Writer& out, Object& o, std::string_view key, const std::optional<TextMap>& m) {
+    if (!m || m->empty()) return;
+    o.key(key);
+    Object inner(out);
+    for (const auto& [k, v] : *m) {
+        inner.key(k);
+        writeJSONString(out, v);
+    }
+    inner.close();
+}
+
+// The summary members shared by both documents; the aggregate carries its
+// character count between the unassigned count and the histograms.
+void summaryMembers(text::Writer& out, Object& o, const aggregateResult& d) {
+    stringMember(out, o, "encoding", d.Encoding);
+    textMapMember(out, o, "encodings", d.Encodings);
+    stringMember(out, o, "age", d.Age);
+    countMember(out, o, "assigned", d.Assigned);
+    countMember(out, o, "unassigned", d.Unassigned);
+    countMember(out, o, "chars", d.Chars);
+    histMember(out, o, "ages", d.Ages);
+    histMember(out, o, "categories", d.Categories);
+    histMember(out, o, "blocks", d.Blocks);
+    histMember(out, o, "scripts", d.Scripts);
+    histMember(out, o, "eaw", d.EAW);
+    histMember(out, o, "bidi", d.Bidi);
+    histMember(out, o, "numeric", d.Numeric);
+    histMember(out, o, "emoji", d.Emoji);
+    histMember(out, o, "props", d.Props);
+    stringMember(out, o, "normalized", d.Normalized);
+    textMapMember(out, o, "norm", d.Norm);
+}
+
+}  // namespace
+
+void writeJSONString(text::Writer& out, std::string_view s) {
+    out.put('"');
+    std::size_t start = 0;  // first byte not yet written
+    std::size_t i = 0;
+    auto flushTo = [&](std::size_t end) {
+        if (end > start) out.put(s.substr(start, end - start));
+    };
+    while (i < s.size()) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c < 0x80) {
+            flushTo(i);
+            switch (c) {
+                case '"': out.put("\\\""); break;
+                case '\\': out.put("\\\\"); break;
+                case '\n': out.put("\\n"); break;
+                case '\r': out.put("\\r"); break;
+                case '\t': out.put("\\t"); break;
+                case '\b': out.put("\\b"); break;
+                case '\f': out.put("\\f"); break;
+                default: {
+                    char esc[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+                    out.put(std::string_view(esc, sizeof esc));
+                }
+            }
+            start = ++i;
+            continue;
+        }
+        std::size_t n = validSequence(s, i);
+        if (n == 0) {
+            flushTo(i);
+            out.put("\xEF\xBF\xBD");
+            start = ++i;
+            continue;
+        }
+        if (n == 3 && c == 0xE2 && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
+            (static_cast<unsigned char>(s[i + 2]) == 0xA8 || static_cast<unsigned char>(s[i + 2]) == 0xA9)) {
+            flushTo(i);
+            out.put(static_cast<unsigned char>(s[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029");
+            start = i + 3;
+        }
+        i += n;
+    }
+    flushTo(i);
+    out.put('"');
+}
+
+void writeJSONRecord(text::Writer& out, const charRecord& r) {
+    Object o(out);
+    o.key("cp");
+    writeJSONString(out, r.CP);
+    stringMember(out, o, "char", r.Char);
+    stringMember(out, o, "age", r.Age);
+    stringMember(out, o, "name", r.Name);
+    stringMember(out, o, "category", r.Category);
+    stringMember(out, o, "block", r.Block);
+    stringMember(out, o, "script", r.Script);
+    stringMember(out, o, "eaw", r.EAW);
+    stringMember(out, o, "bidi", r.Bidi);
+    stringMember(out, o, "numeric", r.Numeric);
+    listMember(out, o, "emoji", r.Emoji);
+    listMember(out, o, "props", r.Props);
+    stringMember(out, o, "nfc_qc", r.NFCQC);
+    stringMember(out, o, "nfd_qc", r.NFDQC);
+    stringMember(out, o, "nfkc_qc", r.NFKCQC);
+    stringMember(out, o, "nfkd_qc", r.NFKDQC);
+    o.close();
+}
+
+Status writeJSON(text::Writer& out, const aggregateResult& doc) {
+    Object o(out);
+    summaryMembers(out, o, doc);
+    o.close();
+    out.put('\n');
+    return out.flush();
+}
+
+Status writeJSON(text::Writer& out, const detailResult& doc) {
+    Object o(out);
+    o.key("chars");
+    out.put('[');
+    bool first = true;
+    for (const auto& g : doc.groups) {
+        bool more = g.forEach([&](CodePoint c) {
+            if (!first) out.put(',');
+            first = false;
+            writeJSONRecord(out, charFromCodePoint(c));
+            return !out.failed();
+        });
+        if (!more) break;
+    }
+    out.put(']');
+    summaryMembers(out, o, doc.summary);
+    o.close();
+    out.put('\n');
+    return out.flush();
+}
+
+}  // namespace tallix::report

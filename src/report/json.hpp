@@ -1,0 +1,24 @@
+// The JSON form of both documents: one compact line, record members in a
+// fixed order, map members sorted by the bytes of their keys, members
+// without content left out.
+#pragma once
+
+#include <string_view>
+
+#include "report/record.hpp"
+#include "report/results.hpp"
+#include "text/writer.hpp"
+
+namespace tallix::report {
+
+// A JSON string: UTF-8 as is, '"' and '\' escaped, controls and
+// U+2028/U+2029 as escapes, every byte that is not valid UTF-8 as U+FFFD.
+void writeJSONString(text::Writer& out, std::string_view s);
+void writeJSONRecord(text::Writer& out, const charRecord& r);
+
+// Each writes the whole document and a line feed, and answers the first
+// failed write.
+Status writeJSON(text::Writer& out, const aggregateResult& doc);
+Status writeJSON(text::Writer& out, const detailResult& doc);
+
+}  // namespace tallix::report

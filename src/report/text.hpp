@@ -1,0 +1,46 @@
+// The aligned text reports: the aggregate summary with its histogram
+// sections, and the per-character detail blocks that precede it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/record.hpp"
+#include "report/results.hpp"
+#include "text/writer.hpp"
+
+namespace tallix::report {
+
+// Answers the width of the terminal for histogram bars; asked once per
+// section.
+using ColumnsFunc = std::function<int()>;
+
+struct histRow {
+    std::string_view short_;
+    std::string_view long_;
+    std::int64_t count;
+};
+
+// "%s%*s: %s\n"
+void writeLabeled(text::Writer& out, std::string_view prefix, std::size_t width, std::string_view label,
+                  std::string_view value);
+std::size_t labelWidth(std::initializer_list<std::string_view> labels);
+std::size_t labelWidth(const std::vector<std::string_view>& labels);
+// Answers whether it wrote anything.
+bool writeEncodingLines(text::Writer& out, std::string_view prefix, std::size_t width, std::string_view encoding,
+                        const std::optional<TextMap>& encodings);
+void writeNamedHistogram(text::Writer& out, std::string_view title, const std::vector<histRow>& rows,
+                         const ColumnsFunc& columns);
+// The bar of one row: the count's share of the bar width, rounded half up,
+// at least one cell.
+std::string horizontalBar(std::int64_t count, std::int64_t greatest, std::int64_t width);
+
+Status writeAggregateTabular(text::Writer& out, const aggregateResult& doc, const ColumnsFunc& columns);
+Status writeDetailTabular(text::Writer& out, const detailResult& doc, const ColumnsFunc& columns);
+void writeCharBlock(text::Writer& out, std::size_t width, const charRecord& r);
+
+}  // namespace tallix::report
