@@ -27,7 +27,7 @@ bool isNoncharacter(CodePoint c) {
     return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
 }
 
-// Appends c as upper-case hexadecimal with at least four digits.
+// c as upper-case hexadecimal with at least four digits.
 std::string hex(CodePoint c) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(c));
@@ -67,7 +67,9 @@ TEST(Sweep, SingleValuedLookups) {
         ASSERT_EQ(nm.found, gc.label != "Cn" && gc.label != "Co" && gc.label != "Cs") << hex(c);
         named += nm.found;
         if (nm.label.data() == scratch.data()) {
-            ASSERT_TRUE(nm.label.ends_with("-" + hex(c))) << nm.label;
+            std::string suffix(1, '-');
+            suffix += hex(c);
+            ASSERT_TRUE(nm.label.ends_with(suffix)) << nm.label;
         }
 
         const char group = gc.label.front();
