@@ -157,15 +157,33 @@ TEST(DiagnosticLog, ColouredFormOnATerminal) {
               1);
 }
 
-// A run that gets past the command line fails plainly until reading inputs
-// is part of the program.
-TEST(PendingStages, RunFailsWithAnErrorLine) {
-    expectRun({.args = {"notes.txt"}}, "",
-              "level=ERROR msg=\"reading inputs is not available in this build\"\n", 1);
-    expectRun({.args = {"--", "--json"}, .stderrTty = true}, "",
-              "\x1b[31mERROR\x1b[0m \x1b[97mreading inputs is not available in this "
-              "build\x1b[0m\n",
-              1);
+// Warnings carry their attributes in order: quoted where needed in the
+// key=value form, always quoted in the coloured form. The report itself is
+// not looked at here.
+TEST(DiagnosticLog, WarningsWithAttributes) {
+    const std::string unassigned = "\xCD\xB8";                  // U+0378
+    const std::string utf16WithBom = std::string("\xFF\xFE" "A\0", 4);
+    const Redirect noReport{1, "/dev/null", O_WRONLY};
+
+    expectRun({.stdinBytes = unassigned, .redirects = {noReport}}, "",
+              "level=WARN msg=\"input contains unassigned code points\" count=1\n", 0);
+    expectRun({.stdinBytes = unassigned, .stderrTty = true, .redirects = {noReport}}, "",
+              "\x1b[93mWARN\x1b[0m \x1b[97minput contains unassigned code points\x1b[0m "
+              "\x1b[95mcount\x1b[0m=\x1b[94m\"1\"\x1b[0m\n",
+              0);
+
+    expectRun({.args = {"--encoding", "UTF-8"}, .stdinBytes = utf16WithBom,
+               .redirects = {noReport}},
+              "", "level=WARN msg=\"BOM overrides --encoding\" source=- bom=UTF-16LE encoding=UTF-8\n",
+              0);
+    expectRun({.args = {"--encoding", "UTF-8"}, .stdinBytes = utf16WithBom, .stderrTty = true,
+               .redirects = {noReport}},
+              "",
+              "\x1b[93mWARN\x1b[0m \x1b[97mBOM overrides --encoding\x1b[0m "
+              "\x1b[95msource\x1b[0m=\x1b[94m\"-\"\x1b[0m "
+              "\x1b[95mbom\x1b[0m=\x1b[94m\"UTF-16LE\"\x1b[0m "
+              "\x1b[95mencoding\x1b[0m=\x1b[94m\"UTF-8\"\x1b[0m\n",
+              0);
 }
 
 }  // namespace
