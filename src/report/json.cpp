@@ -1,5 +1,7 @@
 #include "report/json.hpp"
 
+#include <array>
+
 #include "text/utf8.hpp"
 
 namespace tallix::report {
@@ -7,6 +9,14 @@ namespace tallix::report {
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
+
+// Bytes written as they are without a second look: printable ASCII but the
+// quotation mark and the backslash.
+constexpr auto kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int b = 0x20; b < 0x80; ++b) plain[static_cast<std::size_t>(b)] = b != '"' && b != '\\';
+    return plain;
+}();
 
 // Length of the well-formed UTF-8 sequence at s[i], or 0 when the bytes
 // there are not one.
@@ -112,7 +122,7 @@ void writeJSONString(text::Writer& out, std::string_view s) {
     };
     while (i < s.size()) {
         auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
+        if (kPlain[c]) {
             ++i;
             continue;
         }

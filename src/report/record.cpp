@@ -1,6 +1,6 @@
 #include "report/record.hpp"
 
-#include <cstdio>
+#include <cstdint>
 
 #include "text/utf8.hpp"
 #include "ucd/age.hpp"
@@ -18,9 +18,13 @@
 namespace tallix::report {
 
 std::string formatCP(CodePoint c) {
-    char buf[16];
-    int n = std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
-    return std::string(buf, static_cast<std::size_t>(n));
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    auto u = static_cast<std::uint32_t>(c);
+    int digits = 4;
+    while (digits < 8 && (u >> (4 * digits)) != 0) ++digits;
+    std::string out = "U+";
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out.push_back(kHex[(u >> shift) & 15]);
+    return out;
 }
 
 std::string printableChar(CodePoint c) {

@@ -8,9 +8,7 @@
 namespace tallix::text {
 
 Writer::Writer(int fd, std::string name, std::size_t capacity)
-    : fd_(fd), name_(std::move(name)), cap_(capacity) {
-    buf_.reserve(cap_);
-}
+    : fd_(fd), name_(std::move(name)), buf_(std::make_unique_for_overwrite<char[]>(capacity)), cap_(capacity) {}
 
 Writer::~Writer() { (void)flush(); }
 
@@ -33,20 +31,20 @@ void Writer::drain(const char* p, std::size_t n) {
     }
 }
 
-void Writer::put(std::string_view s) {
+// The buffer is full: write it out, then take `s` into the empty buffer, or
+// write it directly when it is larger than the buffer. After a failure
+// nothing is kept.
+void Writer::putSlow(std::string_view s) {
+    drain(buf_.get(), used_);
+    used_ = 0;
     if (failed_) return;
-    if (buf_.size() + s.size() > cap_) {
-        drain(buf_.data(), buf_.size());
-        buf_.clear();
-        if (s.size() >= cap_) {
-            drain(s.data(), s.size());
-            return;
-        }
+    if (s.size() >= cap_) {
+        drain(s.data(), s.size());
+        return;
     }
-    buf_.append(s);
+    std::memcpy(buf_.get(), s.data(), s.size());
+    used_ = s.size();
 }
-
-void Writer::put(char c) { put(std::string_view(&c, 1)); }
 
 void Writer::putInt(std::int64_t v) {
     char tmp[24];
@@ -64,8 +62,8 @@ void Writer::pad(std::size_t n) {
 }
 
 Status Writer::flush() {
-    if (!failed_ && !buf_.empty()) drain(buf_.data(), buf_.size());
-    buf_.clear();
+    if (!failed_ && used_ > 0) drain(buf_.get(), used_);
+    used_ = 0;
     return status();
 }
 

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,8 +24,21 @@ public:
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
-    void put(std::string_view s);
-    void put(char c);
+    void put(std::string_view s) {
+        if (s.size() <= cap_ - used_) {
+            std::memcpy(buf_.get() + used_, s.data(), s.size());
+            used_ += s.size();
+        } else {
+            putSlow(s);
+        }
+    }
+    void put(char c) {
+        if (used_ < cap_) {
+            buf_[used_++] = c;
+        } else {
+            putSlow(std::string_view(&c, 1));
+        }
+    }
     void putInt(std::int64_t v);
     // Spaces until `n` columns are filled.
     void pad(std::size_t n);
@@ -35,12 +50,14 @@ public:
     bool failed() const { return failed_; }
 
 private:
+    void putSlow(std::string_view s);
     void drain(const char* p, std::size_t n);
 
     int fd_;
     std::string name_;
-    std::string buf_;
+    std::unique_ptr<char[]> buf_;
     std::size_t cap_;
+    std::size_t used_ = 0;
     bool failed_ = false;
     Error error_;
 };
