@@ -1,0 +1,492 @@
+// The program when things go wrong around it: standard streams that are
+// full, closed or abandoned by their reader, inputs that are missing, odd or
+// broken, and file names that need escaping. Every case is compared exactly:
+// standard output, standard error and the exit status.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/harness.hpp"
+#include "scan/reference.hpp"
+
+namespace tallix::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scratch folder with named files, removed at the end of the test.
+class Files {
+public:
+    Files() {
+        std::string tmpl = (fs::temp_directory_path() / "tallix-faults-XXXXXX").string();
+        dir_ = ::mkdtemp(tmpl.data());
+    }
+    ~Files() { fs::remove_all(dir_); }
+    Files(const Files&) = delete;
+    Files& operator=(const Files&) = delete;
+
+    const std::string& dir() const { return dir_; }
+    std::string path(const std::string& name) const { return (fs::path(dir_) / name).string(); }
+    void write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(path(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+private:
+    std::string dir_;
+};
+
+struct Expected {
+    std::string out;
+    std::string err;
+    int status;
+};
+
+void expectRun(const RunSpec& spec, const Expected& want, const std::string& what) {
+    const RunResult r = runTallix(spec);
+    EXPECT_FALSE(r.timedOut) << what;
+    EXPECT_EQ(r.signal, 0) << what;
+    EXPECT_EQ(r.status, want.status) << what;
+    EXPECT_EQ(r.out, want.out) << what;
+    EXPECT_EQ(r.err, want.err) << what;
+}
+
+std::string errorLine(const std::string& quotedMessage) {
+    return "level=ERROR msg=\"" + quotedMessage + "\"\n";
+}
+
+const std::string kDetailA =
+    R"({"chars":[{"cp":"U+0041","char":"A","age":"ASCII","name":"LATIN CAPITAL LETTER A","category":"Lu","block":"ASCII","script":"Latn","eaw":"Na","bidi":"L","numeric":"None","props":["ASCII_Hex_Digit","Alphabetic","Cased","Changes_When_Casefolded","Grapheme_Base","Hex_Digit","ID_Continue","ID_Start","Uppercase","XID_Continue","XID_Start"],"nfc_qc":"Y","nfd_qc":"Y","nfkc_qc":"Y","nfkd_qc":"Y"}],"encoding":"UTF-8","age":"ASCII","assigned":1,"unassigned":0,"ages":{"ASCII":1},"categories":{"Lu":1},"blocks":{"ASCII":1},"scripts":{"Latn":1},"eaw":{"Na":1},"bidi":{"L":1},"numeric":{"None":1},"props":{"ASCII_Hex_Digit":1,"Alphabetic":1,"Cased":1,"Changes_When_Casefolded":1,"Grapheme_Base":1,"Hex_Digit":1,"ID_Continue":1,"ID_Start":1,"Uppercase":1,"XID_Continue":1,"XID_Start":1},"normalized":"all","norm":{"nfc":"yes","nfd":"yes","nfkc":"yes","nfkd":"yes"}})"
+    "\n";
+
+const std::string kAggregateAB =
+    R"({"encoding":"UTF-8","age":"ASCII","assigned":2,"unassigned":0,"chars":2,"ages":{"ASCII":2},"categories":{"Lu":2},"blocks":{"ASCII":2},"scripts":{"Latn":2},"eaw":{"Na":2},"bidi":{"L":2},"numeric":{"None":2},"props":{"ASCII_Hex_Digit":2,"Alphabetic":2,"Cased":2,"Changes_When_Casefolded":2,"Grapheme_Base":2,"Hex_Digit":2,"ID_Continue":2,"ID_Start":2,"Uppercase":2,"XID_Continue":2,"XID_Start":2},"normalized":"all","norm":{"nfc":"yes","nfd":"yes","nfkc":"yes","nfkd":"yes"}})"
+    "\n";
+
+const std::string kUTF16A = std::string("\xFF\xFE" "A\0", 4);
+
+// ---- Starting the program on descriptors of the test's own choosing.
+
+struct Ended {
+    int status = -1;   // exit status, -1 when a signal ended it
+    int signal = 0;
+};
+
+// Starts the program with `in`, `out` and `err` as its standard streams and
+// SIGPIPE at its default, as a shell leaves it. With a file size limit, files
+// the program writes are capped there, and a write past the cap fails with
+// EFBIG (SIGXFSZ is ignored) instead of ending the program.
+pid_t spawn(const std::vector<std::string>& args, int in, int out, int err, rlim_t fileSizeLimit = 0) {
+    std::vector<std::string> all{TALLIX_BINARY};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
+    ::signal(SIGPIPE, SIG_DFL);
+    if (fileSizeLimit > 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{fileSizeLimit, fileSizeLimit};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    }
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+}
+
+Ended waitFor(pid_t pid) {
+    int ws = 0;
+    while (::waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
+    }
+    Ended e;
+    if (WIFEXITED(ws)) e.status = WEXITSTATUS(ws);
+    if (WIFSIGNALED(ws)) e.signal = WTERMSIG(ws);
+    return e;
+}
+
+int openFile(const std::string& path, int flags) {
+    return ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+}
+
+// ---- Standard output and the other standard streams.
+
+TEST(StandardStreams, FullOrClosed) {
+    const std::string full = errorLine("write /dev/stdout: No space left on device");
+    const std::string closed = errorLine("write /dev/stdout: Bad file descriptor");
+    const Redirect devFull{1, "/dev/full", O_WRONLY};
+    struct Case {
+        const char* what;
+        RunSpec spec;
+        Expected want;
+    };
+    const Case cases[] = {
+        {"JSON to /dev/full", {.args = {"--json"}, .stdinBytes = "AB", .redirects = {devFull}}, {"", full, 1}},
+        {"text to /dev/full", {.stdinBytes = "AAb", .redirects = {devFull}}, {"", full, 1}},
+        {"details to /dev/full", {.args = {"--details"}, .stdinBytes = "A", .redirects = {devFull}}, {"", full, 1}},
+        {"version to /dev/full", {.args = {"--version"}, .redirects = {devFull}}, {"", full, 1}},
+        // Help ends the run successfully, written or not.
+        {"help to /dev/full", {.args = {"--help"}, .redirects = {devFull}}, {"", "", 0}},
+        // Nothing to write: nothing fails.
+        {"no characters to /dev/full", {.redirects = {devFull}}, {"", "", 0}},
+        {"JSON to closed stdout", {.args = {"--json"}, .stdinBytes = "AB", .closedFds = {1}}, {"", closed, 1}},
+        {"text to closed stdout", {.stdinBytes = "AAb", .closedFds = {1}}, {"", closed, 1}},
+        {"version to closed stdout", {.args = {"--version"}, .closedFds = {1}}, {"", closed, 1}},
+        {"no characters to closed stdout", {.closedFds = {1}}, {"", "", 0}},
+        {"closed stdin",
+         {.args = {"--json"}, .closedFds = {0}},
+         {"", errorLine("-: read at byte 0: read /dev/stdin: Bad file descriptor"), 1}},
+        // An error line that cannot be written changes nothing.
+        {"closed stderr, input error", {.args = {"--json"}, .stdinBytes = "A\xFF", .closedFds = {2}}, {"", "", 1}},
+    };
+    for (const Case& c : cases) expectRun(c.spec, c.want, c.what);
+}
+
+TEST(StandardStreams, WarningsThatCannotBeWrittenChangeNothing) {
+    // U+0378 is unassigned: a warning, then the report.
+    RunSpec spec{.args = {"--json"}, .stdinBytes = "A\xCD\xB8"};
+    const RunResult logged = runTallix(spec);
+    ASSERT_EQ(logged.err, "level=WARN msg=\"input contains unassigned code points\" count=1\n");
+    spec.closedFds = {2};
+    expectRun(spec, {logged.out, "", 0}, "closed stderr");
+}
+
+TEST(StandardStreams, ClosedStdoutWhileAFileIsRead) {
+    // The input file takes descriptor 1 while it is read; the report must not
+    // end up in it, and writing afterwards fails.
+    Files f;
+    f.write("in.txt", "AB");
+    RunSpec spec{.args = {"--json", "in.txt"}, .closedFds = {1}, .workDir = f.dir()};
+    expectRun(spec, {"", errorLine("write /dev/stdout: Bad file descriptor"), 1}, "file read on descriptor 1");
+    EXPECT_EQ(f.read("in.txt"), "AB");
+}
+
+TEST(StandardStreams, ReaderClosesThePipeEarly) {
+    // Like `tallix --details big.txt | head -c 10`: a broken pipe is a failed
+    // write, reported once, with status 1.
+    Files f;
+    f.write("big.txt", std::string(20000, 'A'));   // a report of megabytes
+    const int in = openFile(f.path("big.txt"), O_RDONLY);
+    const int err = openFile(f.path("err.txt"), O_WRONLY | O_CREAT | O_TRUNC);
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    const pid_t pid = spawn({"--details"}, in, pipe[1], err);
+    ::close(pipe[1]);
+    std::string head;
+    char buf[10];
+    while (head.size() < sizeof buf) {
+        const ssize_t n = ::read(pipe[0], buf, sizeof buf - head.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        head.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(pipe[0]);
+    const Ended ended = waitFor(pid);
+    ::close(in);
+    ::close(err);
+    EXPECT_EQ(head, "Encoding: ");
+    EXPECT_EQ(ended.signal, 0);
+    EXPECT_EQ(ended.status, 1);
+    EXPECT_EQ(f.read("err.txt"), errorLine("write /dev/stdout: Broken pipe"));
+}
+
+TEST(StandardStreams, FailedWriteKeepsWhatCameBefore) {
+    // Standard output is a file that may grow to 1000 bytes only: the first
+    // 1000 bytes of the report stay, the rest fails.
+    Files f;
+    std::string input;
+    for (int i = 0; i < 300; ++i) input += "\xC3\xA9";
+    f.write("in.txt", input);
+    constexpr rlim_t kLimit = 1000;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--details"},
+                                                std::vector<std::string>{"--details", "--json"},
+                                                std::vector<std::string>{}}) {
+        RunSpec whole{.args = args, .workDir = f.dir()};
+        whole.args.push_back("in.txt");
+        const RunResult full = runTallix(whole);
+        ASSERT_EQ(full.status, 0);
+        ASSERT_GT(full.out.size(), kLimit);
+
+        const int in = openFile(f.path("in.txt"), O_RDONLY);
+        const int out = openFile(f.path("out.txt"), O_WRONLY | O_CREAT | O_TRUNC);
+        const int err = openFile(f.path("err.txt"), O_WRONLY | O_CREAT | O_TRUNC);
+        const Ended ended = waitFor(spawn(args, in, out, err, kLimit));
+        ::close(in);
+        ::close(out);
+        ::close(err);
+        const std::string what = args.empty() ? "aggregate" : args.back();
+        EXPECT_EQ(ended.signal, 0) << what;
+        EXPECT_EQ(ended.status, 1) << what;
+        EXPECT_EQ(f.read("out.txt"), full.out.substr(0, kLimit)) << what;
+        EXPECT_EQ(f.read("err.txt"), errorLine("write /dev/stdout: File too large")) << what;
+    }
+}
+
+// ---- Inputs.
+
+TEST(Inputs, OddFilesAndStreams) {
+    Files f;
+    f.write("good.txt", "AB");
+    f.write("empty.txt", "");
+    f.write("one.txt", "A");
+    f.write("one-bad.txt", "\x80");
+    fs::create_directory(f.path("dir"));
+    const std::string missing =
+        errorLine("open failed: path missing.txt: open missing.txt: No such file or directory");
+    struct Case {
+        std::vector<std::string> args;
+        Expected want;
+    };
+    const Case cases[] = {
+        {{"--json", "good.txt", "missing.txt"}, {"", missing, 1}},
+        {{"good.txt", "missing.txt", "one.txt"}, {"", missing, 1}},
+        {{"--json", "good.txt", "dir"}, {"", errorLine("dir: read at byte 0: read dir: Is a directory"), 1}},
+        {{"--json", "/dev/null"}, {"{\"chars\":0}\n", "", 0}},
+        {{"/dev/null"}, {"", "", 0}},
+        {{"--json", "empty.txt"}, {"{\"chars\":0}\n", "", 0}},
+        {{"--details", "--json", "empty.txt"}, {"{\"chars\":[]}\n", "", 0}},
+        {{"--details", "empty.txt"}, {"", "", 0}},
+        {{"--json", "one.txt"}, {kDetailA, "", 0}},
+        {{"--json", "empty.txt", "one.txt", "/dev/null"}, {kDetailA, "", 0}},
+        {{"one-bad.txt"}, {"", errorLine("one-bad.txt: invalid UTF-8 at byte 0"), 1}},
+        {{"--json", "one.txt", "one-bad.txt"}, {"", errorLine("one-bad.txt: invalid UTF-8 at byte 0"), 1}},
+        // The bad encoding is refused before any input is opened.
+        {{"--encoding=utf-7", "missing.txt"},
+         {"",
+          errorLine("unknown encoding \\\"utf-7\\\" (want UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, or UTF-32BE)"),
+          1}},
+    };
+    for (const Case& c : cases) {
+        std::string what;
+        for (const std::string& a : c.args) what += a + " ";
+        expectRun({.args = c.args, .workDir = f.dir()}, c.want, what);
+    }
+}
+
+TEST(Inputs, FIFOWithAWriter) {
+    Files f;
+    for (const std::string& bytes : {std::string("AB"), std::string()}) {
+        ASSERT_EQ(::mkfifo(f.path("fifo").c_str(), 0600), 0);
+        // The writer waits for the program to open the other end, then writes
+        // and closes.
+        std::thread writer([&] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            int fd = -1;
+            while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
+                fd = ::open(f.path("fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (fd < 0) return;
+            ::fcntl(fd, F_SETFL, 0);
+            (void)!::write(fd, bytes.data(), bytes.size());
+            ::close(fd);
+        });
+        const RunResult r = runTallix({.args = {"--json", "fifo"}, .workDir = f.dir()});
+        writer.join();
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, bytes.empty() ? "{\"chars\":0}\n" : kAggregateAB);
+        fs::remove(f.path("fifo"));
+    }
+}
+
+TEST(Inputs, RandomBytes) {
+    // Random bytes under each encoding: the run fails exactly where the
+    // reference decoder finds the first fault, or reports every code point.
+    Files f;
+    std::mt19937 rng(20260601);
+    const char* const encodings[] = {"", "UTF-8", "UTF-16LE", "UTF-16BE", "UTF-32LE", "UTF-32BE"};
+    for (const std::size_t size : {1, 2, 3, 5, 64, 5000, 70000}) {
+        std::string bytes(size, '\0');
+        for (char& c : bytes) c = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(rng));
+        f.write("random.bin", bytes);
+        for (const std::string encoding : encodings) {
+            RunSpec spec{.args = {"--json"}, .workDir = f.dir()};
+            if (!encoding.empty()) spec.args.push_back("--encoding=" + encoding);
+            spec.args.push_back("random.bin");
+            const scan::reference::Decoded want = scan::reference::read("random.bin", bytes, encoding);
+            const std::string what = std::to_string(size) + " bytes, encoding " + encoding;
+            if (!want.error.empty()) {
+                expectRun(spec, {"", errorLine(want.error), 1}, what);
+                continue;
+            }
+            const RunResult r = runTallix(spec);
+            EXPECT_EQ(r.status, 0) << what;
+            EXPECT_EQ(r.err.find("level=ERROR"), std::string::npos) << what;
+            const std::size_t n = want.codePoints.size();
+            if (n == 1) {
+                char cp[16];
+                std::snprintf(cp, sizeof cp, "U+%04X", static_cast<unsigned>(want.codePoints[0]));
+                EXPECT_EQ(r.out.rfind("{\"chars\":[{\"cp\":\"" + std::string(cp) + "\"", 0), 0u) << what;
+            } else {
+                EXPECT_NE(r.out.find(",\"chars\":" + std::to_string(n) + ","), std::string::npos) << what;
+            }
+        }
+    }
+}
+
+// Text in UTF-16 or UTF-32, in the given byte order.
+std::string encodeUnits(const std::vector<CodePoint>& cps, int unitSize, bool big) {
+    std::string out;
+    const auto put = [&](std::uint32_t v) {
+        for (int k = 0; k < unitSize; ++k) {
+            const int shift = 8 * (big ? unitSize - 1 - k : k);
+            out.push_back(static_cast<char>((v >> shift) & 0xFF));
+        }
+    };
+    for (const CodePoint c : cps) {
+        const auto v = static_cast<std::uint32_t>(c);
+        if (unitSize == 2 && v >= 0x10000) {
+            put(0xD800 + ((v - 0x10000) >> 10));
+            put(0xDC00 + ((v - 0x10000) & 0x3FF));
+        } else {
+            put(v);
+        }
+    }
+    return out;
+}
+
+TEST(Inputs, OnlyTheLastByteIsWrong) {
+    // Over 64 KiB of good text, so the fault lies beyond the first buffer
+    // fill, then one bad byte. Without that byte the input is fine.
+    std::string utf8;
+    std::vector<CodePoint> cps;
+    while (utf8.size() < 70000) {
+        utf8 += "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\n";
+        cps.insert(cps.end(), {0x61, 0xE9, 0x20AC, 0x1F600, 0x0A});
+    }
+    const std::string utf16 = std::string("\xFF\xFE") + encodeUnits(cps, 2, false);
+    const std::string utf32 = std::string("\0\0\xFE\xFF", 4) + encodeUnits(cps, 4, true);
+    struct Case {
+        std::string good;
+        std::string bad;         // the last byte
+        std::string what;        // the message, without the offset
+        bool viaStdin = false;
+    };
+    const Case cases[] = {
+        {utf8, "\xF0", "invalid UTF-8"},
+        {utf8, "\x80", "invalid UTF-8"},
+        {utf8, "\xC3", "invalid UTF-8", true},
+        {"\xEF\xBB\xBF" + utf8, "\xFF", "invalid UTF-8"},
+        {utf16, "A", "truncated UTF-16"},
+        {utf32, std::string(1, '\0'), "truncated UTF-32", true},
+    };
+    Files f;
+    for (const Case& c : cases) {
+        const std::string name = c.viaStdin ? "-" : "in.txt";
+        const std::string offset = std::to_string(c.good.size());
+        RunSpec spec{.args = {"--json", name}, .workDir = f.dir()};
+        if (c.viaStdin) spec.stdinBytes = c.good + c.bad;
+        else f.write("in.txt", c.good + c.bad);
+        expectRun(spec, {"", errorLine(name + ": " + c.what + " at byte " + offset), 1}, c.what + " at " + offset);
+
+        if (c.viaStdin) spec.stdinBytes = c.good;
+        else f.write("in.txt", c.good);
+        const RunResult r = runTallix(spec);
+        EXPECT_EQ(r.status, 0) << c.what;
+        EXPECT_EQ(r.err, "") << c.what;
+        EXPECT_NE(r.out.find(",\"chars\":" + std::to_string(cps.size()) + ","), std::string::npos) << c.what;
+    }
+}
+
+// ---- Names that need escaping, in the log's two forms and in JSON.
+
+struct OddName {
+    std::string name;
+    std::string textValue;   // as an attribute value in the key=value form
+    std::string quoted;      // between the double quotes of a quoted value
+    std::string json;        // between the double quotes of a JSON string
+};
+
+const OddName kOddNames[] = {
+    {"my file.txt", "\"my file.txt\"", "my file.txt", "my file.txt"},
+    {"a=b.txt", "\"a=b.txt\"", "a=b.txt", "a=b.txt"},
+    {"q\"t.txt", "\"q\\\"t.txt\"", "q\\\"t.txt", "q\\\"t.txt"},
+    {"nl\n.txt", "\"nl\\n.txt\"", "nl\\n.txt", "nl\\n.txt"},
+    {"tab\t.txt", "\"tab\\t.txt\"", "tab\\t.txt", "tab\\t.txt"},
+    {"c\x01.txt", "\"c\\x01.txt\"", "c\\x01.txt", "c\\u0001.txt"},
+    {"C:\\x.txt", "C:\\x.txt", "C:\\\\x.txt", "C:\\\\x.txt"},
+    {"\xFF.txt", "\"\\xff.txt\"", "\\xff.txt", "\xEF\xBF\xBD.txt"},
+    {"\xC3\xA9.txt", "\xC3\xA9.txt", "\xC3\xA9.txt", "\xC3\xA9.txt"},
+    {"nb\xC2\xA0.txt", "\"nb\\u00a0.txt\"", "nb\\u00a0.txt", "nb\xC2\xA0.txt"},
+};
+
+std::string console(int colour, const std::string& text) {
+    return "\x1b[" + std::to_string(colour) + "m" + text + "\x1b[0m";
+}
+
+TEST(OddNames, InTheKeyValueLog) {
+    Files f;
+    for (const OddName& n : kOddNames) {
+        f.write(n.name, kUTF16A);
+        expectRun({.args = {"--encoding=UTF-8", "--json", n.name}, .workDir = f.dir()},
+                  {std::string(kDetailA).replace(kDetailA.find("UTF-8"), 5, "UTF-16LE"),
+                   "level=WARN msg=\"BOM overrides --encoding\" source=" + n.textValue +
+                       " bom=UTF-16LE encoding=UTF-8\n",
+                   0},
+                  n.quoted);
+        f.write(n.name, "A\xFF");
+        expectRun({.args = {n.name}, .workDir = f.dir()},
+                  {"", errorLine(n.quoted + ": invalid UTF-8 at byte 1"), 1}, n.quoted);
+        fs::remove(f.path(n.name));
+        expectRun({.args = {n.name}, .workDir = f.dir()},
+                  {"", errorLine("open failed: path " + n.quoted + ": open " + n.quoted + ": No such file or directory"), 1},
+                  n.quoted);
+    }
+}
+
+TEST(OddNames, InTheConsoleLog) {
+    Files f;
+    for (const OddName& n : kOddNames) {
+        f.write(n.name, kUTF16A);
+        expectRun({.args = {"--encoding=UTF-8", "--json", n.name}, .stderrTty = true, .workDir = f.dir()},
+                  {std::string(kDetailA).replace(kDetailA.find("UTF-8"), 5, "UTF-16LE"),
+                   console(93, "WARN") + " " + console(97, "BOM overrides --encoding") + " " + console(95, "source") +
+                       "=" + console(94, "\"" + n.quoted + "\"") + " " + console(95, "bom") + "=" +
+                       console(94, "\"UTF-16LE\"") + " " + console(95, "encoding") + "=" + console(94, "\"UTF-8\"") +
+                       "\n",
+                   0},
+                  n.quoted);
+        // The console form shows the message as it is.
+        f.write(n.name, "A\xFF");
+        expectRun({.args = {n.name}, .stderrTty = true, .workDir = f.dir()},
+                  {"", console(31, "ERROR") + " " + console(97, n.name + ": invalid UTF-8 at byte 1") + "\n", 1},
+                  n.quoted);
+    }
+}
+
+TEST(OddNames, InJSON) {
+    Files f;
+    f.write("b.txt", "B");
+    const std::string rest = kAggregateAB.substr(kAggregateAB.find(",\"age\""));
+    for (const OddName& n : kOddNames) {
+        f.write(n.name, kUTF16A);
+        const std::string odd = "\"" + n.json + "\":\"UTF-16LE\"";
+        const std::string b = "\"b.txt\":\"UTF-8\"";
+        const std::string map = n.name < "b.txt" ? odd + "," + b : b + "," + odd;
+        expectRun({.args = {"--json", "b.txt", n.name}, .workDir = f.dir()},
+                  {"{\"encodings\":{" + map + "}" + rest, "", 0}, n.quoted);
+        fs::remove(f.path(n.name));
+    }
+}
+
+}  // namespace
+}  // namespace tallix::e2e
