@@ -8,6 +8,7 @@
 // nothing. A failed Status stops decoding and is answered unchanged.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <concepts>
 #include <cstdint>
@@ -18,6 +19,7 @@
 
 #include "base/error.hpp"
 #include "scan/source.hpp"
+#include "scan/utf8_bulk.hpp"
 #include "text/utf8.hpp"
 
 namespace tallix::scan {
@@ -30,6 +32,9 @@ Error readError(std::string_view name, std::int64_t offset, const Error& cause);
 Error decodeError(std::string_view name, std::string_view what, std::int64_t offset);
 
 namespace detail {
+
+// Bytes bulk-decoded per step of the fast UTF-8 decoder.
+inline constexpr std::size_t kBulkPiece = 4096;
 
 // Hands c to the sink; false (with the sink's error in `out`) stops decoding.
 template <class Sink>
@@ -46,8 +51,9 @@ inline bool deliver(Sink& sink, CodePoint c, Status& out) {
 }
 
 // The UTF-8 decoder. The scalar form decodes one code point per step; the
-// fast form also takes ASCII 16 bytes at a time. Both accept and refuse the
-// same inputs at the same offsets.
+// fast form takes 16 bytes at a time while they are ASCII, or one-, two- and
+// three-byte sequences, and steps one code point at a time through anything
+// else. Both accept and refuse the same inputs at the same offsets.
 template <bool Fast, class Sink>
 Status readUTF8(Source& src, std::string_view name, std::int64_t start, Sink& sink) {
     Status out;
@@ -61,25 +67,20 @@ Status readUTF8(Source& src, std::string_view name, std::int64_t start, Sink& si
             return out;
         }
         std::size_t i = 0;
+        std::size_t stepUntil = 0;   // the block there needs single steps
         while (i < n) {
             if constexpr (Fast) {
-                if (n - i >= 16) {
-                    std::uint64_t a, b;
-                    std::memcpy(&a, p + i, 8);
-                    std::memcpy(&b, p + i + 8, 8);
-                    constexpr std::uint64_t kHigh = 0x8080808080808080u;
-                    std::size_t ascii = 16;
-                    if ((a | b) & kHigh) {
-                        // Bytes before the first one with its top bit set;
-                        // the loads are little-endian on every target we build.
-                        ascii = (a & kHigh) ? std::countr_zero(a & kHigh) / 8
-                                            : 8 + std::countr_zero(b & kHigh) / 8;
+                if (i >= stepUntil && n - i >= kBulkView) {
+                    // Bulk-decode a piece, then hand its code points on.
+                    CodePoint cps[kBulkPiece + kBulkBlock];
+                    const std::size_t piece = std::min(n - i, kBulkPiece);
+                    const Bulk bulk = decodeBulk(p + i, piece, cps);
+                    for (std::size_t k = 0; k < bulk.count; ++k) {
+                        if (!deliver(sink, cps[k], out)) return out;
                     }
-                    for (std::size_t k = 0; k < ascii; ++k) {
-                        if (!deliver(sink, p[i + k], out)) return out;
-                    }
-                    i += ascii;
-                    if (ascii == 16) continue;
+                    i += bulk.bytes;
+                    if (bulk.stuck) stepUntil = i + kBulkBlock;
+                    if (bulk.bytes != 0) continue;
                 }
             }
             if (p[i] < 0x80) {

@@ -8,6 +8,7 @@
 
 #include "scan/feed.hpp"
 #include "scan/reader.hpp"
+#include "scan/random_input.hpp"
 #include "scan/reference.hpp"
 #include "text/utf8.hpp"
 
@@ -15,54 +16,9 @@ namespace tallix::scan {
 namespace {
 
 constexpr std::string_view kLabels[] = {kUTF8, kUTF16LE, kUTF16BE, kUTF32LE, kUTF32BE};
+using testing::randomInput;
 const std::string kMarks[] = {"", std::string("\0\0\xFE\xFF", 4), std::string("\xFF\xFE\0\0", 4),
                               "\xEF\xBB\xBF", "\xFE\xFF", "\xFF\xFE"};
-
-void putUnit(std::string& out, std::uint32_t v, int size, bool big) {
-    for (int k = 0; k < size; ++k) {
-        const int shift = 8 * (big ? size - 1 - k : k);
-        out.push_back(static_cast<char>((v >> shift) & 0xFF));
-    }
-}
-
-// Mostly well-formed text in `label`, with some damage: stray bytes, lone
-// surrogates, out-of-range values, a cut-off end.
-std::string randomInput(std::mt19937& rng, std::string_view label) {
-    auto pick = [&](std::uint32_t lo, std::uint32_t hi) {
-        return std::uniform_int_distribution<std::uint32_t>(lo, hi)(rng);
-    };
-    std::string out;
-    const std::uint32_t count = pick(0, 120);
-    const bool damaged = pick(0, 3) != 0;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint32_t c;
-        switch (pick(0, 9)) {
-            case 0: c = pick(0x80, 0x7FF); break;
-            case 1: c = pick(0x800, 0xFFFF); break;
-            case 2: c = pick(0x10000, 0x10FFFF); break;
-            case 3: c = pick(0xD7F0, 0xE010); break;
-            default: c = pick(0, 0x7F); break;
-        }
-        if (damaged && pick(0, 60) == 0) {
-            // Raw bytes, or a code unit that may be out of range.
-            for (std::uint32_t k = pick(1, 3); k > 0; --k) out.push_back(static_cast<char>(pick(0, 255)));
-            continue;
-        }
-        if (c >= 0xD800 && c <= 0xDFFF) {
-            if (label == kUTF8) continue;
-            if (!damaged) continue;
-        }
-        if (label == kUTF8) text::appendUTF8(out, static_cast<CodePoint>(c));
-        else if (label == kUTF32LE || label == kUTF32BE) putUnit(out, c, 4, label == kUTF32BE);
-        else if (c < 0x10000) putUnit(out, c, 2, label == kUTF16BE);
-        else {
-            putUnit(out, 0xD800 + ((c - 0x10000) >> 10), 2, label == kUTF16BE);
-            putUnit(out, 0xDC00 + ((c - 0x10000) & 0x3FF), 2, label == kUTF16BE);
-        }
-    }
-    if (damaged && !out.empty() && pick(0, 2) == 0) out.resize(pick(0, static_cast<std::uint32_t>(out.size())));
-    return out;
-}
 
 testing::Feed randomFeed(std::mt19937& rng) {
     auto pick = [&](std::size_t lo, std::size_t hi) { return std::uniform_int_distribution<std::size_t>(lo, hi)(rng); };

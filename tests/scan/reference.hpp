@@ -17,10 +17,12 @@ struct Decoded {
     std::string_view label;            // the encoding used
     std::vector<CodePoint> codePoints; // those passed on before any error
     std::string error;                 // the message, "" for none
+    std::int64_t errorAt = -1;         // the offset in the message
 };
 
-inline std::string at(std::string_view name, std::string_view what, std::int64_t offset) {
-    return std::string(name) + ": " + std::string(what) + " at byte " + std::to_string(offset);
+inline void fail(Decoded& d, std::string_view name, std::string_view what, std::int64_t offset) {
+    d.error = std::string(name) + ": " + std::string(what) + " at byte " + std::to_string(offset);
+    d.errorAt = offset;
 }
 
 inline void utf8(Decoded& d, std::string_view name, std::string_view s, std::int64_t start) {
@@ -43,7 +45,7 @@ inline void utf8(Decoded& d, std::string_view name, std::string_view s, std::int
         static constexpr std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
         if (ok && (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
         if (!ok) {
-            d.error = at(name, "invalid UTF-8", start + static_cast<std::int64_t>(i));
+            fail(d, name, "invalid UTF-8", start + static_cast<std::int64_t>(i));
             return;
         }
         d.codePoints.push_back(static_cast<CodePoint>(cp));
@@ -64,18 +66,18 @@ inline void utf16(Decoded& d, std::string_view name, std::string_view s, std::in
     for (std::size_t i = 0; i < s.size();) {
         const auto off = start + static_cast<std::int64_t>(i);
         const std::size_t rest = s.size() - i;
-        if (rest == 1) { d.error = at(name, "truncated UTF-16", off); return; }
+        if (rest == 1) { fail(d, name, "truncated UTF-16", off); return; }
         const std::uint32_t u = unit(s, i, 2, big);
-        if (u >= 0xDC00 && u <= 0xDFFF) { d.error = at(name, "invalid UTF-16", off); return; }
+        if (u >= 0xDC00 && u <= 0xDFFF) { fail(d, name, "invalid UTF-16", off); return; }
         if (u < 0xD800 || u > 0xDFFF) {
             d.codePoints.push_back(static_cast<CodePoint>(u));
             i += 2;
             continue;
         }
-        if (rest == 2) { d.error = at(name, "truncated UTF-16 surrogate", off); return; }
-        if (rest == 3) { d.error = at(name, "truncated UTF-16", off + 2); return; }
+        if (rest == 2) { fail(d, name, "truncated UTF-16 surrogate", off); return; }
+        if (rest == 3) { fail(d, name, "truncated UTF-16", off + 2); return; }
         const std::uint32_t v = unit(s, i + 2, 2, big);
-        if (v < 0xDC00 || v > 0xDFFF) { d.error = at(name, "invalid UTF-16", off); return; }
+        if (v < 0xDC00 || v > 0xDFFF) { fail(d, name, "invalid UTF-16", off); return; }
         d.codePoints.push_back(static_cast<CodePoint>(0x10000 + (u - 0xD800) * 0x400 + (v - 0xDC00)));
         i += 4;
     }
@@ -84,9 +86,9 @@ inline void utf16(Decoded& d, std::string_view name, std::string_view s, std::in
 inline void utf32(Decoded& d, std::string_view name, std::string_view s, std::int64_t start, bool big) {
     for (std::size_t i = 0; i < s.size(); i += 4) {
         const auto off = start + static_cast<std::int64_t>(i);
-        if (s.size() - i < 4) { d.error = at(name, "truncated UTF-32", off); return; }
+        if (s.size() - i < 4) { fail(d, name, "truncated UTF-32", off); return; }
         const std::uint32_t v = unit(s, i, 4, big);
-        if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) { d.error = at(name, "invalid UTF-32", off); return; }
+        if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) { fail(d, name, "invalid UTF-32", off); return; }
         d.codePoints.push_back(static_cast<CodePoint>(v));
     }
 }

@@ -1,0 +1,318 @@
+#include "scan/utf8_bulk.hpp"
+
+#include <vector>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TALLIX_BULK_SSE2 1
+#if defined(__GNUC__)
+#include <immintrin.h>
+#define TALLIX_BULK_AVX2 1
+#endif
+#endif
+
+namespace tallix::scan::detail {
+
+namespace {
+
+#if TALLIX_BULK_SSE2
+
+#if defined(__GNUC__)
+#define TALLIX_INLINE inline __attribute__((always_inline))
+#else
+#define TALLIX_INLINE __forceinline
+#endif
+
+// One block decoded at every byte as if a sequence started there, in 16-bit
+// lanes (bytes 0..7 in lo, 8..15 in hi); only the lanes of `starts` count.
+struct Lanes {
+    __m128i lo, hi;
+    unsigned starts;
+    unsigned length;   // 16 up to 18: a sequence may run past the block
+};
+
+enum class Kind { ascii, decoded, stuck };
+
+// Classifies and, unless the block is ASCII or stuck, decodes the block at p.
+TALLIX_INLINE Kind decodeBlock(const unsigned char* p, __m128i& bytes, Lanes& out) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    bytes = b;
+    const auto bits = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
+    const unsigned high = bits(b);   // bytes 80..FF
+    if (high == 0) return Kind::ascii;
+
+    const __m128i n1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    const __m128i n2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
+    // Unsigned v >= x, lane by lane.
+    const auto atLeast = [](__m128i v, unsigned char x) {
+        return _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(x))), v);
+    };
+    const auto continuation = [](__m128i v) {
+        return _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xC0))),
+                              _mm_set1_epi8(static_cast<char>(0x80)));
+    };
+    const __m128i lead2plus = atLeast(b, 0xC2);
+    const __m128i lead3plus = atLeast(b, 0xE0);
+    const unsigned cont = bits(continuation(b));
+    const unsigned ge2 = bits(lead2plus);
+    const unsigned lead3 = bits(lead3plus);
+    const unsigned lead2 = ge2 & ~lead3;
+
+    // C0, C1 and F0..FF are for the one-code-point path.
+    if ((high & ~cont & ~ge2) | bits(atLeast(b, 0xF0))) return Kind::stuck;
+    // Every lead is followed by its continuation bytes, and every
+    // continuation byte of the block belongs to a lead before it.
+    if ((lead2 | lead3) & ~bits(continuation(n1))) return Kind::stuck;
+    if (lead3 & ~bits(continuation(n2))) return Kind::stuck;
+    if (cont != ((((lead2 | lead3) << 1) | (lead3 << 2)) & 0xFFFF)) return Kind::stuck;
+    // E0 80..9F is overlong; ED A0..BF would be a surrogate.
+    const unsigned next1A0 = bits(atLeast(n1, 0xA0));
+    const unsigned e0 = bits(_mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(0xE0))));
+    const unsigned ed = bits(_mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(0xED))));
+    if ((e0 & ~next1A0) | (ed & next1A0)) return Kind::stuck;
+
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i m3 = lead3plus;
+    const __m128i m2 = _mm_andnot_si128(lead3plus, lead2plus);
+    const __m128i low6 = _mm_set1_epi16(0x3F);
+    const auto lanes = [&](__m128i vb, __m128i v1, __m128i v2, __m128i k2, __m128i k3) {
+        const __m128i one = _mm_and_si128(v1, low6);
+        const __m128i two = _mm_and_si128(v2, low6);
+        const __m128i as2 = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(vb, _mm_set1_epi16(0x1F)), 6), one);
+        const __m128i as3 = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(vb, 12), _mm_slli_epi16(one, 6)), two);
+        const __m128i as1 = _mm_andnot_si128(_mm_or_si128(k2, k3), vb);
+        return _mm_or_si128(as1, _mm_or_si128(_mm_and_si128(k2, as2), _mm_and_si128(k3, as3)));
+    };
+    out.lo = lanes(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(n1, zero), _mm_unpacklo_epi8(n2, zero),
+                   _mm_unpacklo_epi8(m2, m2), _mm_unpacklo_epi8(m3, m3));
+    out.hi = lanes(_mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(n1, zero), _mm_unpackhi_epi8(n2, zero),
+                   _mm_unpackhi_epi8(m2, m2), _mm_unpackhi_epi8(m3, m3));
+    out.starts = ~cont & 0xFFFF;
+    out.length = 16 + ((lead3 >> 15) & 1 ? 2 : ((lead3 >> 14) | (lead2 >> 15)) & 1);
+    return Kind::decoded;
+}
+
+// Writes 8 16-bit lanes as 8 code points.
+TALLIX_INLINE void store8(CodePoint* out, __m128i v) {
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi16(v, zero));
+}
+
+TALLIX_INLINE void storeAscii(CodePoint* out, __m128i b) {
+    const __m128i zero = _mm_setzero_si128();
+    store8(out, _mm_unpacklo_epi8(b, zero));
+    store8(out + 8, _mm_unpackhi_epi8(b, zero));
+}
+
+Bulk bulkSse2(const unsigned char* p, std::size_t n, CodePoint* out) {
+    std::size_t i = 0, k = 0;
+    while (n - i >= kBulkView) {
+        __m128i bytes;
+        Lanes lanes;
+        const Kind kind = decodeBlock(p + i, bytes, lanes);
+        if (kind == Kind::stuck) return {i, k, true};
+        if (kind == Kind::ascii) {
+            storeAscii(out + k, bytes);
+            k += 16;
+            i += 16;
+            continue;
+        }
+        alignas(16) std::uint16_t units[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(units), lanes.lo);
+        _mm_store_si128(reinterpret_cast<__m128i*>(units + 8), lanes.hi);
+        for (unsigned s = lanes.starts; s != 0; s &= s - 1) out[k++] = units[std::countr_zero(s)];
+        i += lanes.length;
+    }
+    return {i, k, false};
+}
+
+#if TALLIX_BULK_AVX2
+
+// For each set of 16-bit lanes (a byte mask), the byte shuffle that moves
+// those lanes to the front in order.
+struct CompactTable {
+    alignas(16) unsigned char shuffle[256][16];
+};
+
+constexpr CompactTable makeCompactTable() {
+    CompactTable t{};
+    for (unsigned m = 0; m < 256; ++m) {
+        unsigned k = 0;
+        for (unsigned lane = 0; lane < 8; ++lane) {
+            if ((m >> lane) & 1) {
+                t.shuffle[m][k++] = static_cast<unsigned char>(2 * lane);
+                t.shuffle[m][k++] = static_cast<unsigned char>(2 * lane + 1);
+            }
+        }
+        while (k < 16) t.shuffle[m][k++] = 0x80;
+    }
+    return t;
+}
+
+constexpr CompactTable kCompact = makeCompactTable();
+
+#pragma GCC push_options
+#pragma GCC target("avx2,popcnt")
+
+inline __attribute__((always_inline)) __m256i load32(const unsigned char* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+inline __attribute__((always_inline)) std::uint64_t bits32(__m256i m) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(m));
+}
+
+// Unsigned v >= x, lane by lane.
+inline __attribute__((always_inline)) __m256i atLeast32(__m256i v, unsigned char x) {
+    return _mm256_cmpeq_epi8(_mm256_max_epu8(v, _mm256_set1_epi8(static_cast<char>(x))), v);
+}
+
+inline __attribute__((always_inline)) __m256i continuation32(__m256i v) {
+    return _mm256_cmpeq_epi8(_mm256_and_si256(v, _mm256_set1_epi8(static_cast<char>(0xC0))),
+                             _mm256_set1_epi8(static_cast<char>(0x80)));
+}
+
+// The shuffles that compact two groups of eight lanes, one per 128-bit half.
+inline __attribute__((always_inline)) __m256i shuffleFor(unsigned lowGroup, unsigned highGroup) {
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kCompact.shuffle[lowGroup]))),
+        _mm_load_si128(reinterpret_cast<const __m128i*>(kCompact.shuffle[highGroup])), 1);
+}
+
+// Writes eight 16-bit lanes as eight code points.
+inline __attribute__((always_inline)) void widen8(__m128i lanes, CodePoint* to) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_cvtepu16_epi32(lanes));
+}
+
+// Two-byte sequences decoded at every lane: (b & 1F) << 6 | (next & 3F).
+inline __attribute__((always_inline)) __m256i as2(__m256i vb, __m256i v1) {
+    return _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(vb, _mm256_set1_epi16(0x1F)), 6),
+                           _mm256_and_si256(v1, _mm256_set1_epi16(0x3F)));
+}
+
+// Three-byte sequences decoded at every lane.
+inline __attribute__((always_inline)) __m256i as3(__m256i vb, __m256i v1, __m256i v2) {
+    const __m256i low6 = _mm256_set1_epi16(0x3F);
+    return _mm256_or_si256(
+        _mm256_or_si256(_mm256_slli_epi16(vb, 12), _mm256_slli_epi16(_mm256_and_si256(v1, low6), 6)),
+        _mm256_and_si256(v2, low6));
+}
+
+// The same method as decodeBlock, 32 bytes at a time (34 in view).
+Bulk bulkAvx2(const unsigned char* p, std::size_t n, CodePoint* out) {
+    constexpr std::size_t kView = 34;
+    const __m256i zero = _mm256_setzero_si256();
+
+    std::size_t i = 0, k = 0;
+    while (n - i >= kView) {
+        const __m256i b = load32(p + i);
+        const std::uint64_t high = bits32(b);
+        if (high == 0) {
+            for (int q = 0; q < 4; ++q) {
+                const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i + 8 * q));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k + 8 * q), _mm256_cvtepu8_epi32(eight));
+            }
+            k += 32;
+            i += 32;
+            continue;
+        }
+        const __m256i n1 = load32(p + i + 1);
+        const __m256i lead2plus = atLeast32(b, 0xC2);
+        const __m256i lead3plus = atLeast32(b, 0xE0);
+        const std::uint64_t cont = bits32(continuation32(b));
+        const std::uint64_t ge2 = bits32(lead2plus);
+        const std::uint64_t lead3 = bits32(lead3plus);
+        const std::uint64_t lead2 = ge2 & ~lead3;
+        if ((high & ~cont & ~ge2) | bits32(atLeast32(b, 0xF0))) break;
+        if ((lead2 | lead3) & ~bits32(continuation32(n1))) break;
+        if (cont != ((((lead2 | lead3) << 1) | (lead3 << 2)) & 0xFFFFFFFF)) break;
+
+        // Lanes of 16 bits: lo holds bytes 0..7 and 16..23, hi 8..15 and 24..31.
+        const __m256i m2 = _mm256_andnot_si256(lead3plus, lead2plus);
+        const __m256i bLo = _mm256_unpacklo_epi8(b, zero), bHi = _mm256_unpackhi_epi8(b, zero);
+        const __m256i n1Lo = _mm256_unpacklo_epi8(n1, zero), n1Hi = _mm256_unpackhi_epi8(n1, zero);
+        __m256i lo = _mm256_blendv_epi8(bLo, as2(bLo, n1Lo), _mm256_unpacklo_epi8(m2, m2));
+        __m256i hi = _mm256_blendv_epi8(bHi, as2(bHi, n1Hi), _mm256_unpackhi_epi8(m2, m2));
+        if (lead3 != 0) {
+            const __m256i n2 = load32(p + i + 2);
+            if (lead3 & ~bits32(continuation32(n2))) break;
+            // E0 80..9F is overlong; ED A0..BF would be a surrogate.
+            const std::uint64_t next1A0 = bits32(atLeast32(n1, 0xA0));
+            const std::uint64_t e0 = bits32(_mm256_cmpeq_epi8(b, _mm256_set1_epi8(static_cast<char>(0xE0))));
+            const std::uint64_t ed = bits32(_mm256_cmpeq_epi8(b, _mm256_set1_epi8(static_cast<char>(0xED))));
+            if ((e0 & ~next1A0) | (ed & next1A0)) break;
+            const __m256i n2Lo = _mm256_unpacklo_epi8(n2, zero), n2Hi = _mm256_unpackhi_epi8(n2, zero);
+            lo = _mm256_blendv_epi8(lo, as3(bLo, n1Lo, n2Lo), _mm256_unpacklo_epi8(lead3plus, lead3plus));
+            hi = _mm256_blendv_epi8(hi, as3(bHi, n1Hi, n2Hi), _mm256_unpackhi_epi8(lead3plus, lead3plus));
+        }
+
+        const auto starts = static_cast<std::uint32_t>(~cont);
+        const unsigned g0 = starts & 0xFF, g1 = (starts >> 8) & 0xFF, g2 = (starts >> 16) & 0xFF, g3 = starts >> 24;
+        const __m256i cLo = _mm256_shuffle_epi8(lo, shuffleFor(g0, g2));
+        const __m256i cHi = _mm256_shuffle_epi8(hi, shuffleFor(g1, g3));
+        widen8(_mm256_castsi256_si128(cLo), out + k);
+        k += static_cast<std::size_t>(__builtin_popcount(g0));
+        widen8(_mm256_castsi256_si128(cHi), out + k);
+        k += static_cast<std::size_t>(__builtin_popcount(g1));
+        widen8(_mm256_extracti128_si256(cLo, 1), out + k);
+        k += static_cast<std::size_t>(__builtin_popcount(g2));
+        widen8(_mm256_extracti128_si256(cHi, 1), out + k);
+        k += static_cast<std::size_t>(__builtin_popcount(g3));
+        // A sequence starting in the last two bytes ends past the block.
+        i += 32 + ((lead3 >> 31) & 1 ? 2 : ((lead3 >> 30) | (lead2 >> 31)) & 1);
+    }
+    // Let the 16-byte method take what is left, or tell where it is stuck.
+    const Bulk rest = bulkSse2(p + i, n - i, out + k);
+    return {i + rest.bytes, k + rest.count, rest.stuck};
+}
+
+#pragma GCC pop_options
+
+#endif  // TALLIX_BULK_AVX2
+
+#else  // no SSE2: ASCII only, eight bytes at a time
+
+Bulk bulkPortable(const unsigned char* p, std::size_t n, CodePoint* out) {
+    std::size_t i = 0;
+    while (n - i >= kBulkView) {
+        std::uint64_t a, b;
+        std::memcpy(&a, p + i, 8);
+        std::memcpy(&b, p + i + 8, 8);
+        if ((a | b) & 0x8080808080808080u) return {i, i, true};
+        for (std::size_t k = 0; k < 16; ++k) out[i + k] = p[i + k];
+        i += 16;
+    }
+    return {i, i, false};
+}
+
+#endif
+
+}  // namespace
+
+std::span<const BulkKernel> bulkKernels() {
+    static const std::vector<BulkKernel> kernels = [] {
+        std::vector<BulkKernel> all;
+#if TALLIX_BULK_AVX2
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) all.push_back({"avx2", bulkAvx2});
+#endif
+#if TALLIX_BULK_SSE2
+        all.push_back({"sse2", bulkSse2});
+#else
+        all.push_back({"portable", bulkPortable});
+#endif
+        return all;
+    }();
+    return kernels;
+}
+
+Bulk decodeBulk(const unsigned char* p, std::size_t n, CodePoint* out) {
+    static const auto decode = bulkKernels().front().decode;
+    return decode(p, n, out);
+}
+
+}  // namespace tallix::scan::detail
