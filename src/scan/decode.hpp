@@ -9,13 +9,11 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
-#include <concepts>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "base/error.hpp"
 #include "scan/source.hpp"
@@ -50,10 +48,11 @@ inline bool deliver(Sink& sink, CodePoint c, Status& out) {
     }
 }
 
-// The UTF-8 decoder. The scalar form decodes one code point per step; the
-// fast form takes 16 bytes at a time while they are ASCII, or one-, two- and
-// three-byte sequences, and steps one code point at a time through anything
-// else. Both accept and refuse the same inputs at the same offsets.
+// The UTF-8 decoder. The scalar form decodes one code point per step. The
+// fast form hands long stretches to the bulk stage and steps one code point
+// at a time through what the bulk stage leaves: four-byte sequences, errors,
+// and the last bytes of the buffer. Both accept and refuse the same inputs
+// at the same offsets.
 template <bool Fast, class Sink>
 Status readUTF8(Source& src, std::string_view name, std::int64_t start, Sink& sink) {
     Status out;
@@ -117,7 +116,8 @@ Status readUTF8(Source& src, std::string_view name, std::int64_t start, Sink&& s
     return detail::readUTF8<true>(src, name, start, sink);
 }
 
-// The same decoder without the ASCII fast path: one code point per step.
+// The same decoder without the bulk stage: one code point per step. Kept
+// as the plain statement of the rules; tests hold the two to the same answers.
 template <class Sink>
 Status readUTF8Scalar(Source& src, std::string_view name, std::int64_t start, Sink&& sink) {
     return detail::readUTF8<false>(src, name, start, sink);

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/error.hpp"
 #include "scan/decode.hpp"
@@ -76,12 +75,5 @@ ReaderResult Reader(Source& src, std::string_view name, std::string_view request
     }
     return result;
 }
-
-// One decoded input as the run keeps it for its reports.
-struct inputSource {
-    std::string Name;                   // as given on the command line, "-" for standard input
-    std::string Encoding;               // one of the five labels
-    std::vector<CodePoint> CodePoints;  // in input order
-};
 
 }  // namespace tallix::scan

@@ -155,47 +155,46 @@ constexpr CompactTable makeCompactTable() {
 
 constexpr CompactTable kCompact = makeCompactTable();
 
-#pragma GCC push_options
-#pragma GCC target("avx2,popcnt")
+#define TALLIX_AVX2 __attribute__((target("avx2,popcnt")))
 
-inline __attribute__((always_inline)) __m256i load32(const unsigned char* at) {
+TALLIX_AVX2 inline __attribute__((always_inline)) __m256i load32(const unsigned char* at) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
 
-inline __attribute__((always_inline)) std::uint64_t bits32(__m256i m) {
+TALLIX_AVX2 inline __attribute__((always_inline)) std::uint64_t bits32(__m256i m) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(m));
 }
 
 // Unsigned v >= x, lane by lane.
-inline __attribute__((always_inline)) __m256i atLeast32(__m256i v, unsigned char x) {
+TALLIX_AVX2 inline __attribute__((always_inline)) __m256i atLeast32(__m256i v, unsigned char x) {
     return _mm256_cmpeq_epi8(_mm256_max_epu8(v, _mm256_set1_epi8(static_cast<char>(x))), v);
 }
 
-inline __attribute__((always_inline)) __m256i continuation32(__m256i v) {
+TALLIX_AVX2 inline __attribute__((always_inline)) __m256i continuation32(__m256i v) {
     return _mm256_cmpeq_epi8(_mm256_and_si256(v, _mm256_set1_epi8(static_cast<char>(0xC0))),
                              _mm256_set1_epi8(static_cast<char>(0x80)));
 }
 
 // The shuffles that compact two groups of eight lanes, one per 128-bit half.
-inline __attribute__((always_inline)) __m256i shuffleFor(unsigned lowGroup, unsigned highGroup) {
+TALLIX_AVX2 inline __attribute__((always_inline)) __m256i shuffleFor(unsigned lowGroup, unsigned highGroup) {
     return _mm256_inserti128_si256(
         _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kCompact.shuffle[lowGroup]))),
         _mm_load_si128(reinterpret_cast<const __m128i*>(kCompact.shuffle[highGroup])), 1);
 }
 
 // Writes eight 16-bit lanes as eight code points.
-inline __attribute__((always_inline)) void widen8(__m128i lanes, CodePoint* to) {
+TALLIX_AVX2 inline __attribute__((always_inline)) void widen8(__m128i lanes, CodePoint* to) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_cvtepu16_epi32(lanes));
 }
 
 // Two-byte sequences decoded at every lane: (b & 1F) << 6 | (next & 3F).
-inline __attribute__((always_inline)) __m256i as2(__m256i vb, __m256i v1) {
+TALLIX_AVX2 inline __attribute__((always_inline)) __m256i as2(__m256i vb, __m256i v1) {
     return _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(vb, _mm256_set1_epi16(0x1F)), 6),
                            _mm256_and_si256(v1, _mm256_set1_epi16(0x3F)));
 }
 
 // Three-byte sequences decoded at every lane.
-inline __attribute__((always_inline)) __m256i as3(__m256i vb, __m256i v1, __m256i v2) {
+TALLIX_AVX2 inline __attribute__((always_inline)) __m256i as3(__m256i vb, __m256i v1, __m256i v2) {
     const __m256i low6 = _mm256_set1_epi16(0x3F);
     return _mm256_or_si256(
         _mm256_or_si256(_mm256_slli_epi16(vb, 12), _mm256_slli_epi16(_mm256_and_si256(v1, low6), 6)),
@@ -203,7 +202,7 @@ inline __attribute__((always_inline)) __m256i as3(__m256i vb, __m256i v1, __m256
 }
 
 // The same method as decodeBlock, 32 bytes at a time (34 in view).
-Bulk bulkAvx2(const unsigned char* p, std::size_t n, CodePoint* out) {
+TALLIX_AVX2 Bulk bulkAvx2(const unsigned char* p, std::size_t n, CodePoint* out) {
     constexpr std::size_t kView = 34;
     const __m256i zero = _mm256_setzero_si256();
 
@@ -269,8 +268,6 @@ Bulk bulkAvx2(const unsigned char* p, std::size_t n, CodePoint* out) {
     const Bulk rest = bulkSse2(p + i, n - i, out + k);
     return {i + rest.bytes, k + rest.count, rest.stuck};
 }
-
-#pragma GCC pop_options
 
 #endif  // TALLIX_BULK_AVX2
 
