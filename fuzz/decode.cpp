@@ -1,0 +1,154 @@
+// The input decoders against the simple reference decoder of the tests: for
+// any bytes, any requested encoding and any byte-order mark, Reader must pass
+// on the same code points and stop at the same first error, at the same
+// offset, however the reads are split, whatever the buffer size, with reads
+// interrupted by signals, and when the input ends in a failed read.
+//
+// Input layout: one byte of settings, one byte giving the number of read
+// sizes and those sizes, then the input itself.
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scan/feed.hpp"
+#include "scan/reader.hpp"
+#include "scan/reference.hpp"
+
+namespace {
+
+using namespace tallix;
+
+// What the caller asks for: nothing, or a canonical name under one of its
+// spellings (Reader canonicalises again).
+struct Request {
+    std::string_view given;
+    std::string_view canonical;
+};
+constexpr Request kRequests[] = {
+    {"", ""},
+    {"UTF-8", "UTF-8"},
+    {"utf16le", "UTF-16LE"},
+    {"UTF_16_BE", "UTF-16BE"},
+    {" utf-32le ", "UTF-32LE"},
+    {"UTF-32BE", "UTF-32BE"},
+    {"utf8", "UTF-8"},
+    {"Utf-16-LE", "UTF-16LE"},
+};
+
+constexpr std::size_t kCapacities[] = {4, 5, 7, 16, 64, 4095, 4096, scan::Source::kDefaultCapacity};
+
+[[noreturn]] void mismatch(const char* what, std::string_view expected, std::string_view actual) {
+    std::fprintf(stderr, "decode mismatch in %s\n  expected: %.*s\n  actual:   %.*s\n", what,
+                 static_cast<int>(expected.size()), expected.data(), static_cast<int>(actual.size()),
+                 actual.data());
+    std::abort();
+}
+
+std::string describe(const std::vector<CodePoint>& cps) {
+    std::string s = std::to_string(cps.size()) + " code points";
+    for (std::size_t i = 0; i < cps.size() && i < 16; ++i) s += " " + std::to_string(cps[i]);
+    return s;
+}
+
+// Whether `rest` is the start of a well-formed UTF-8 sequence that it does not
+// complete: what a decoder sees when the input stops in the middle of one.
+bool cutOffUTF8(std::string_view rest) {
+    if (rest.empty()) return false;
+    const auto b0 = static_cast<unsigned char>(rest[0]);
+    std::size_t len = 0;
+    unsigned lo = 0x80, hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) len = 2;
+    else if (b0 >= 0xE0 && b0 <= 0xEF) len = 3, lo = b0 == 0xE0 ? 0xA0 : 0x80, hi = b0 == 0xED ? 0x9F : 0xBF;
+    else if (b0 >= 0xF0 && b0 <= 0xF4) len = 4, lo = b0 == 0xF0 ? 0x90 : 0x80, hi = b0 == 0xF4 ? 0x8F : 0xBF;
+    else return false;
+    if (rest.size() >= len) return false;
+    for (std::size_t k = 1; k < rest.size(); ++k) {
+        const auto b = static_cast<unsigned char>(rest[k]);
+        if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return false;
+    }
+    return true;
+}
+
+// The offset in an "... at byte N" message.
+std::int64_t offsetOf(const std::string& message) {
+    const auto pos = message.rfind(' ');
+    return std::strtoll(message.c_str() + pos + 1, nullptr, 10);
+}
+
+// What the reference says when the input ends in a failed read instead of a
+// clean end: the decoder then reports the read wherever it needed more bytes.
+std::string withFailedRead(const scan::reference::Decoded& d, std::string_view name, std::string_view bytes,
+                           const std::string& readFailure) {
+    const auto readAt = [&](std::int64_t at) {
+        return std::string(name) + ": read at byte " + std::to_string(at) + ": " + readFailure;
+    };
+    if (d.error.empty()) return readAt(static_cast<std::int64_t>(bytes.size()));
+    const std::int64_t at = offsetOf(d.error);
+    const std::string_view what = std::string_view(d.error).substr(name.size() + 2);
+    if (what.starts_with("truncated UTF-16 surrogate")) return readAt(at + 2);
+    if (what.starts_with("truncated")) return readAt(at);
+    if (what.starts_with("invalid UTF-8") && cutOffUTF8(bytes.substr(static_cast<std::size_t>(at))))
+        return readAt(at);
+    return d.error;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    const std::uint8_t settings = data[0];
+    const Request& request = kRequests[settings & 7];
+    const bool failAtEnd = (settings & 0x08) != 0;
+    const bool interrupt = (settings & 0x10) != 0;
+    const std::size_t capacity = kCapacities[settings >> 5];
+
+    // Read sizes, cycled: 1 to 64 bytes, or as much as fits.
+    std::size_t pos = 1;
+    const std::size_t sizeCount = (data[pos++] & 3) + 1;
+    scan::testing::Feed feed{"fuzz", {}, capacity, interrupt};
+    for (std::size_t k = 0; k < sizeCount && pos < size; ++k, ++pos) {
+        feed.chunks.push_back(data[pos] >= 0xC0 ? ~std::size_t{0} : (data[pos] & 0x3F) + 1u);
+    }
+    if (feed.chunks.empty()) feed.chunks.push_back(~std::size_t{0});
+    const std::string bytes(reinterpret_cast<const char*>(data + pos), size - pos);
+
+    const std::string name = "in";
+    scan::reference::Decoded want = scan::reference::read(name, bytes, request.canonical);
+    const std::string readFailure = std::string("read ") + name + ": " + std::strerror(EIO);
+    if (failAtEnd) want.error = withFailedRead(want, name, bytes, readFailure);
+
+    scan::Source source(scan::testing::reads(bytes, feed, failAtEnd ? EIO : 0), name, capacity);
+    std::vector<CodePoint> got;
+    const scan::ReaderResult result = scan::Reader(source, name, request.given, [&](CodePoint c) {
+        got.push_back(c);
+    });
+
+    if (result.label != want.label) mismatch("label", want.label, result.label);
+    // A mark overrides a request for another encoding, and only then.
+    const bool overrides = !request.canonical.empty() && want.label != request.canonical;
+    if (result.overridden != (overrides ? request.canonical : "")) {
+        mismatch("overridden name", overrides ? request.canonical : "", result.overridden);
+    }
+    if (got != want.codePoints) mismatch("code points", describe(want.codePoints), describe(got));
+    const std::string error = result.status ? "" : result.status.error().text();
+    if (error != want.error) mismatch("error", want.error, error);
+
+    // The one-code-point UTF-8 decoder must agree with the fast one.
+    if (want.label == scan::kUTF8) {
+        const std::size_t markLength = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+        scan::Source plain(scan::testing::reads(bytes.substr(markLength), feed, failAtEnd ? EIO : 0), name,
+                           capacity);
+        std::vector<CodePoint> scalar;
+        const Status s = scan::readUTF8Scalar(plain, name, static_cast<std::int64_t>(markLength),
+                                              [&](CodePoint c) { scalar.push_back(c); });
+        if (scalar != want.codePoints) mismatch("scalar code points", describe(want.codePoints), describe(scalar));
+        const std::string scalarError = s ? "" : s.error().text();
+        if (scalarError != want.error) mismatch("scalar error", want.error, scalarError);
+    }
+    return 0;
+}

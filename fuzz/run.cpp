@@ -1,0 +1,452 @@
+// The whole program on random standard input with a few random options,
+// writing to memory. Whatever the bytes: the status is 0 or 1; a failure
+// leaves standard output empty and ends standard error with one error line;
+// a JSON report is exactly one line holding one well-formed JSON document.
+// The simple reference decoder of the tests says which inputs must fail, with
+// which message, and how many code points a report must count.
+//
+// Input layout: one byte of options, then standard input.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "app/run.hpp"
+#include "scan/reference.hpp"
+
+namespace {
+
+using namespace tallix;
+
+[[noreturn]] void finding(const char* what, std::string_view detail = {}) {
+    std::fprintf(stderr, "run: %s\n%.*s\n", what, static_cast<int>(detail.size()), detail.data());
+    std::abort();
+}
+
+// The length of the well-formed UTF-8 sequence at the front of s, or 0.
+std::size_t utf8Length(std::string_view s) {
+    const auto b = [&](std::size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
+    const unsigned b0 = b(0);
+    std::size_t len;
+    unsigned lo = 0x80, hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) len = 2;
+    else if (b0 >= 0xE0 && b0 <= 0xEF) len = 3, lo = b0 == 0xE0 ? 0xA0 : 0x80, hi = b0 == 0xED ? 0x9F : 0xBF;
+    else if (b0 >= 0xF0 && b0 <= 0xF4) len = 4, lo = b0 == 0xF0 ? 0x90 : 0x80, hi = b0 == 0xF4 ? 0x8F : 0xBF;
+    else return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        if (b(k) < (k == 1 ? lo : 0x80) || b(k) > (k == 1 ? hi : 0xBF)) return 0;
+    }
+    return len;
+}
+
+// ---- A strict JSON reader: the grammar of RFC 8259, strings of valid UTF-8,
+// no duplicate keys, nothing after the value.
+
+struct Value;
+using Object = std::map<std::string, Value, std::less<>>;
+using Array = std::vector<Value>;
+struct Value {
+    std::variant<std::nullptr_t, bool, std::string, std::int64_t, double, std::shared_ptr<Array>,
+                 std::shared_ptr<Object>>
+        v;
+};
+
+class JSONReader {
+public:
+    explicit JSONReader(std::string_view s) : s_(s) {}
+
+    // The value that makes up the whole text, or a finding.
+    Value document() {
+        Value v = value(0);
+        if (i_ != s_.size()) fail("text after the document");
+        return v;
+    }
+
+private:
+    [[noreturn]] void fail(const char* what) {
+        finding(what, std::string(s_.substr(0, std::min<std::size_t>(i_ + 1, 2000))));
+    }
+    char peek() const { return i_ < s_.size() ? s_[i_] : '\0'; }
+    void expect(char c) {
+        if (peek() != c) fail("unexpected character in JSON");
+        ++i_;
+    }
+    void literal(std::string_view word) {
+        if (s_.substr(i_, word.size()) != word) fail("bad JSON literal");
+        i_ += word.size();
+    }
+
+    Value value(int depth) {
+        if (depth > 64) fail("JSON nested too deeply");
+        switch (peek()) {
+        case '{': return {std::make_shared<Object>(object(depth))};
+        case '[': return {std::make_shared<Array>(array(depth))};
+        case '"': return {string()};
+        case 't': literal("true"); return {true};
+        case 'f': literal("false"); return {false};
+        case 'n': literal("null"); return {nullptr};
+        default: return number();
+        }
+    }
+
+    Object object(int depth) {
+        Object o;
+        expect('{');
+        if (peek() == '}') return ++i_, o;
+        for (;;) {
+            std::string key = string();
+            expect(':');
+            if (!o.emplace(std::move(key), value(depth + 1)).second) fail("duplicate key in a JSON object");
+            if (peek() == '}') return ++i_, o;
+            expect(',');
+        }
+    }
+
+    Array array(int depth) {
+        Array a;
+        expect('[');
+        if (peek() == ']') return ++i_, a;
+        for (;;) {
+            a.push_back(value(depth + 1));
+            if (peek() == ']') return ++i_, a;
+            expect(',');
+        }
+    }
+
+    static int hex(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    std::uint32_t unit() {
+        std::uint32_t u = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int h = hex(peek());
+            if (h < 0) fail("bad \\u escape in a JSON string");
+            u = u * 16 + static_cast<std::uint32_t>(h);
+            ++i_;
+        }
+        return u;
+    }
+
+    static void put(std::string& out, std::uint32_t c) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+
+    std::string string() {
+        std::string out;
+        expect('"');
+        for (;;) {
+            if (i_ >= s_.size()) fail("unterminated JSON string");
+            const auto c = static_cast<unsigned char>(s_[i_]);
+            if (c == '"') return ++i_, out;
+            if (c < 0x20) fail("raw control character in a JSON string");
+            if (c == '\\') {
+                ++i_;
+                const char e = peek();
+                ++i_;
+                switch (e) {
+                case '"': out += '"'; break;
+                case '\\': out += '\\'; break;
+                case '/': out += '/'; break;
+                case 'b': out += '\b'; break;
+                case 'f': out += '\f'; break;
+                case 'n': out += '\n'; break;
+                case 'r': out += '\r'; break;
+                case 't': out += '\t'; break;
+                case 'u': {
+                    std::uint32_t u = unit();
+                    if (u >= 0xDC00 && u <= 0xDFFF) fail("lone low surrogate escape in a JSON string");
+                    if (u >= 0xD800 && u <= 0xDBFF) {
+                        expect('\\');
+                        expect('u');
+                        const std::uint32_t low = unit();
+                        if (low < 0xDC00 || low > 0xDFFF) fail("high surrogate escape without a low one");
+                        u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+                    }
+                    put(out, u);
+                    break;
+                }
+                default: fail("bad escape in a JSON string");
+                }
+                continue;
+            }
+            if (c < 0x80) {
+                out += static_cast<char>(c);
+                ++i_;
+                continue;
+            }
+            const std::size_t n = utf8Length(s_.substr(i_));
+            if (n == 0) fail("invalid UTF-8 in a JSON string");
+            out.append(s_.substr(i_, n));
+            i_ += n;
+        }
+    }
+
+    Value number() {
+        const std::size_t start = i_;
+        if (peek() == '-') ++i_;
+        if (peek() == '0') {
+            ++i_;
+        } else if (peek() >= '1' && peek() <= '9') {
+            while (peek() >= '0' && peek() <= '9') ++i_;
+        } else {
+            fail("not a JSON value");
+        }
+        bool integral = true;
+        if (peek() == '.') {
+            integral = false;
+            ++i_;
+            if (!(peek() >= '0' && peek() <= '9')) fail("no digit after a decimal point");
+            while (peek() >= '0' && peek() <= '9') ++i_;
+        }
+        if (peek() == 'e' || peek() == 'E') {
+            integral = false;
+            ++i_;
+            if (peek() == '+' || peek() == '-') ++i_;
+            if (!(peek() >= '0' && peek() <= '9')) fail("no digit in an exponent");
+            while (peek() >= '0' && peek() <= '9') ++i_;
+        }
+        const std::string text(s_.substr(start, i_ - start));
+        if (integral && text.size() < 19) return {std::strtoll(text.c_str(), nullptr, 10)};
+        return {std::strtod(text.c_str(), nullptr)};
+    }
+
+    std::string_view s_;
+    std::size_t i_ = 0;
+};
+
+// ---- The run.
+
+// A file in memory standing in for one of the standard streams.
+class MemFile {
+public:
+    explicit MemFile(const char* name) : fd_(::memfd_create(name, MFD_CLOEXEC)) {
+        if (fd_ < 0) finding("memfd_create failed");
+    }
+    ~MemFile() { ::close(fd_); }
+    MemFile(const MemFile&) = delete;
+    MemFile& operator=(const MemFile&) = delete;
+    int fd() const { return fd_; }
+
+    void fill(std::string_view bytes) const {
+        if (::write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) finding("memfd write");
+        ::lseek(fd_, 0, SEEK_SET);
+    }
+    std::string contents() const {
+        std::string s;
+        char buf[65536];
+        ssize_t n;
+        for (off_t at = 0; (n = ::pread(fd_, buf, sizeof buf, at)) > 0; at += n) s.append(buf, static_cast<std::size_t>(n));
+        return s;
+    }
+
+private:
+    int fd_;
+};
+
+// The --encoding values tried: none, spellings of the five encodings, and
+// names that must be refused.
+struct EncodingChoice {
+    std::string_view given;      // "" for no option
+    std::string_view canonical;  // "" for a refused name
+};
+constexpr EncodingChoice kEncodings[] = {
+    {"", ""},
+    {"UTF-8", "UTF-8"},
+    {"utf16le", "UTF-16LE"},
+    {"UTF_16_BE", "UTF-16BE"},
+    {" utf-32le", "UTF-32LE"},
+    {"UTF32BE", "UTF-32BE"},
+    {"utf16", ""},
+    {"latin1", ""},
+};
+
+std::string codePointName(CodePoint c) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
+    return buf;
+}
+
+std::vector<std::string_view> lines(std::string_view s) {
+    std::vector<std::string_view> out;
+    while (!s.empty()) {
+        const auto nl = s.find('\n');
+        if (nl == std::string_view::npos) finding("output does not end in a line feed", s);
+        out.push_back(s.substr(0, nl));
+        s.remove_prefix(nl + 1);
+    }
+    return out;
+}
+
+bool validUTF8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = static_cast<unsigned char>(s[i]) < 0x80 ? 1 : utf8Length(s.substr(i));
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+const Value* member(const Object& o, std::string_view key) {
+    const auto it = o.find(key);
+    return it == o.end() ? nullptr : &it->second;
+}
+
+// Checks the JSON report against the code points the reference decoded.
+void checkDocument(const std::string& out, bool detail, const std::vector<CodePoint>& cps) {
+    if (out.empty() || out.back() != '\n' || out.find('\n') != out.size() - 1) {
+        finding("a JSON report is not exactly one line", out);
+    }
+    const Value doc = JSONReader(std::string_view(out).substr(0, out.size() - 1)).document();
+    const auto* top = std::get_if<std::shared_ptr<Object>>(&doc.v);
+    if (top == nullptr) finding("the JSON report is no object", out);
+    const Value* chars = member(**top, "chars");
+    if (chars == nullptr) finding("the JSON report has no \"chars\"", out);
+    if (detail) {
+        const auto* records = std::get_if<std::shared_ptr<Array>>(&chars->v);
+        if (records == nullptr || (*records)->size() != cps.size()) finding("wrong number of records", out);
+        for (std::size_t k = 0; k < cps.size(); ++k) {
+            const auto* record = std::get_if<std::shared_ptr<Object>>(&(**records)[k].v);
+            const Value* cp = record ? member(**record, "cp") : nullptr;
+            const auto* text = cp ? std::get_if<std::string>(&cp->v) : nullptr;
+            if (text == nullptr || *text != codePointName(cps[k])) finding("record with the wrong \"cp\"", out);
+        }
+    } else {
+        const auto* count = std::get_if<std::int64_t>(&chars->v);
+        if (count == nullptr || *count != static_cast<std::int64_t>(cps.size())) finding("wrong \"chars\" count", out);
+    }
+    if (!cps.empty()) {
+        const Value* assigned = member(**top, "assigned");
+        const Value* unassigned = member(**top, "unassigned");
+        const auto* a = assigned ? std::get_if<std::int64_t>(&assigned->v) : nullptr;
+        const auto* u = unassigned ? std::get_if<std::int64_t>(&unassigned->v) : nullptr;
+        if (a == nullptr || u == nullptr || *a < 0 || *u < 0 || *a + *u != static_cast<std::int64_t>(cps.size())) {
+            finding("\"assigned\" and \"unassigned\" do not add up to the code points", out);
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1 || size > 60000) return 0;
+    const std::uint8_t flags = data[0];
+    const bool json = (flags & 0x01) != 0;
+    const bool details = (flags & 0x02) != 0;
+    const EncodingChoice& encoding = kEncodings[(flags >> 2) & 7];
+    const bool stdinTwice = (flags & 0x20) != 0;
+    const bool version = (flags & 0xC0) == 0x80;
+    const bool unwritable = (flags & 0xC0) == 0xC0;
+    const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    std::vector<std::string> args;
+    if (json) args.emplace_back("--json");
+    if (details) args.emplace_back("--details");
+    if (!encoding.given.empty()) args.emplace_back("--encoding=" + std::string(encoding.given));
+    if (version) args.emplace_back("--version");
+    if (stdinTwice) args.insert(args.end(), {"-", "-"});
+
+    MemFile in("stdin"), out("stdout"), err("stderr");
+    in.fill(input);
+    // Standard output open for reading only: every write fails.
+    const int outFd = unwritable ? ::open("/dev/null", O_RDONLY | O_CLOEXEC) : out.fd();
+    const int status = app::run(args, "tallix", app::RunIO{in.fd(), outFd, err.fd()});
+    if (unwritable) ::close(outFd);
+    const std::string stdoutText = out.contents();
+    const std::string stderrText = err.contents();
+    const std::string context = "status " + std::to_string(status) + "\nstdout:\n" +
+                                stdoutText.substr(0, 2000) + "\nstderr:\n" + stderrText;
+
+    if (status != 0 && status != 1) finding("status is neither 0 nor 1", context);
+    const std::vector<std::string_view> errLines = lines(stderrText);
+    const std::string writeFailure = "level=ERROR msg=\"write /dev/stdout: Bad file descriptor\"";
+
+    if (version) {
+        if (unwritable) return 0;
+        if (status != 0 || !stderrText.empty() || !stdoutText.ends_with(" (Unicode 18.0.0)\n"))
+            finding("version", context);
+        return 0;
+    }
+    if (encoding.canonical.empty() && !encoding.given.empty()) {
+        if (status != 1 || !stdoutText.empty() || errLines.size() != 1 || !errLines[0].starts_with("level=ERROR msg="))
+            finding("a refused encoding name", context);
+        return 0;
+    }
+
+    const scan::reference::Decoded want = scan::reference::read("-", input, encoding.canonical);
+    if (!want.error.empty()) {
+        // Every message about standard input is plain ASCII with spaces:
+        // quoted, nothing escaped.
+        if (status != 1 || !stdoutText.empty() || stderrText != "level=ERROR msg=\"" + want.error + "\"\n")
+            finding("an input error", "expected " + want.error + "\n" + context);
+        return 0;
+    }
+
+    for (std::size_t k = 0; k + 1 < errLines.size(); ++k) {
+        if (!errLines[k].starts_with("level=WARN msg=")) finding("stderr holds more than warnings", context);
+    }
+    const bool overridden = !encoding.canonical.empty() && want.label != encoding.canonical;
+    const std::string overrideLine = "level=WARN msg=\"BOM overrides --encoding\" source=- bom=" +
+                                     std::string(want.label) + " encoding=" + std::string(encoding.canonical);
+    if (overridden != (!errLines.empty() && errLines[0] == overrideLine)) finding("the BOM warning", context);
+
+    const bool detail = details || want.codePoints.size() == 1;
+    const bool silent = !json && !detail && want.codePoints.empty();
+    const bool silentDetail = !json && detail && want.codePoints.empty();
+    if (unwritable && !silent && !silentDetail) {
+        if (status != 1 || errLines.empty() || errLines.back() != writeFailure) finding("a failed write", context);
+        return 0;
+    }
+    if (status != 0 || (!errLines.empty() && !errLines.back().starts_with("level=WARN msg=")))
+        finding("a good input failed", context);
+    if (json) {
+        checkDocument(stdoutText, detail, want.codePoints);
+        return 0;
+    }
+    if (want.codePoints.empty()) {
+        if (!stdoutText.empty()) finding("a text report of no code point", context);
+        return 0;
+    }
+    if (!validUTF8(stdoutText)) finding("the text report is not valid UTF-8", context);
+    if (detail) {
+        // One block per code point, each headed by its U+ line.
+        std::size_t blocks = 0;
+        for (std::string_view line : lines(stdoutText)) {
+            if (!line.starts_with("U+")) continue;
+            const std::string head = blocks < want.codePoints.size() ? codePointName(want.codePoints[blocks]) : "";
+            if (head.empty() || !(line == head || line.starts_with(head + " ")))
+                finding("detail block for the wrong code point", context);
+            ++blocks;
+        }
+        if (blocks != want.codePoints.size()) finding("wrong number of detail blocks", context);
+    } else if (!stdoutText.starts_with("   Encoding:")) {
+        finding("the aggregate report does not start with the encoding", context);
+    }
+    return 0;
+}

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each one for a fixed
+# number of inputs, starting from a copy of its committed seed corpus
+# (fuzz/corpus/<target>/), so the committed corpus never grows here. Any
+# crash, sanitizer report, leak, time-out or failed check fails the script.
+#
+#   fuzz/run.sh [build-dir]
+#
+# Settings from the environment:
+#   FUZZ_RUNS     inputs per target (default 20000)
+#   FUZZ_TIMEOUT  seconds one input may take before it counts as a hang (default 10)
+#   FUZZ_JOBS     build jobs (default 2)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-fuzz}
+runs=${FUZZ_RUNS:-20000}
+timeout=${FUZZ_TIMEOUT:-10}
+jobs=${FUZZ_JOBS:-2}
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTALLIX_FUZZ=ON -DTALLIX_TESTS=OFF -DTALLIX_BENCH=OFF >/dev/null
+cmake --build "$build" --target fuzz -j "$jobs"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+status=0
+for target in "$build"/fuzz/fuzz_*; do
+    [[ -x "$target" ]] || continue
+    name=${target##*/fuzz_}
+    corpus=$work/corpus-$name
+    mkdir -p "$corpus"
+    if [[ -d "$root/fuzz/corpus/$name" ]]; then
+        cp -R "$root/fuzz/corpus/$name/." "$corpus/"
+    fi
+    dict=()
+    if [[ -f "$root/fuzz/$name.dict" ]]; then
+        dict=(-dict="$root/fuzz/$name.dict")
+    fi
+    echo "fuzz: $name, $runs runs"
+    start=$SECONDS
+    # Findings (crash-*, timeout-*, leak-*) land in the scratch folder and are
+    # shown by the fuzzer's own report; the log keeps that report.
+    if ! (cd "$work" && "$target" -runs="$runs" -timeout="$timeout" -rss_limit_mb=2048 \
+            -print_final_stats=1 "${dict[@]}" "$corpus" >"$work/$name.log" 2>&1); then
+        echo "fuzz: $name FAILED; the fuzzer's report:" >&2
+        tail -n 60 "$work/$name.log" >&2
+        for f in "$work"/crash-* "$work"/timeout-* "$work"/leak-* "$work"/oom-*; do
+            [[ -e "$f" ]] || continue
+            echo "fuzz: finding $f, bytes in hex:" >&2
+            od -An -tx1 "$f" | head -n 20 >&2
+        done
+        status=1
+        continue
+    fi
+    echo "fuzz: $name passed in $((SECONDS - start))s ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$work/$name.log" | grep -o '[0-9]*$') inputs)"
+done
+exit $status
