@@ -7,14 +7,14 @@
 #   fuzz/run.sh [build-dir]
 #
 # Settings from the environment:
-#   FUZZ_RUNS     inputs per target (default 20000)
+#   FUZZ_RUNS     inputs per target (default: 200000 for the cheap decode and
+#                 options targets, 20000 for the whole run)
 #   FUZZ_TIMEOUT  seconds one input may take before it counts as a hang (default 10)
 #   FUZZ_JOBS     build jobs (default 2)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-fuzz}
-runs=${FUZZ_RUNS:-20000}
 timeout=${FUZZ_TIMEOUT:-10}
 jobs=${FUZZ_JOBS:-2}
 
@@ -29,6 +29,10 @@ status=0
 for target in "$build"/fuzz/fuzz_*; do
     [[ -x "$target" ]] || continue
     name=${target##*/fuzz_}
+    case $name in
+        decode|options) runs=${FUZZ_RUNS:-200000} ;;
+        *) runs=${FUZZ_RUNS:-20000} ;;
+    esac
     corpus=$work/corpus-$name
     mkdir -p "$corpus"
     if [[ -d "$root/fuzz/corpus/$name" ]]; then
