@@ -4,10 +4,10 @@
 #   bench/memory.sh [BUILD_DIR] [SIZE_MB] [DETAIL_MB]
 #
 # Makes a SIZE_MB mixed corpus (default 1024) and reports the peak resident
-# set of the aggregate report in text and JSON; then a DETAIL_MB corpus
-# (default 64) and one of half that size with --details: the memory the
-# detail report adds per code point is the slope between the two runs, so
-# fixed costs (tables touched, buffers) do not count.
+# set of the aggregate report in text and JSON; then runs --details on a
+# DETAIL_MB corpus (default 64) and on its first half: the memory the detail
+# report adds per code point is the slope between the two runs, so fixed
+# costs (tables touched, buffers) do not count.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -18,8 +18,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 python3 ../shared/bench/mkcorpus.py "$size" "$work/big.txt" --mix mixed
-python3 ../shared/bench/mkcorpus.py "$detail" "$work/detail.txt" --mix mixed
+# The larger detail corpus is the smaller one twice, so both touch the same
+# table pages and hold the same distinct code points.
 python3 ../shared/bench/mkcorpus.py "$((detail / 2))" "$work/half.txt" --mix mixed
+cat "$work/half.txt" "$work/half.txt" >"$work/detail.txt"
 
 peak() {  # peak KiB and seconds of one run, output discarded
     /usr/bin/time -f "%M %e" "$@" 2>&1 >/dev/null | tail -1

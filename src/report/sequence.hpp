@@ -14,7 +14,9 @@ namespace tallix::report {
 
 class CodePointSequence {
 public:
-    static constexpr std::size_t kChunk = std::size_t{1} << 16;
+    // Chunks of 256 KiB less the allocator's 16-byte header, so each one is
+    // exactly 64 pages and none is wasted on rounding.
+    static constexpr std::size_t kChunk = ((std::size_t{1} << 18) - 16) / sizeof(CodePoint);
 
     void push(CodePoint c) {
         if (used_ == kChunk || chunks_.empty()) {
