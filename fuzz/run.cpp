@@ -445,7 +445,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ++blocks;
         }
         if (blocks != want.codePoints.size()) finding("wrong number of detail blocks", context);
-    } else if (!stdoutText.starts_with("   Encoding:")) {
+    } else if (stdoutText.find_first_not_of(' ') != stdoutText.find("Encoding:")) {
+        // The summary opens with the encoding, its label right-aligned with
+        // the others.
         finding("the aggregate report does not start with the encoding", context);
     }
     return 0;
