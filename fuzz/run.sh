@@ -50,10 +50,14 @@ for target in "$build"/fuzz/fuzz_*; do
             -print_final_stats=1 "${dict[@]}" "$corpus" >"$work/$name.log" 2>&1); then
         echo "fuzz: $name FAILED; the fuzzer's report:" >&2
         tail -n 60 "$work/$name.log" >&2
+        # Kept beside the build, to be replayed with: fuzz_<target> <file>
+        mkdir -p "$build/findings"
         for f in "$work"/crash-* "$work"/timeout-* "$work"/leak-* "$work"/oom-*; do
             [[ -e "$f" ]] || continue
-            echo "fuzz: finding $f, bytes in hex:" >&2
+            cp "$f" "$build/findings/$name-${f##*/}"
+            echo "fuzz: finding $build/findings/$name-${f##*/}, bytes in hex:" >&2
             od -An -tx1 "$f" | head -n 20 >&2
+            rm -f "$f"
         done
         status=1
         continue
