@@ -14,7 +14,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build-fuzz}
+build=$(realpath -m "${1:-$root/build-fuzz}")
 timeout=${FUZZ_TIMEOUT:-10}
 jobs=${FUZZ_JOBS:-2}
 
