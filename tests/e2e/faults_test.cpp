@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/files.hpp"
 #include "e2e/harness.hpp"
 #include "scan/reference.hpp"
 
@@ -27,31 +28,6 @@ namespace tallix::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A scratch folder with named files, removed at the end of the test.
-class Files {
-public:
-    Files() {
-        std::string tmpl = (fs::temp_directory_path() / "tallix-faults-XXXXXX").string();
-        dir_ = ::mkdtemp(tmpl.data());
-    }
-    ~Files() { fs::remove_all(dir_); }
-    Files(const Files&) = delete;
-    Files& operator=(const Files&) = delete;
-
-    const std::string& dir() const { return dir_; }
-    std::string path(const std::string& name) const { return (fs::path(dir_) / name).string(); }
-    void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path(name), std::ios::binary) << bytes;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-private:
-    std::string dir_;
-};
 
 struct Expected {
     std::string out;

@@ -8,32 +8,13 @@
 #include <fstream>
 #include <string>
 
+#include "e2e/files.hpp"
 #include "e2e/harness.hpp"
 
 namespace tallix::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A scratch folder with named files, removed at the end of the test.
-class Files {
-public:
-    Files() {
-        std::string tmpl = (fs::temp_directory_path() / "tallix-e2e-XXXXXX").string();
-        dir_ = ::mkdtemp(tmpl.data());
-    }
-    ~Files() { fs::remove_all(dir_); }
-    Files(const Files&) = delete;
-    Files& operator=(const Files&) = delete;
-
-    const std::string& dir() const { return dir_; }
-    void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(fs::path(dir_) / name, std::ios::binary) << bytes;
-    }
-
-private:
-    std::string dir_;
-};
 
 RunResult runIn(const Files& files, std::vector<std::string> args, std::string stdinBytes = "") {
     RunSpec spec;
