@@ -1,19 +1,12 @@
 #include "report/counts.hpp"
 
+#include <new>
+
 namespace tallix::report {
 
-void CodePointCounts::addSlow(CodePoint c) { add(c, 1); }
-
-void CodePointCounts::add(CodePoint c, std::uint64_t n) {
-    auto u = static_cast<std::uint32_t>(c);
-    if (u >= static_cast<std::uint32_t>(kLimit)) return;
-    if (u < 0x80) {
-        ascii_[u] += n;
-        return;
-    }
-    auto& page = pages_[u / kPageSize];
-    if (!page) page = std::make_unique<Page>(Page{});
-    (*page)[u % kPageSize] += n;
+CodePointCounts::CodePointCounts()
+    : counts_(static_cast<std::uint64_t*>(std::calloc(static_cast<std::size_t>(kLimit), sizeof(std::uint64_t)))) {
+    if (!counts_) throw std::bad_alloc();
 }
 
 std::uint64_t CodePointCounts::total() const {

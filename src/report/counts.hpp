@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "base/error.hpp"
@@ -15,15 +16,24 @@ class CodePointCounts {
 public:
     static constexpr CodePoint kLimit = 0x110000;
 
-    // Counts one occurrence of a code point in 0..0x10FFFF.
+    CodePointCounts();
+
+    // Counts one occurrence of a code point in 0..0x10FFFF; anything else is
+    // ignored.
     void add(CodePoint c) {
-        if (static_cast<std::uint32_t>(c) < 0x80) {
-            ++ascii_[static_cast<std::size_t>(c)];
-        } else {
-            addSlow(c);
+        const auto u = static_cast<std::uint32_t>(c);
+        if (u < static_cast<std::uint32_t>(kLimit)) {
+            ++counts_[u];
+            used_[u / kBlock] = true;
         }
     }
-    void add(CodePoint c, std::uint64_t n);
+    void add(CodePoint c, std::uint64_t n) {
+        const auto u = static_cast<std::uint32_t>(c);
+        if (u < static_cast<std::uint32_t>(kLimit)) {
+            counts_[u] += n;
+            used_[u / kBlock] = true;
+        }
+    }
 
     // Total of all counts.
     std::uint64_t total() const;
@@ -32,28 +42,29 @@ public:
     // in ascending code point order.
     template <class F>
     void forEach(F&& f) const {
-        for (std::size_t c = 0; c < ascii_.size(); ++c) {
-            if (ascii_[c] != 0) f(static_cast<CodePoint>(c), ascii_[c]);
-        }
-        for (std::size_t p = 0; p < pages_.size(); ++p) {
-            if (!pages_[p]) continue;
-            const Page& page = *pages_[p];
-            for (std::size_t i = 0; i < page.size(); ++i) {
-                if (page[i] != 0) f(static_cast<CodePoint>(p * kPageSize + i), page[i]);
+        for (std::uint32_t b = 0; b < kBlocks; ++b) {
+            if (!used_[b]) continue;
+            for (std::uint32_t c = b * kBlock; c < (b + 1) * kBlock; ++c) {
+                if (counts_[c] != 0) f(static_cast<CodePoint>(c), counts_[c]);
             }
         }
     }
 
 private:
-    static constexpr std::size_t kPageSize = 256;
-    using Page = std::array<std::uint64_t, kPageSize>;
+    // Counters of one page of memory.
+    static constexpr std::uint32_t kBlock = 512;
+    static constexpr std::uint32_t kBlocks = static_cast<std::uint32_t>(kLimit) / kBlock;
 
-    void addSlow(CodePoint c);
-
-    std::array<std::uint64_t, 0x80> ascii_{};
-    // Pages of 256 counters above ASCII, allocated on first touch. Page 0
-    // holds only U+0080..U+00FF; its lower half stays zero.
-    std::array<std::unique_ptr<Page>, kLimit / kPageSize> pages_;
+    struct Free {
+        void operator()(std::uint64_t* p) const { std::free(p); }
+    };
+    // One counter per code point, zeroed by the system: the pages of the
+    // 8.5 MiB array become real memory only where a count is written, so a
+    // text in a few scripts costs a few pages, and counting is one increment.
+    std::unique_ptr<std::uint64_t[], Free> counts_;
+    // Which pages were written; the others are never read, so they never
+    // become real memory either.
+    std::array<bool, kBlocks> used_{};
 };
 
 }  // namespace tallix::report
