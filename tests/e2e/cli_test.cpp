@@ -18,10 +18,10 @@ const std::string kHelp60 = testdata::kPosixHelp60 + "\n";
 
 constexpr std::string_view kVersionLine = "v0.2.0 (Unicode 18.0.0)\n";
 
-void expectRun(const RunSpec& spec, std::string_view out, std::string_view err, int status) {
+void expectRun(const Invocation& call, std::string_view out, std::string_view err, int status) {
     std::string label;
-    for (const std::string& a : spec.args) label += "[" + a + "] ";
-    const RunResult r = runTallix(spec);
+    for (const std::string& a : call.args) label += "[" + a + "] ";
+    const RunResult r = runTallix(call);
     ASSERT_FALSE(r.timedOut) << label;
     EXPECT_EQ(r.out, out) << label;
     EXPECT_EQ(r.err, err) << label;

@@ -35,8 +35,8 @@ struct Expected {
     int status;
 };
 
-void expectRun(const RunSpec& spec, const Expected& want, const std::string& what) {
-    const RunResult r = runTallix(spec);
+void expectRun(const Invocation& call, const Expected& want, const std::string& what) {
+    const RunResult r = runTallix(call);
     EXPECT_FALSE(r.timedOut) << what;
     EXPECT_EQ(r.signal, 0) << what;
     EXPECT_EQ(r.status, want.status) << what;
@@ -111,7 +111,7 @@ TEST(StandardStreams, FullOrClosed) {
     const Redirect devFull{1, "/dev/full", O_WRONLY};
     struct Case {
         const char* what;
-        RunSpec spec;
+        Invocation call;
         Expected want;
     };
     const Case cases[] = {
@@ -133,16 +133,16 @@ TEST(StandardStreams, FullOrClosed) {
         // An error line that cannot be written changes nothing.
         {"closed stderr, input error", {.args = {"--json"}, .stdinBytes = "A\xFF", .closedFds = {2}}, {"", "", 1}},
     };
-    for (const Case& c : cases) expectRun(c.spec, c.want, c.what);
+    for (const Case& c : cases) expectRun(c.call, c.want, c.what);
 }
 
 TEST(StandardStreams, WarningsThatCannotBeWrittenChangeNothing) {
     // U+0378 is unassigned: a warning, then the report.
-    RunSpec spec{.args = {"--json"}, .stdinBytes = "A\xCD\xB8"};
-    const RunResult logged = runTallix(spec);
+    Invocation call{.args = {"--json"}, .stdinBytes = "A\xCD\xB8"};
+    const RunResult logged = runTallix(call);
     ASSERT_EQ(logged.err, "level=WARN msg=\"input contains unassigned code points\" count=1\n");
-    spec.closedFds = {2};
-    expectRun(spec, {logged.out, "", 0}, "closed stderr");
+    call.closedFds = {2};
+    expectRun(call, {logged.out, "", 0}, "closed stderr");
 }
 
 TEST(StandardStreams, ClosedStdoutWhileAFileIsRead) {
@@ -150,8 +150,8 @@ TEST(StandardStreams, ClosedStdoutWhileAFileIsRead) {
     // end up in it, and writing afterwards fails.
     Files f;
     f.write("in.txt", "AB");
-    RunSpec spec{.args = {"--json", "in.txt"}, .closedFds = {1}, .workDir = f.dir()};
-    expectRun(spec, {"", errorLine("write /dev/stdout: Bad file descriptor"), 1}, "file read on descriptor 1");
+    Invocation call{.args = {"--json", "in.txt"}, .closedFds = {1}, .workDir = f.dir()};
+    expectRun(call, {"", errorLine("write /dev/stdout: Bad file descriptor"), 1}, "file read on descriptor 1");
     EXPECT_EQ(f.read("in.txt"), "AB");
 }
 
@@ -195,7 +195,7 @@ TEST(StandardStreams, FailedWriteKeepsWhatCameBefore) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--details"},
                                                 std::vector<std::string>{"--details", "--json"},
                                                 std::vector<std::string>{}}) {
-        RunSpec whole{.args = args, .workDir = f.dir()};
+        Invocation whole{.args = args, .workDir = f.dir()};
         whole.args.push_back("in.txt");
         const RunResult full = runTallix(whole);
         ASSERT_EQ(full.status, 0);
@@ -295,16 +295,16 @@ TEST(Inputs, RandomBytes) {
         for (char& c : bytes) c = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(rng));
         f.write("random.bin", bytes);
         for (const std::string encoding : encodings) {
-            RunSpec spec{.args = {"--json"}, .workDir = f.dir()};
-            if (!encoding.empty()) spec.args.push_back("--encoding=" + encoding);
-            spec.args.push_back("random.bin");
+            Invocation call{.args = {"--json"}, .workDir = f.dir()};
+            if (!encoding.empty()) call.args.push_back("--encoding=" + encoding);
+            call.args.push_back("random.bin");
             const scan::reference::Decoded want = scan::reference::read("random.bin", bytes, encoding);
             const std::string what = std::to_string(size) + " bytes, encoding " + encoding;
             if (!want.error.empty()) {
-                expectRun(spec, {"", errorLine(want.error), 1}, what);
+                expectRun(call, {"", errorLine(want.error), 1}, what);
                 continue;
             }
-            const RunResult r = runTallix(spec);
+            const RunResult r = runTallix(call);
             EXPECT_EQ(r.status, 0) << what;
             EXPECT_EQ(r.err.find("level=ERROR"), std::string::npos) << what;
             const std::size_t n = want.codePoints.size();
@@ -369,14 +369,14 @@ TEST(Inputs, OnlyTheLastByteIsWrong) {
     for (const Case& c : cases) {
         const std::string name = c.viaStdin ? "-" : "in.txt";
         const std::string offset = std::to_string(c.good.size());
-        RunSpec spec{.args = {"--json", name}, .workDir = f.dir()};
-        if (c.viaStdin) spec.stdinBytes = c.good + c.bad;
+        Invocation call{.args = {"--json", name}, .workDir = f.dir()};
+        if (c.viaStdin) call.stdinBytes = c.good + c.bad;
         else f.write("in.txt", c.good + c.bad);
-        expectRun(spec, {"", errorLine(name + ": " + c.what + " at byte " + offset), 1}, c.what + " at " + offset);
+        expectRun(call, {"", errorLine(name + ": " + c.what + " at byte " + offset), 1}, c.what + " at " + offset);
 
-        if (c.viaStdin) spec.stdinBytes = c.good;
+        if (c.viaStdin) call.stdinBytes = c.good;
         else f.write("in.txt", c.good);
-        const RunResult r = runTallix(spec);
+        const RunResult r = runTallix(call);
         EXPECT_EQ(r.status, 0) << c.what;
         EXPECT_EQ(r.err, "") << c.what;
         EXPECT_NE(r.out.find(",\"chars\":" + std::to_string(cps.size()) + ","), std::string::npos) << c.what;

@@ -33,7 +33,7 @@ struct Redirect {
     int flags = O_RDONLY;
 };
 
-struct RunSpec {
+struct Invocation {
     std::vector<std::string> args{};  // after argument zero
     std::string argv0{};              // argument zero; the binary's path when empty
     std::string stdinBytes{};         // written to standard input, which is then closed
@@ -103,29 +103,29 @@ inline bool openTerminal(unsigned short columns, int& master, int& slave) {
     return true;
 }
 
-[[noreturn]] inline void startChild(const RunSpec& spec, int in, int out, int err) {
+[[noreturn]] inline void startChild(const Invocation& call, int in, int out, int err) {
     if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
-    for (int fd : spec.closedFds) ::close(fd);
-    for (const Redirect& r : spec.redirects) {
+    for (int fd : call.closedFds) ::close(fd);
+    for (const Redirect& r : call.redirects) {
         const int fd = ::open(r.path.c_str(), r.flags, 0644);
         if (fd < 0 || ::dup2(fd, r.fd) < 0) ::_exit(126);
         if (fd != r.fd) ::close(fd);
     }
-    if (!spec.workDir.empty() && ::chdir(spec.workDir.c_str()) != 0) ::_exit(126);
+    if (!call.workDir.empty() && ::chdir(call.workDir.c_str()) != 0) ::_exit(126);
     ::signal(SIGPIPE, SIG_DFL);
     std::vector<char*> argv;
-    std::string zero = spec.argv0.empty() ? spec.binary : spec.argv0;
+    std::string zero = call.argv0.empty() ? call.binary : call.argv0;
     argv.push_back(zero.data());
-    std::vector<std::string> args = spec.args;
+    std::vector<std::string> args = call.args;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    ::execv(spec.binary.c_str(), argv.data());
+    ::execv(call.binary.c_str(), argv.data());
     ::_exit(127);
 }
 
 }  // namespace detail
 
-inline RunResult runTallix(const RunSpec& spec) {
+inline RunResult runTallix(const Invocation& call) {
     RunResult result;
     // A child that stops reading its input must not kill the test with SIGPIPE.
     ::signal(SIGPIPE, SIG_IGN);
@@ -139,7 +139,7 @@ inline RunResult runTallix(const RunSpec& spec) {
     std::vector<int> keptSlaves;
     auto openOutput = [&](bool tty, int& readEnd, int& childEnd) {
         if (tty) {
-            if (!detail::openTerminal(spec.columns, readEnd, childEnd)) return false;
+            if (!detail::openTerminal(call.columns, readEnd, childEnd)) return false;
             keptSlaves.push_back(childEnd);
             return true;
         }
@@ -150,29 +150,29 @@ inline RunResult runTallix(const RunSpec& spec) {
         detail::setFlags(readEnd, 0, O_NONBLOCK);
         return true;
     };
-    if (!openOutput(spec.stdoutTty, outRead, outChild) ||
-        !openOutput(spec.stderrTty, errRead, errChild))
+    if (!openOutput(call.stdoutTty, outRead, outChild) ||
+        !openOutput(call.stderrTty, errRead, errChild))
         return result;
 
     const pid_t pid = ::fork();
     if (pid < 0) return result;
-    if (pid == 0) detail::startChild(spec, inPipe[0], outChild, errChild);
+    if (pid == 0) detail::startChild(call, inPipe[0], outChild, errChild);
 
     ::close(inPipe[0]);
-    if (!spec.stdoutTty) ::close(outChild);
-    if (!spec.stderrTty) ::close(errChild);
+    if (!call.stdoutTty) ::close(outChild);
+    if (!call.stderrTty) ::close(errChild);
 
     int inWrite = inPipe[1];
     detail::setFlags(inWrite, 0, O_NONBLOCK);
     std::size_t written = 0;
-    if (spec.stdinBytes.empty()) {
+    if (call.stdinBytes.empty()) {
         ::close(inWrite);
         inWrite = -1;
     }
 
     detail::Reader readers[2] = {{outRead, &result.out}, {errRead, &result.err}};
     const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(spec.timeoutSeconds);
+        std::chrono::steady_clock::now() + std::chrono::seconds(call.timeoutSeconds);
     int waitStatus = 0;
     bool exited = false;
     while (!exited) {
@@ -187,19 +187,19 @@ inline RunResult runTallix(const RunSpec& spec) {
 
         for (detail::Reader& r : readers)
             if (r.open()) detail::pump(r);
-        while (inWrite >= 0 && written < spec.stdinBytes.size()) {
-            const ssize_t w = ::write(inWrite, spec.stdinBytes.data() + written,
-                                      spec.stdinBytes.size() - written);
+        while (inWrite >= 0 && written < call.stdinBytes.size()) {
+            const ssize_t w = ::write(inWrite, call.stdinBytes.data() + written,
+                                      call.stdinBytes.size() - written);
             if (w > 0) {
                 written += static_cast<std::size_t>(w);
             } else if (w < 0 && errno == EINTR) {
                 continue;
             } else {
                 if (w < 0 && errno == EAGAIN) break;
-                written = spec.stdinBytes.size();   // the child closed its input
+                written = call.stdinBytes.size();   // the child closed its input
             }
         }
-        if (inWrite >= 0 && written == spec.stdinBytes.size()) {
+        if (inWrite >= 0 && written == call.stdinBytes.size()) {
             ::close(inWrite);
             inWrite = -1;
         }

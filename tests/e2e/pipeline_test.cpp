@@ -17,18 +17,18 @@ namespace {
 namespace fs = std::filesystem;
 
 RunResult runIn(const Files& files, std::vector<std::string> args, std::string stdinBytes = "") {
-    RunSpec spec;
-    spec.args = std::move(args);
-    spec.stdinBytes = std::move(stdinBytes);
-    spec.workDir = files.dir();
-    return runTallix(spec);
+    Invocation call;
+    call.args = std::move(args);
+    call.stdinBytes = std::move(stdinBytes);
+    call.workDir = files.dir();
+    return runTallix(call);
 }
 
 RunResult runStdin(std::vector<std::string> args, std::string stdinBytes) {
-    RunSpec spec;
-    spec.args = std::move(args);
-    spec.stdinBytes = std::move(stdinBytes);
-    return runTallix(spec);
+    Invocation call;
+    call.args = std::move(args);
+    call.stdinBytes = std::move(stdinBytes);
+    return runTallix(call);
 }
 
 bool startsWith(const std::string& text, const std::string& prefix) {
@@ -283,18 +283,18 @@ TEST(Pipeline, StandardInputNamedTwice) {
 }
 
 TEST(Pipeline, BarsFollowTheTerminalWidth) {
-    RunSpec spec;
-    spec.stdinBytes = "AAb";
-    spec.stdoutTty = true;
-    spec.columns = 40;
-    RunResult r = runTallix(spec);
+    Invocation call;
+    call.stdinBytes = "AAb";
+    call.stdoutTty = true;
+    call.columns = 40;
+    RunResult r = runTallix(call);
     EXPECT_EQ(r.status, 0);
     const std::string categories = "Categories:\n"
                                    "  Lu  Uppercase_Letter  " + bar(13) + "  2\n"
                                    "  Ll  Lowercase_Letter  " + bar(7) + "  1\n";
     EXPECT_NE(r.out.find(categories), std::string::npos) << r.out;
-    spec.columns = 10;
-    r = runTallix(spec);
+    call.columns = 10;
+    r = runTallix(call);
     EXPECT_NE(r.out.find("  Lu  Uppercase_Letter  " + bar(1) + "  2\n"), std::string::npos);
 }
 
@@ -354,11 +354,11 @@ TEST(Pipeline, InputErrorsLeaveStandardOutputEmpty) {
 }
 
 TEST(Pipeline, FailedWriteIsAnError) {
-    RunSpec spec;
-    spec.args = {"--json"};
-    spec.stdinBytes = "AB";
-    spec.redirects = {{1, "/dev/full", O_WRONLY}};
-    RunResult r = runTallix(spec);
+    Invocation call;
+    call.args = {"--json"};
+    call.stdinBytes = "AB";
+    call.redirects = {{1, "/dev/full", O_WRONLY}};
+    RunResult r = runTallix(call);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "level=ERROR msg=\"write /dev/stdout: No space left on device\"\n");
 }
