@@ -1,13 +1,22 @@
 #include "report/counts.hpp"
 
+#include <sys/mman.h>
+
 #include <new>
 
 namespace tallix::report {
 
-CodePointCounts::CodePointCounts()
-    : counts_(static_cast<std::uint64_t*>(std::calloc(static_cast<std::size_t>(kLimit), sizeof(std::uint64_t)))) {
-    if (!counts_) throw std::bad_alloc();
+namespace {
+constexpr std::size_t kBytes = static_cast<std::size_t>(CodePointCounts::kLimit) * sizeof(std::uint64_t);
 }
+
+CodePointCounts::CodePointCounts() {
+    void* p = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    counts_ = static_cast<std::uint64_t*>(p);
+}
+
+CodePointCounts::~CodePointCounts() { ::munmap(counts_, kBytes); }
 
 std::uint64_t CodePointCounts::total() const {
     std::uint64_t sum = 0;

@@ -5,8 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 
 #include "base/error.hpp"
 
@@ -17,6 +15,9 @@ public:
     static constexpr CodePoint kLimit = 0x110000;
 
     CodePointCounts();
+    ~CodePointCounts();
+    CodePointCounts(const CodePointCounts&) = delete;
+    CodePointCounts& operator=(const CodePointCounts&) = delete;
 
     // Counts one occurrence of a code point in 0..0x10FFFF; anything else is
     // ignored.
@@ -55,13 +56,11 @@ private:
     static constexpr std::uint32_t kBlock = 512;
     static constexpr std::uint32_t kBlocks = static_cast<std::uint32_t>(kLimit) / kBlock;
 
-    struct Free {
-        void operator()(std::uint64_t* p) const { std::free(p); }
-    };
-    // One counter per code point, zeroed by the system: the pages of the
-    // 8.5 MiB array become real memory only where a count is written, so a
-    // text in a few scripts costs a few pages, and counting is one increment.
-    std::unique_ptr<std::uint64_t[], Free> counts_;
+    // One counter per code point in an anonymous mapping zeroed by the
+    // system: its 8.5 MiB become real memory only on pages where a count is
+    // written, so a text in a few scripts costs a few pages, and counting is
+    // one increment.
+    std::uint64_t* counts_;
     // Which pages were written; the others are never read, so they never
     // become real memory either.
     std::array<bool, kBlocks> used_{};
