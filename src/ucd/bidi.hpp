@@ -26,16 +26,10 @@ Lookup Name(std::string_view shortAlias);
 // "Left_To_Right (L)" for a known alias, else the text unchanged.
 std::string Label(std::string_view shortAlias);
 
-// Counts of bidirectional classes over many code points.
-class Hist {
+// Counts of bidirectional classes over many code points (Observe, Map).
+class Hist : public TableHist {
 public:
-    // Counts c's value n times.
-    void Observe(CodePoint c, std::int64_t n = 1);
-    // The counts, or no map when nothing was counted.
-    std::optional<Counts> Map() const;
-
-private:
-    LabelCounts counts_;
+    Hist();
 };
 
 }  // namespace tallix::ucd::bidi

@@ -23,15 +23,6 @@ std::string Label(std::string_view shortAlias) {
     return kLongNames.Label(shortAlias);
 }
 
-void Hist::Observe(CodePoint c, std::int64_t n) {
-    const std::ptrdiff_t i = kTable.indexOf(c);
-    if (i >= 0) {
-        counts_.add(static_cast<std::size_t>(i), kLabels.size(), n);
-    }
-}
-
-std::optional<Counts> Hist::Map() const {
-    return counts_.map(kLabels);
-}
+Hist::Hist() : TableHist(kTable) {}
 
 }  // namespace tallix::ucd::block

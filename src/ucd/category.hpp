@@ -30,16 +30,10 @@ std::string Label(std::string_view shortAlias);
 // point, and nothing outside 0..0x10FFFF.
 bool IsPrintable(CodePoint c);
 
-// Counts of categories over many code points.
-class Hist {
+// Counts of categories over many code points (Observe, Map).
+class Hist : public TableHist {
 public:
-    // Counts c's category n times.
-    void Observe(CodePoint c, std::int64_t n = 1);
-    // The counts, or no map when nothing was counted.
-    std::optional<Counts> Map() const;
-
-private:
-    LabelCounts counts_;
+    Hist();
 };
 
 }  // namespace tallix::ucd::category

@@ -19,16 +19,10 @@ using ucd::SortedEntries;
 // not found outside that span.
 Lookup Type(CodePoint c);
 
-// Counts of numeric types over many code points.
-class Hist {
+// Counts of numeric types over many code points (Observe, Map).
+class Hist : public TableHist {
 public:
-    // Counts c's numeric type n times.
-    void Observe(CodePoint c, std::int64_t n = 1);
-    // The counts, or no map when nothing was counted.
-    std::optional<Counts> Map() const;
-
-private:
-    LabelCounts counts_;
+    Hist();
 };
 
 }  // namespace tallix::ucd::numeric

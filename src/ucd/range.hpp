@@ -220,6 +220,27 @@ private:
     std::vector<std::int64_t> counts_;
 };
 
+// The histogram of one single-valued property table: Observe(c, n) counts
+// c's label n times (a weight: c occurred n times); Map answers the counts,
+// or no map when nothing was counted.
+class TableHist {
+public:
+    explicit TableHist(const PropertyTable& table) : table_(&table) {}
+
+    void Observe(CodePoint c, std::int64_t n = 1) {
+        const std::ptrdiff_t i = table_->indexOf(c);
+        if (i >= 0) {
+            counts_.add(static_cast<std::size_t>(i), table_->labels().size(), n);
+        }
+    }
+
+    std::optional<Counts> Map() const { return counts_.map(table_->labels()); }
+
+private:
+    const PropertyTable* table_;
+    LabelCounts counts_;
+};
+
 // A short list of labels held in place, with no allocation: the answer of
 // the emoji and binary-property lookups. Labels point at constant text.
 class LabelList {
