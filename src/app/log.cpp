@@ -1,11 +1,9 @@
 #include "app/log.hpp"
 
-#include <cerrno>
-#include <unistd.h>
-
 #include "app/terminal.hpp"
 #include "text/quote.hpp"
 #include "text/utf8.hpp"
+#include "text/writer.hpp"
 #include "ucd/category.hpp"
 
 namespace tallix::app {
@@ -30,15 +28,6 @@ void appendMaybeQuoted(std::string& out, std::string_view text) {
         out += text::quote(text);
     else
         out += text;
-}
-
-void writeAll(int fd, std::string_view line) {
-    while (!line.empty()) {
-        const ssize_t n = ::write(fd, line.data(), line.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;   // the log never fails the run
-        line.remove_prefix(static_cast<std::size_t>(n));
-    }
 }
 
 }  // namespace
@@ -131,7 +120,7 @@ void Logger::log(Level level, std::string_view message, std::initializer_list<At
     const std::span<const Attr> list(attrs.begin(), attrs.size());
     const std::string line = form_ == LogForm::Console ? formatConsoleLine(level, message, list)
                                                        : formatTextLine(level, message, list);
-    writeAll(fd_, line);
+    text::writeAllIgnoringErrors(fd_, line);   // the log never fails the run
 }
 
 bool colorfulStderr(int fd) { return isTerminal(fd); }

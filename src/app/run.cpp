@@ -1,8 +1,5 @@
 #include "app/run.hpp"
 
-#include <cerrno>
-#include <unistd.h>
-
 #include "app/log.hpp"
 #include "app/options.hpp"
 #include "app/stages.hpp"
@@ -11,20 +8,6 @@
 #include "version/version.hpp"
 
 namespace tallix::app {
-namespace {
-
-// Parser messages go out whole or not at all; nothing more can be done if
-// standard error is gone.
-void writeMessage(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
-}  // namespace
 
 int run(const std::vector<std::string>& args, std::string_view argv0, const RunIO& io) {
     Logger& log = setupLogging(io.err);
@@ -42,7 +25,7 @@ int run(const std::vector<std::string>& args, std::string_view argv0, const RunI
         return 0;
     }
     case ParseResult::Outcome::Error:
-        writeMessage(io.err, parsed.text + "\n");
+        text::writeAllIgnoringErrors(io.err, parsed.text + "\n");
         return 1;
     case ParseResult::Outcome::Proceed:
         break;

@@ -4,17 +4,13 @@
 
 #include "text/quote.hpp"
 #include "text/utf8.hpp"
+#include "ucd/binprop.hpp"
 
 namespace tallix::scan {
 
 namespace {
 
-// The White_Space property.
-constexpr bool isWhiteSpace(CodePoint c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
+bool isWhiteSpace(CodePoint c) { return ucd::binprop::Has(c, "White_Space"); }
 
 // Drops leading white space; answers false when none was left to drop.
 bool dropLeadingSpace(std::string_view& s) {

@@ -62,4 +62,8 @@ private:
     Error error_;
 };
 
+// Writes all of `bytes` to `fd`, retrying interrupted writes; gives up
+// silently on failure. For diagnostics, which must never fail the run.
+void writeAllIgnoringErrors(int fd, std::string_view bytes);
+
 }  // namespace tallix::text
