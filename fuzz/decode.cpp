@@ -44,8 +44,7 @@ constexpr std::size_t kCapacities[] = {4, 5, 7, 16, 64, 4095, 4096, scan::Source
 
 [[noreturn]] void mismatch(const char* what, std::string_view expected, std::string_view actual) {
     std::fprintf(stderr, "decode mismatch in %s\n  expected: %.*s\n  actual:   %.*s\n", what,
-                 static_cast<int>(expected.size()), expected.data(), static_cast<int>(actual.size()),
-                 actual.data());
+                 static_cast<int>(expected.size()), expected.data(), static_cast<int>(actual.size()), actual.data());
     std::abort();
 }
 
@@ -62,10 +61,14 @@ bool cutOffUTF8(std::string_view rest) {
     const auto b0 = static_cast<unsigned char>(rest[0]);
     std::size_t len = 0;
     unsigned lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) len = 2;
-    else if (b0 >= 0xE0 && b0 <= 0xEF) len = 3, lo = b0 == 0xE0 ? 0xA0 : 0x80, hi = b0 == 0xED ? 0x9F : 0xBF;
-    else if (b0 >= 0xF0 && b0 <= 0xF4) len = 4, lo = b0 == 0xF0 ? 0x90 : 0x80, hi = b0 == 0xF4 ? 0x8F : 0xBF;
-    else return false;
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+        len = 2;
+    else if (b0 >= 0xE0 && b0 <= 0xEF)
+        len = 3, lo = b0 == 0xE0 ? 0xA0 : 0x80, hi = b0 == 0xED ? 0x9F : 0xBF;
+    else if (b0 >= 0xF0 && b0 <= 0xF4)
+        len = 4, lo = b0 == 0xF0 ? 0x90 : 0x80, hi = b0 == 0xF4 ? 0x8F : 0xBF;
+    else
+        return false;
     if (rest.size() >= len) return false;
     for (std::size_t k = 1; k < rest.size(); ++k) {
         const auto b = static_cast<unsigned char>(rest[k]);
@@ -92,8 +95,7 @@ std::string withFailedRead(const scan::reference::Decoded& d, std::string_view n
     const std::string_view what = std::string_view(d.error).substr(name.size() + 2);
     if (what.starts_with("truncated UTF-16 surrogate")) return readAt(at + 2);
     if (what.starts_with("truncated")) return readAt(at);
-    if (what.starts_with("invalid UTF-8") && cutOffUTF8(bytes.substr(static_cast<std::size_t>(at))))
-        return readAt(at);
+    if (what.starts_with("invalid UTF-8") && cutOffUTF8(bytes.substr(static_cast<std::size_t>(at)))) return readAt(at);
     return d.error;
 }
 
@@ -124,9 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     scan::Source source(scan::testing::reads(bytes, feed, failAtEnd ? EIO : 0), name, capacity);
     std::vector<CodePoint> got;
-    const scan::ReaderResult result = scan::Reader(source, name, request.given, [&](CodePoint c) {
-        got.push_back(c);
-    });
+    const scan::ReaderResult result = scan::Reader(source, name, request.given, [&](CodePoint c) { got.push_back(c); });
 
     if (result.label != want.label) mismatch("label", want.label, result.label);
     // A mark overrides a request for another encoding, and only then.
@@ -141,8 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The one-code-point UTF-8 decoder must agree with the fast one.
     if (want.label == scan::kUTF8) {
         const std::size_t markLength = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-        scan::Source plain(scan::testing::reads(bytes.substr(markLength), feed, failAtEnd ? EIO : 0), name,
-                           capacity);
+        scan::Source plain(scan::testing::reads(bytes.substr(markLength), feed, failAtEnd ? EIO : 0), name, capacity);
         std::vector<CodePoint> scalar;
         const Status s = scan::readUTF8Scalar(plain, name, static_cast<std::int64_t>(markLength),
                                               [&](CodePoint c) { scalar.push_back(c); });

@@ -49,8 +49,10 @@ bool knownMessage(std::string_view message, Style style, const std::vector<std::
     std::vector<std::string> flags;
     std::string encoding;
     for (const OptionDef& def : optionTable) {
-        if (def.id == OptionId::Encoding) encoding = renderOption(def, style);
-        else flags.push_back(renderOption(def, style));
+        if (def.id == OptionId::Encoding)
+            encoding = renderOption(def, style);
+        else
+            flags.push_back(renderOption(def, style));
     }
     if (between("bool flag `", "' cannot have an argument", inside)) {
         for (const std::string& f : flags) {
@@ -79,8 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<std::string> parts(1);
     for (std::size_t i = 1; i < size; ++i) {
-        if (data[i] == 0) parts.emplace_back();
-        else parts.back() += static_cast<char>(data[i]);
+        if (data[i] == 0)
+            parts.emplace_back();
+        else
+            parts.back() += static_cast<char>(data[i]);
     }
     const std::string program = programName(parts.front());
     const std::vector<std::string> args(parts.begin() + 1, parts.end());
@@ -102,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (next == args.size()) finding("a file name that is no argument", r, args);
             ++next;
         }
-        if (!r.options.Encoding.empty() && !withinArgs("encoding", args)) finding("an encoding out of nowhere", r, args);
+        if (!r.options.Encoding.empty() && !withinArgs("encoding", args))
+            finding("an encoding out of nowhere", r, args);
         break;
     }
     }

@@ -38,10 +38,14 @@ std::size_t utf8Length(std::string_view s) {
     const unsigned b0 = b(0);
     std::size_t len;
     unsigned lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) len = 2;
-    else if (b0 >= 0xE0 && b0 <= 0xEF) len = 3, lo = b0 == 0xE0 ? 0xA0 : 0x80, hi = b0 == 0xED ? 0x9F : 0xBF;
-    else if (b0 >= 0xF0 && b0 <= 0xF4) len = 4, lo = b0 == 0xF0 ? 0x90 : 0x80, hi = b0 == 0xF4 ? 0x8F : 0xBF;
-    else return 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+        len = 2;
+    else if (b0 >= 0xE0 && b0 <= 0xEF)
+        len = 3, lo = b0 == 0xE0 ? 0xA0 : 0x80, hi = b0 == 0xED ? 0x9F : 0xBF;
+    else if (b0 >= 0xF0 && b0 <= 0xF4)
+        len = 4, lo = b0 == 0xF0 ? 0x90 : 0x80, hi = b0 == 0xF4 ? 0x8F : 0xBF;
+    else
+        return 0;
     for (std::size_t k = 1; k < len; ++k) {
         if (b(k) < (k == 1 ? lo : 0x80) || b(k) > (k == 1 ? hi : 0xBF)) return 0;
     }
@@ -262,7 +266,8 @@ public:
         std::string s;
         char buf[65536];
         ssize_t n;
-        for (off_t at = 0; (n = ::pread(fd_, buf, sizeof buf, at)) > 0; at += n) s.append(buf, static_cast<std::size_t>(n));
+        for (off_t at = 0; (n = ::pread(fd_, buf, sizeof buf, at)) > 0; at += n)
+            s.append(buf, static_cast<std::size_t>(n));
         return s;
     }
 
@@ -380,8 +385,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (unwritable) ::close(outFd);
     const std::string stdoutText = out.contents();
     const std::string stderrText = err.contents();
-    const std::string context = "status " + std::to_string(status) + "\nstdout:\n" +
-                                stdoutText.substr(0, 2000) + "\nstderr:\n" + stderrText;
+    const std::string context =
+        "status " + std::to_string(status) + "\nstdout:\n" + stdoutText.substr(0, 2000) + "\nstderr:\n" + stderrText;
 
     if (status != 0 && status != 1) finding("status is neither 0 nor 1", context);
     const std::vector<std::string_view> errLines = lines(stderrText);
@@ -412,8 +417,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!errLines[k].starts_with("level=WARN msg=")) finding("stderr holds more than warnings", context);
     }
     const bool overridden = !encoding.canonical.empty() && want.label != encoding.canonical;
-    const std::string overrideLine = "level=WARN msg=\"BOM overrides --encoding\" source=- bom=" +
-                                     std::string(want.label) + " encoding=" + std::string(encoding.canonical);
+    const std::string overrideLine =
+        "level=WARN msg=\"BOM overrides --encoding\" source=- bom=" + std::string(want.label) +
+        " encoding=" + std::string(encoding.canonical);
     if (overridden != (!errLines.empty() && errLines[0] == overrideLine)) finding("the BOM warning", context);
 
     const bool detail = details || want.codePoints.size() == 1;

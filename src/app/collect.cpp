@@ -1,9 +1,9 @@
 #include "app/collect.hpp"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include "scan/reader.hpp"
 

@@ -15,13 +15,12 @@ namespace tallix::app {
 
 // Told, as soon as an input is decoded, that its byte-order mark overrode the
 // requested encoding: (input name, the mark's label, the requested name).
-using OverrideNotice =
-    std::function<void(std::string_view source, std::string_view bom, std::string_view requested)>;
+using OverrideNotice = std::function<void(std::string_view source, std::string_view bom, std::string_view requested)>;
 
 struct CollectRequest {
     int stdinFd = 0;
-    std::vector<std::string> names;   // file names; none means standard input
-    std::string encoding;             // canonical name, empty when none was requested
+    std::vector<std::string> names;  // file names; none means standard input
+    std::string encoding;            // canonical name, empty when none was requested
     bool keepSequences = false;
 };
 

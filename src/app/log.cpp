@@ -104,8 +104,7 @@ std::string formatTextLine(Level level, std::string_view message, std::span<cons
     return out;
 }
 
-Logger::Logger(int fd, LogForm form, Level threshold)
-    : fd_(fd), form_(form), threshold_(threshold) {}
+Logger::Logger(int fd, LogForm form, Level threshold) : fd_(fd), form_(form), threshold_(threshold) {}
 
 void Logger::configure(int fd, LogForm form, Level threshold) {
     const std::lock_guard lock(mu_);
@@ -118,9 +117,9 @@ void Logger::log(Level level, std::string_view message, std::initializer_list<At
     const std::lock_guard lock(mu_);
     if (!enabled(level)) return;
     const std::span<const Attr> list(attrs.begin(), attrs.size());
-    const std::string line = form_ == LogForm::Console ? formatConsoleLine(level, message, list)
-                                                       : formatTextLine(level, message, list);
-    text::writeAllIgnoringErrors(fd_, line);   // the log never fails the run
+    const std::string line =
+        form_ == LogForm::Console ? formatConsoleLine(level, message, list) : formatTextLine(level, message, list);
+    text::writeAllIgnoringErrors(fd_, line);  // the log never fails the run
 }
 
 bool colorfulStderr(int fd) { return isTerminal(fd); }

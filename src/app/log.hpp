@@ -25,16 +25,15 @@ struct Attr {
     Attr(std::string_view k, const char* v) : key(k), value(std::string(v)) {}
     Attr(std::string_view k, const std::string& v) : key(k), value(v) {}
     template <std::integral I>
-        requires(!std::same_as<I, bool>)
-    Attr(std::string_view k, I v) : key(k), value(static_cast<std::int64_t>(v)) {}
+    requires(!std::same_as<I, bool>) Attr(std::string_view k, I v) : key(k), value(static_cast<std::int64_t>(v)) {}
 
     std::string key;
     std::variant<std::string, std::int64_t> value;
 };
 
 enum class LogForm : std::uint8_t {
-    Console,   // coloured, every value quoted
-    Text,      // key=value, quoted only where needed
+    Console,  // coloured, every value quoted
+    Text,     // key=value, quoted only where needed
 };
 
 // The level's word: "DEBUG", "INFO", "WARN", "ERROR", or one of them with an
@@ -63,18 +62,10 @@ public:
     // Writes one line with a single write; a failed write is ignored.
     void log(Level level, std::string_view message, std::initializer_list<Attr> attrs = {});
 
-    void debug(std::string_view message, std::initializer_list<Attr> attrs = {}) {
-        log(Level::Debug, message, attrs);
-    }
-    void info(std::string_view message, std::initializer_list<Attr> attrs = {}) {
-        log(Level::Info, message, attrs);
-    }
-    void warn(std::string_view message, std::initializer_list<Attr> attrs = {}) {
-        log(Level::Warn, message, attrs);
-    }
-    void error(std::string_view message, std::initializer_list<Attr> attrs = {}) {
-        log(Level::Error, message, attrs);
-    }
+    void debug(std::string_view message, std::initializer_list<Attr> attrs = {}) { log(Level::Debug, message, attrs); }
+    void info(std::string_view message, std::initializer_list<Attr> attrs = {}) { log(Level::Info, message, attrs); }
+    void warn(std::string_view message, std::initializer_list<Attr> attrs = {}) { log(Level::Warn, message, attrs); }
+    void error(std::string_view message, std::initializer_list<Attr> attrs = {}) { log(Level::Error, message, attrs); }
 
 private:
     std::mutex mu_;

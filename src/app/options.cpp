@@ -16,9 +16,7 @@ struct Marks {
     char valueSep;
 };
 
-constexpr Marks marksOf(Style style) {
-    return style == Style::Posix ? Marks{"-", "--", '='} : Marks{"/", "/", ':'};
-}
+constexpr Marks marksOf(Style style) { return style == Style::Posix ? Marks{"-", "--", '='} : Marks{"/", "/", ':'}; }
 
 // Option descriptions start in this column of the help text.
 constexpr std::size_t helpColumn = 25;
@@ -26,7 +24,7 @@ constexpr std::size_t helpColumn = 25;
 // The left part of an option's help line: "  -h, --help", "      /encoding:NAME".
 constexpr std::size_t helpLineLength(const OptionDef& d, Style style) {
     const Marks m = marksOf(style);
-    std::size_t n = 4;   // indent and the one-letter slot
+    std::size_t n = 4;  // indent and the one-letter slot
     if (d.letter != '\0') n += m.letterPrefix.size();
     if (!d.name.empty()) {
         n += 2 + m.longPrefix.size() + d.name.size();
@@ -37,15 +35,13 @@ constexpr std::size_t helpLineLength(const OptionDef& d, Style style) {
 
 // Each help line leaves at least one space before its description.
 static_assert(std::ranges::all_of(optionTable, [](const OptionDef& d) {
-    return helpLineLength(d, Style::Posix) < helpColumn &&
-           helpLineLength(d, Style::Slash) < helpColumn;
+    return helpLineLength(d, Style::Posix) < helpColumn && helpLineLength(d, Style::Slash) < helpColumn;
 }));
 
 // One-letter options are flags, so a letter inside a cluster never has to
 // look for a value.
-static_assert(std::ranges::all_of(optionTable, [](const OptionDef& d) {
-    return d.letter == '\0' || d.valueName.empty();
-}));
+static_assert(std::ranges::all_of(optionTable,
+                                  [](const OptionDef& d) { return d.letter == '\0' || d.valueName.empty(); }));
 
 std::string helpLine(const OptionDef& d, Style style) {
     const Marks m = marksOf(style);
@@ -75,9 +71,7 @@ std::size_t charLength(std::string_view s) {
     return step.kind == text::UTF8Step::kValid ? static_cast<std::size_t>(step.length) : 1;
 }
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
@@ -143,7 +137,7 @@ bool unescape(std::string_view s, std::size_t& i, std::string& out) {
     case 'x': {
         const long v = readHex(s, i, 2);
         if (v < 0) return false;
-        out += static_cast<char>(v);   // a raw byte, valid UTF-8 or not
+        out += static_cast<char>(v);  // a raw byte, valid UTF-8 or not
         i += 2;
         return true;
     }
@@ -156,8 +150,7 @@ bool unescape(std::string_view s, std::size_t& i, std::string& out) {
         i += static_cast<std::size_t>(digits);
         return true;
     }
-    default:
-        break;
+    default: break;
     }
     if (e >= '0' && e <= '7') {
         // Three octal digits in all, naming one byte.
@@ -203,14 +196,13 @@ std::optional<std::string> unquoteLiteral(std::string_view s) {
             ++i;
         }
     }
-    if (i + 1 != s.size()) return std::nullopt;   // no closing quote, or more after it
+    if (i + 1 != s.size()) return std::nullopt;  // no closing quote, or more after it
     return out;
 }
 
 class Parser {
 public:
-    Parser(std::span<const std::string> args, const ParseConfig& config)
-        : args_(args), config_(config) {}
+    Parser(std::span<const std::string> args, const ParseConfig& config) : args_(args), config_(config) {}
 
     ParseResult parse() {
         bool optionsEnded = false;
@@ -302,11 +294,9 @@ private:
         } else if (next_ < args_.size()) {
             const std::string& candidate = args_[next_];
             if (looksLikeOption(candidate, config_.style))
-                return fail("expected argument for flag `" + rendered(def) +
-                            "', but got option `" + candidate + "'");
+                return fail("expected argument for flag `" + rendered(def) + "', but got option `" + candidate + "'");
             if (candidate == "--")
-                return fail("expected argument for flag `" + rendered(def) +
-                            "', but got double dash `--'");
+                return fail("expected argument for flag `" + rendered(def) + "', but got double dash `--'");
             raw = candidate;
             ++next_;
         } else {
@@ -317,17 +307,14 @@ private:
         if (raw.starts_with('"')) {
             std::optional<std::string> unquoted = unquoteLiteral(raw);
             if (!unquoted)
-                return fail("invalid argument for flag `" + rendered(def) +
-                            "' (expected string): invalid syntax");
+                return fail("invalid argument for flag `" + rendered(def) + "' (expected string): invalid syntax");
             given = std::move(*unquoted);
         }
         if (def.id == OptionId::Encoding) result_.options.Encoding = std::move(given);
         return true;
     }
 
-    bool unknown(std::string_view name) {
-        return fail("unknown flag `" + std::string(name) + "'");
-    }
+    bool unknown(std::string_view name) { return fail("unknown flag `" + std::string(name) + "'"); }
 
     bool fail(std::string message) {
         result_.outcome = ParseResult::Outcome::Error;
@@ -368,8 +355,7 @@ std::string programName(std::string_view argv0) {
     if (argv0.empty()) return ".";
     while (!argv0.empty() && argv0.back() == '/') argv0.remove_suffix(1);
     if (argv0.empty()) return "/";
-    if (const auto pos = argv0.rfind('/'); pos != std::string_view::npos)
-        argv0.remove_prefix(pos + 1);
+    if (const auto pos = argv0.rfind('/'); pos != std::string_view::npos) argv0.remove_prefix(pos + 1);
     return std::string(argv0);
 }
 
@@ -390,7 +376,7 @@ std::string wrapText(std::string_view text, int width, int indent) {
         bool firstPiece = true;
         while (line.size() > w) {
             std::size_t cut = line.substr(0, w).rfind(' ');
-            std::size_t skip = 1;   // the space at the break
+            std::size_t skip = 1;  // the space at the break
             if (cut == std::string_view::npos) {
                 // One word longer than the width: break it at the width,
                 // on a character boundary.
@@ -439,8 +425,7 @@ std::string helpText(Style style, std::string_view program, int width) {
             const std::string line = helpLine(d, style);
             out += line;
             out.append(helpColumn - line.size(), ' ');
-            out += wrapText(d.description, w - static_cast<int>(helpColumn),
-                            static_cast<int>(helpColumn));
+            out += wrapText(d.description, w - static_cast<int>(helpColumn), static_cast<int>(helpColumn));
             out += '\n';
         }
     }

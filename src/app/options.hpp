@@ -18,7 +18,7 @@ struct Options {
     bool ShowVersion = false;
     bool Details = false;
     bool JSON = false;
-    std::string Encoding;   // as given; canonicalised by the input stage
+    std::string Encoding;  // as given; canonicalised by the input stage
 };
 
 // How options are written. POSIX: "-h", "--help", "--encoding=NAME"; '/'
@@ -38,17 +38,16 @@ enum class Group : std::uint8_t { Application, Help };
 struct OptionDef {
     OptionId id;
     Group group;
-    char letter;                  // one-letter name, '\0' when none
-    std::string_view name;        // long name, empty when none
-    std::string_view valueName;   // empty for a flag
+    char letter;                 // one-letter name, '\0' when none
+    std::string_view name;       // long name, empty when none
+    std::string_view valueName;  // empty for a flag
     std::string_view description;
 };
 
 // Every option, in help order within each group.
 inline constexpr std::array<OptionDef, 6> optionTable{{
     {OptionId::Version, Group::Application, '\0', "version", "", "Show version and exit"},
-    {OptionId::Details, Group::Application, '\0', "details", "",
-     "Report properties for each character"},
+    {OptionId::Details, Group::Application, '\0', "details", "", "Report properties for each character"},
     {OptionId::Json, Group::Application, '\0', "json", "", "Emit one JSON document on stdout"},
     {OptionId::Encoding, Group::Application, '\0', "encoding", "NAME",
      "Input encoding when no BOM (UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, UTF-32BE); "
@@ -82,19 +81,19 @@ inline constexpr std::string_view longDescription =
 
 struct ParseConfig {
     Style style = platformStyle;
-    std::string program = "tallix";   // shown in the usage line
-    int width = 80;                        // help wrap width; below 1 means 80
+    std::string program = "tallix";  // shown in the usage line
+    int width = 80;                  // help wrap width; below 1 means 80
 };
 
 struct ParseResult {
     enum class Outcome : std::uint8_t {
-        Proceed,   // options and files are filled in
-        Help,      // text holds the help text
-        Error,     // text holds the message
+        Proceed,  // options and files are filled in
+        Help,     // text holds the help text
+        Error,    // text holds the message
     };
     Outcome outcome = Outcome::Proceed;
     Options options;
-    std::vector<std::string> files;   // in command-line order
+    std::vector<std::string> files;  // in command-line order
     // The help text or the error message, without the line break that
     // follows it when printed.
     std::string text;

@@ -24,11 +24,8 @@ int run(const std::vector<std::string>& args, std::string_view argv0, const RunI
         (void)out.flush();
         return 0;
     }
-    case ParseResult::Outcome::Error:
-        text::writeAllIgnoringErrors(io.err, parsed.text + "\n");
-        return 1;
-    case ParseResult::Outcome::Proceed:
-        break;
+    case ParseResult::Outcome::Error: text::writeAllIgnoringErrors(io.err, parsed.text + "\n"); return 1;
+    case ParseResult::Outcome::Proceed: break;
     }
 
     if (parsed.options.ShowVersion) {

@@ -13,8 +13,7 @@ namespace tallix::app {
 namespace {
 
 // Chooses the document and the writer, and writes the report.
-Status writeReport(const Options& options, const report::RunInputs& inputs, const ucd::age::Max& max,
-                   const RunIO& io) {
+Status writeReport(const Options& options, const report::RunInputs& inputs, const ucd::age::Max& max, const RunIO& io) {
     text::Writer out(io.out, "/dev/stdout");
     const report::ColumnsFunc columns = [fd = io.out] { return stdoutColumns(fd); };
     const std::int64_t total = max.Assigned() + max.Unassigned();
@@ -33,8 +32,7 @@ Status writeReport(const Options& options, const report::RunInputs& inputs, cons
 
 }  // namespace
 
-int runInputsAndReport(const Options& options, const std::vector<std::string>& files, const RunIO& io,
-                       Logger& log) {
+int runInputsAndReport(const Options& options, const std::vector<std::string>& files, const RunIO& io, Logger& log) {
     Result<std::string> encoding = scan::NormalizeEncoding(options.Encoding);
     if (!encoding) {
         log.error(encoding.error().text());
@@ -43,10 +41,10 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
 
     CollectRequest request{io.in, files, *encoding, options.Details};
     report::RunInputs inputs;
-    const Status collected = collect(request, inputs, [&](std::string_view source, std::string_view bom,
-                                                          std::string_view requested) {
-        log.warn("BOM overrides --encoding", {{"source", source}, {"bom", bom}, {"encoding", requested}});
-    });
+    const Status collected =
+        collect(request, inputs, [&](std::string_view source, std::string_view bom, std::string_view requested) {
+            log.warn("BOM overrides --encoding", {{"source", source}, {"bom", bom}, {"encoding", requested}});
+        });
     if (!collected) {
         log.error(collected.error().text());
         return 1;

@@ -12,7 +12,6 @@ namespace tallix::app {
 
 // Reads every input named in `files` (standard input when there is none) and
 // writes the report the options ask for; answers the run's exit status.
-int runInputsAndReport(const Options& options, const std::vector<std::string>& files,
-                       const RunIO& io, Logger& log);
+int runInputsAndReport(const Options& options, const std::vector<std::string>& files, const RunIO& io, Logger& log);
 
 }  // namespace tallix::app

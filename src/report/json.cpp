@@ -129,17 +129,17 @@ void writeJSONString(text::Writer& out, std::string_view s) {
         if (c < 0x80) {
             flushTo(i);
             switch (c) {
-                case '"': out.put("\\\""); break;
-                case '\\': out.put("\\\\"); break;
-                case '\n': out.put("\\n"); break;
-                case '\r': out.put("\\r"); break;
-                case '\t': out.put("\\t"); break;
-                case '\b': out.put("\\b"); break;
-                case '\f': out.put("\\f"); break;
-                default: {
-                    char esc[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-                    out.put(std::string_view(esc, sizeof esc));
-                }
+            case '"': out.put("\\\""); break;
+            case '\\': out.put("\\\\"); break;
+            case '\n': out.put("\\n"); break;
+            case '\r': out.put("\\r"); break;
+            case '\t': out.put("\\t"); break;
+            case '\b': out.put("\\b"); break;
+            case '\f': out.put("\\f"); break;
+            default: {
+                char esc[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+                out.put(std::string_view(esc, sizeof esc));
+            }
             }
             start = ++i;
             continue;

@@ -12,9 +12,9 @@
 namespace tallix::report {
 
 struct charRecord {
-    std::string CP;                 // "U+0041"
-    std::string Char;               // the character itself, when printable
-    std::string_view Age;           // "ASCII" below U+0080, else "1.1" ...
+    std::string CP;        // "U+0041"
+    std::string Char;      // the character itself, when printable
+    std::string_view Age;  // "ASCII" below U+0080, else "1.1" ...
     std::string Name;
     std::string_view Category;
     std::string_view Block;

@@ -26,10 +26,10 @@ using TextMap = std::map<std::string, std::string, std::less<>>;
 
 // One decoded input.
 struct inputSource {
-    std::string Name;               // path as given, or "-"
-    std::string_view Encoding;      // one of the five labels
-    std::uint64_t count = 0;        // code points decoded
-    CodePointSequence CodePoints;   // kept only when every character is reported
+    std::string Name;              // path as given, or "-"
+    std::string_view Encoding;     // one of the five labels
+    std::uint64_t count = 0;       // code points decoded
+    CodePointSequence CodePoints;  // kept only when every character is reported
 };
 
 // Everything input collection leaves for the report stage.

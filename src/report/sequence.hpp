@@ -26,9 +26,7 @@ public:
         chunks_.back()[used_++] = c;
     }
 
-    std::uint64_t size() const {
-        return chunks_.empty() ? 0 : (chunks_.size() - 1) * kChunk + used_;
-    }
+    std::uint64_t size() const { return chunks_.empty() ? 0 : (chunks_.size() - 1) * kChunk + used_; }
 
     // Calls f(code point) for each code point in order; f answers false to stop.
     template <class F>

@@ -42,7 +42,8 @@ inline bool deliver(Sink& sink, CodePoint c, Status& out) {
         return true;
     } else {
         Status s = sink(c);
-        if (s) [[likely]] return true;
+        if (s) [[likely]]
+            return true;
         out = std::move(s);
         return false;
     }
@@ -56,7 +57,7 @@ inline bool deliver(Sink& sink, CodePoint c, Status& out) {
 template <bool Fast, class Sink>
 Status readUTF8(Source& src, std::string_view name, std::int64_t start, Sink& sink) {
     Status out;
-    std::int64_t offset = start;   // of src.data()[0]
+    std::int64_t offset = start;  // of src.data()[0]
     for (;;) {
         src.fill(4);
         const unsigned char* p = src.data();
@@ -66,7 +67,7 @@ Status readUTF8(Source& src, std::string_view name, std::int64_t start, Sink& si
             return out;
         }
         std::size_t i = 0;
-        std::size_t stepUntil = 0;   // the block there needs single steps
+        std::size_t stepUntil = 0;  // the block there needs single steps
         while (i < n) {
             if constexpr (Fast) {
                 if (i >= stepUntil && n - i >= kBulkView) {
@@ -125,16 +126,15 @@ Status readUTF8Scalar(Source& src, std::string_view name, std::int64_t start, Si
 
 // Reads one 16-bit code unit at `offset`: the unit, std::nullopt at a clean
 // end of the input, or an error (a lone last byte, a failed read).
-inline Result<std::optional<std::uint16_t>> readUint16(Source& src, std::string_view name,
-                                                       std::int64_t offset, ByteOrder order) {
+inline Result<std::optional<std::uint16_t>> readUint16(Source& src, std::string_view name, std::int64_t offset,
+                                                       ByteOrder order) {
     if (!src.fill(2)) [[unlikely]] {
         if (src.failed()) return std::unexpected(readError(name, offset, src.error()));
         if (src.available() == 0) return std::nullopt;
         return std::unexpected(decodeError(name, "truncated UTF-16", offset));
     }
     const unsigned char* p = src.data();
-    const auto unit = static_cast<std::uint16_t>(order == ByteOrder::big ? (p[0] << 8) | p[1]
-                                                                         : (p[1] << 8) | p[0]);
+    const auto unit = static_cast<std::uint16_t>(order == ByteOrder::big ? (p[0] << 8) | p[1] : (p[1] << 8) | p[0]);
     src.consume(2);
     return unit;
 }
@@ -142,8 +142,7 @@ inline Result<std::optional<std::uint16_t>> readUint16(Source& src, std::string_
 // Decodes UTF-16 in the given byte order from `start`: surrogates must come
 // as a high one followed by a low one.
 template <class Sink>
-Status readUTF16(Source& src, std::string_view name, std::int64_t start, ByteOrder order,
-                 Sink&& sink) {
+Status readUTF16(Source& src, std::string_view name, std::int64_t start, ByteOrder order, Sink&& sink) {
     Status out;
     for (std::int64_t offset = start;;) {
         auto unit = readUint16(src, name, offset, order);
@@ -171,8 +170,7 @@ Status readUTF16(Source& src, std::string_view name, std::int64_t start, ByteOrd
 // Decodes UTF-32 in the given byte order from `start`: every unit must be a
 // scalar value.
 template <class Sink>
-Status readUTF32(Source& src, std::string_view name, std::int64_t start, ByteOrder order,
-                 Sink&& sink) {
+Status readUTF32(Source& src, std::string_view name, std::int64_t start, ByteOrder order, Sink&& sink) {
     Status out;
     for (std::int64_t offset = start;; offset += 4) {
         if (!src.fill(4)) [[unlikely]] {

@@ -67,13 +67,12 @@ Result<std::string> NormalizeEncoding(std::string_view value) {
         if (reduced == form) return std::string(label);
     }
     if (reduced == "utf16" || reduced == "utf32") {
-        return fail("encoding " + text::quote(value) + " is ambiguous; use " + std::string(kUTF16LE) +
-                    ", " + std::string(kUTF16BE) + ", " + std::string(kUTF32LE) + ", or " +
-                    std::string(kUTF32BE));
+        return fail("encoding " + text::quote(value) + " is ambiguous; use " + std::string(kUTF16LE) + ", " +
+                    std::string(kUTF16BE) + ", " + std::string(kUTF32LE) + ", or " + std::string(kUTF32BE));
     }
     return fail("unknown encoding " + text::quote(value) + " (want " + std::string(kUTF8) + ", " +
-                std::string(kUTF16LE) + ", " + std::string(kUTF16BE) + ", " + std::string(kUTF32LE) +
-                ", or " + std::string(kUTF32BE) + ")");
+                std::string(kUTF16LE) + ", " + std::string(kUTF16BE) + ", " + std::string(kUTF32LE) + ", or " +
+                std::string(kUTF32BE) + ")");
 }
 
 }  // namespace tallix::scan

@@ -37,8 +37,7 @@ struct ReaderResult {
 // NormalizeEncoding accepts, or empty; it decides inputs without a mark, and
 // a mark always wins over it. `name` names the input in messages.
 template <class Sink>
-ReaderResult Reader(Source& src, std::string_view name, std::string_view requestedEncoding,
-                    Sink&& sink) {
+ReaderResult Reader(Source& src, std::string_view name, std::string_view requestedEncoding, Sink&& sink) {
     ReaderResult result;
     auto requested = NormalizeEncoding(requestedEncoding);
     if (!requested) {

@@ -1,9 +1,9 @@
 #include "scan/source.hpp"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace tallix::scan {
 

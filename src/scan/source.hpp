@@ -3,11 +3,11 @@
 // files behave alike; the decoders work directly on its buffer.
 #pragma once
 
+#include <sys/types.h>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
-#include <sys/types.h>
 
 #include "base/error.hpp"
 

@@ -1,9 +1,9 @@
 #include "scan/utf8_bulk.hpp"
 
-#include <vector>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -31,7 +31,7 @@ namespace {
 struct Lanes {
     __m128i lo, hi;
     unsigned starts;
-    unsigned length;   // 16 up to 18: a sequence may run past the block
+    unsigned length;  // 16 up to 18: a sequence may run past the block
 };
 
 enum class Kind { ascii, decoded, stuck };
@@ -41,7 +41,7 @@ TALLIX_INLINE Kind decodeBlock(const unsigned char* p, __m128i& bytes, Lanes& ou
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     bytes = b;
     const auto bits = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
-    const unsigned high = bits(b);   // bytes 80..FF
+    const unsigned high = bits(b);  // bytes 80..FF
     if (high == 0) return Kind::ascii;
 
     const __m128i n1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
@@ -196,9 +196,8 @@ TALLIX_AVX2 inline __attribute__((always_inline)) __m256i as2(__m256i vb, __m256
 // Three-byte sequences decoded at every lane.
 TALLIX_AVX2 inline __attribute__((always_inline)) __m256i as3(__m256i vb, __m256i v1, __m256i v2) {
     const __m256i low6 = _mm256_set1_epi16(0x3F);
-    return _mm256_or_si256(
-        _mm256_or_si256(_mm256_slli_epi16(vb, 12), _mm256_slli_epi16(_mm256_and_si256(v1, low6), 6)),
-        _mm256_and_si256(v2, low6));
+    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(vb, 12), _mm256_slli_epi16(_mm256_and_si256(v1, low6), 6)),
+                           _mm256_and_si256(v2, low6));
 }
 
 // The same method as decodeBlock, 32 bytes at a time (34 in view).

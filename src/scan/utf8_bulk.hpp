@@ -19,9 +19,9 @@ inline constexpr std::size_t kBulkBlock = 16;
 inline constexpr std::size_t kBulkView = 18;
 
 struct Bulk {
-    std::size_t bytes;   // taken from the front of the input
-    std::size_t count;   // code points written
-    bool stuck;          // stopped at a block the one-code-point path must take
+    std::size_t bytes;  // taken from the front of the input
+    std::size_t count;  // code points written
+    bool stuck;         // stopped at a block the one-code-point path must take
 };
 
 // Decodes whole blocks from the front of p[0..n) while they are well-formed

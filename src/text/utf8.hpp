@@ -39,9 +39,9 @@ inline void appendUTF8(std::string& out, CodePoint c) {
 // The outcome of decoding the code point at the front of some bytes.
 struct UTF8Step {
     enum Kind : unsigned char {
-        kValid,     // codePoint holds the value, length its byte count (1..4)
-        kInvalid,   // the bytes at the front are not well-formed UTF-8
-        kCutOff,    // a well-formed start, but the bytes end before the sequence does
+        kValid,    // codePoint holds the value, length its byte count (1..4)
+        kInvalid,  // the bytes at the front are not well-formed UTF-8
+        kCutOff,   // a well-formed start, but the bytes end before the sequence does
     };
     Kind kind;
     int length;
@@ -61,14 +61,18 @@ constexpr UTF8Step decodeUTF8(const unsigned char* p, std::size_t n) {
         len = 2;
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {
         len = 3;
-        if (b0 == 0xE0) lo = 0xA0;        // shorter forms are overlong
-        else if (b0 == 0xED) hi = 0x9F;   // ED A0..BF would be a surrogate
+        if (b0 == 0xE0)
+            lo = 0xA0;  // shorter forms are overlong
+        else if (b0 == 0xED)
+            hi = 0x9F;  // ED A0..BF would be a surrogate
     } else if (b0 >= 0xF0 && b0 <= 0xF4) {
         len = 4;
-        if (b0 == 0xF0) lo = 0x90;        // shorter forms are overlong
-        else if (b0 == 0xF4) hi = 0x8F;   // F4 90.. is above U+10FFFF
+        if (b0 == 0xF0)
+            lo = 0x90;  // shorter forms are overlong
+        else if (b0 == 0xF4)
+            hi = 0x8F;  // F4 90.. is above U+10FFFF
     } else {
-        return {UTF8Step::kInvalid, 0, 0};   // 80..C1, F5..FF
+        return {UTF8Step::kInvalid, 0, 0};  // 80..C1, F5..FF
     }
 
     std::uint32_t cp = b0 & (0x7Fu >> len);

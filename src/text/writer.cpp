@@ -1,9 +1,9 @@
 #include "text/writer.hpp"
 
+#include <unistd.h>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <unistd.h>
 
 namespace tallix::text {
 

@@ -18,19 +18,19 @@ std::string quote(std::string_view s) {
     for (const char ch : s) {
         const auto b = static_cast<unsigned char>(ch);
         switch (ch) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (b < 0x20 || b == 0x7F) {
-                    out += "\\x";
-                    out += kHex[b >> 4];
-                    out += kHex[b & 0xF];
-                } else {
-                    out += ch;
-                }
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (b < 0x20 || b == 0x7F) {
+                out += "\\x";
+                out += kHex[b >> 4];
+                out += kHex[b & 0xF];
+            } else {
+                out += ch;
+            }
         }
     }
     out += '"';
@@ -59,9 +59,7 @@ Result<std::int64_t> parseNumber(std::string_view s) {
 
 }  // namespace
 
-Lookup Age(CodePoint c) {
-    return kTable.lookup(c);
-}
+Lookup Age(CodePoint c) { return kTable.lookup(c); }
 
 Result<std::pair<std::int64_t, std::int64_t>> parseAge(std::string_view label) {
     const auto dot = label.find('.');
@@ -129,8 +127,6 @@ void Hist::Observe(CodePoint c, std::int64_t n) {
     counts_.add(static_cast<std::size_t>(i), kLabels.size(), n);
 }
 
-std::optional<Counts> Hist::Map() const {
-    return counts_.map(kLabels);
-}
+std::optional<Counts> Hist::Map() const { return counts_.map(kLabels); }
 
 }  // namespace tallix::ucd::age

@@ -39,9 +39,7 @@ LabelList Props(CodePoint c) {
     return out;
 }
 
-std::string_view Label(std::string_view prop) {
-    return prop;
-}
+std::string_view Label(std::string_view prop) { return prop; }
 
 void Hist::Observe(CodePoint c, std::int64_t n) {
     for (std::uint32_t set = propertySet(c); set != 0; set &= set - 1) {
@@ -49,8 +47,6 @@ void Hist::Observe(CodePoint c, std::int64_t n) {
     }
 }
 
-std::optional<Counts> Hist::Map() const {
-    return counts_.map(kProps);
-}
+std::optional<Counts> Hist::Map() const { return counts_.map(kProps); }
 
 }  // namespace tallix::ucd::binprop

@@ -11,17 +11,11 @@ constexpr LongNames kLongNames{kLabels, LabelSet{tables::kLongNamePool, tables::
 
 }  // namespace
 
-Lookup Category(CodePoint c) {
-    return kTable.lookup(c);
-}
+Lookup Category(CodePoint c) { return kTable.lookup(c); }
 
-Lookup Name(std::string_view shortAlias) {
-    return kLongNames.Name(shortAlias);
-}
+Lookup Name(std::string_view shortAlias) { return kLongNames.Name(shortAlias); }
 
-std::string Label(std::string_view shortAlias) {
-    return kLongNames.Label(shortAlias);
-}
+std::string Label(std::string_view shortAlias) { return kLongNames.Label(shortAlias); }
 
 bool IsPrintable(CodePoint c) {
     if (c == 0x20) {
@@ -32,14 +26,12 @@ bool IsPrintable(CodePoint c) {
         return false;
     }
     switch (gc.label.front()) {
-        case 'L':
-        case 'M':
-        case 'N':
-        case 'P':
-        case 'S':
-            return true;
-        default:
-            return false;
+    case 'L':
+    case 'M':
+    case 'N':
+    case 'P':
+    case 'S': return true;
+    default: return false;
     }
 }
 

@@ -11,17 +11,11 @@ constexpr LongNames kLongNames{kLabels, LabelSet{tables::kLongNamePool, tables::
 
 }  // namespace
 
-Lookup Width(CodePoint c) {
-    return kTable.lookup(c);
-}
+Lookup Width(CodePoint c) { return kTable.lookup(c); }
 
-Lookup Name(std::string_view shortAlias) {
-    return kLongNames.Name(shortAlias);
-}
+Lookup Name(std::string_view shortAlias) { return kLongNames.Name(shortAlias); }
 
-std::string Label(std::string_view shortAlias) {
-    return kLongNames.Label(shortAlias);
-}
+std::string Label(std::string_view shortAlias) { return kLongNames.Label(shortAlias); }
 
 Hist::Hist() : TableHist(kTable) {}
 

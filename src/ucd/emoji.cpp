@@ -20,7 +20,12 @@ static_assert(kEmoji < kProps.size() && kPresentation < kProps.size() && kCompon
 // The labels ReportProps answers, sorted by bytes, so that a set of them
 // held as bits lists in sorted order.
 constexpr char kReportPool[] =
-    "Components" "Composed" "Emoji_Modifier" "Emoji_Modifier_Base" "Regional_Indicator" "Standalone";
+    "Components"
+    "Composed"
+    "Emoji_Modifier"
+    "Emoji_Modifier_Base"
+    "Regional_Indicator"
+    "Standalone";
 constexpr std::uint16_t kReportStart[] = {0, 10, 18, 32, 51, 69, 79};
 constexpr LabelSet kReport{kReportPool, kReportStart};
 
@@ -40,8 +45,7 @@ constexpr std::size_t kStandalone = 5;
 // The report properties, by their position among the report labels and
 // among the property lists.
 constexpr std::size_t kReportProps[] = {2, 3, 4};
-constexpr std::size_t kReportPropList[] = {
-    propIndex(kReport[2]), propIndex(kReport[3]), propIndex(kReport[4])};
+constexpr std::size_t kReportPropList[] = {propIndex(kReport[2]), propIndex(kReport[3]), propIndex(kReport[4])};
 static_assert(kReportPropList[0] < kProps.size() && kReportPropList[1] < kProps.size() &&
               kReportPropList[2] < kProps.size());
 
@@ -51,9 +55,7 @@ bool inList(std::size_t list, CodePoint c) {
     return searchRanges(entries, c) >= 0;
 }
 
-constexpr bool keycapBase(CodePoint c) {
-    return c == 0x23 || c == 0x2A || (c >= 0x30 && c <= 0x39);
-}
+constexpr bool keycapBase(CodePoint c) { return c == 0x23 || c == 0x2A || (c >= 0x30 && c <= 0x39); }
 
 // The class label as a report-label index, or -1 for none.
 int classIndex(CodePoint c) {
@@ -105,9 +107,7 @@ LabelList ReportProps(CodePoint c) {
     return out;
 }
 
-std::string_view Label(std::string_view label) {
-    return label;
-}
+std::string_view Label(std::string_view label) { return label; }
 
 void Hist::Observe(CodePoint c, std::int64_t n) {
     for (unsigned set = reportSet(c); set != 0; set &= set - 1) {
@@ -115,8 +115,6 @@ void Hist::Observe(CodePoint c, std::int64_t n) {
     }
 }
 
-std::optional<Counts> Hist::Map() const {
-    return counts_.map(kReport);
-}
+std::optional<Counts> Hist::Map() const { return counts_.map(kReport); }
 
 }  // namespace tallix::ucd::emoji

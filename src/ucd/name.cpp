@@ -15,8 +15,8 @@ constexpr std::size_t kDelete = 32;  // U+007F sits between the C0 and C1 names
 // The name text of table entry i.
 std::string_view entryName(std::size_t i) {
     const std::uint32_t begin = tables::kRanges[i].label;
-    const std::uint32_t end = i + 1 < std::size(tables::kRanges) ? tables::kRanges[i + 1].label
-                                                                 : sizeof(tables::kNamePool) - 1;
+    const std::uint32_t end =
+        i + 1 < std::size(tables::kRanges) ? tables::kRanges[i + 1].label : sizeof(tables::kNamePool) - 1;
     return {tables::kNamePool + begin, end - begin};
 }
 

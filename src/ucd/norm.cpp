@@ -7,8 +7,7 @@
 namespace tallix::ucd::norm {
 namespace {
 
-constexpr std::span<const BasicRange<char>> kTables[] = {
-    tables::kNfc, tables::kNfd, tables::kNfkc, tables::kNfkd};
+constexpr std::span<const BasicRange<char>> kTables[] = {tables::kNfc, tables::kNfd, tables::kNfkc, tables::kNfkd};
 constexpr std::string_view kFormNames[] = {"NFC", "NFD", "NFKC", "NFKD"};
 constexpr std::string_view kFormKeys[] = {"nfc", "nfd", "nfkc", "nfkd"};
 
@@ -22,9 +21,7 @@ std::string_view value(int form, CodePoint c) {
     return table[static_cast<std::size_t>(i)].label == 'M' ? "M" : "N";
 }
 
-std::string_view verdict(bool no, bool maybe) {
-    return no ? "no" : maybe ? "maybe" : "yes";
-}
+std::string_view verdict(bool no, bool maybe) { return no ? "no" : maybe ? "maybe" : "yes"; }
 
 }  // namespace
 

@@ -10,9 +10,7 @@ constexpr PropertyTable kTable{tables::kRanges, kLabels, tables::kDefaultLabel};
 
 }  // namespace
 
-Lookup Type(CodePoint c) {
-    return kTable.lookup(c);
-}
+Lookup Type(CodePoint c) { return kTable.lookup(c); }
 
 Hist::Hist() : TableHist(kTable) {}
 

@@ -161,8 +161,7 @@ private:
 // sorted by bytes and the long name of each (empty when it has none).
 class LongNames {
 public:
-    constexpr LongNames(LabelSet shortNames, LabelSet longNames)
-        : short_(shortNames), long_(longNames) {}
+    constexpr LongNames(LabelSet shortNames, LabelSet longNames) : short_(shortNames), long_(longNames) {}
 
     // The long alias of a short alias, or ("", not found).
     constexpr Lookup Name(std::string_view shortAlias) const {

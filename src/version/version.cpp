@@ -39,8 +39,8 @@ constexpr std::size_t revisionLength = 10;
 }  // namespace
 
 Settings builtSettings() {
-    return {TALLIX_SETTING_VERSION, TALLIX_SETTING_PRIOR_VERSION, TALLIX_SETTING_BRANCH,
-            TALLIX_SETTING_COMMIT, TALLIX_SETTING_COMMIT_TIME};
+    return {TALLIX_SETTING_VERSION, TALLIX_SETTING_PRIOR_VERSION, TALLIX_SETTING_BRANCH, TALLIX_SETTING_COMMIT,
+            TALLIX_SETTING_COMMIT_TIME};
 }
 
 std::span<const BuildSetting> builtInfo() {
@@ -57,10 +57,8 @@ std::string withUnicode(std::string_view text) {
     return s;
 }
 
-std::pair<std::string, std::string> commitStamp(const Settings& settings,
-                                                std::span<const BuildSetting> info) {
-    if (!settings.Commit.empty())
-        return {std::string(settings.Commit), std::string(settings.CommitTime)};
+std::pair<std::string, std::string> commitStamp(const Settings& settings, std::span<const BuildSetting> info) {
+    if (!settings.Commit.empty()) return {std::string(settings.Commit), std::string(settings.CommitTime)};
     std::pair<std::string, std::string> stamp;
     for (const auto& [key, value] : info) {
         if (key == "vcs.revision") {
@@ -72,12 +70,9 @@ std::pair<std::string, std::string> commitStamp(const Settings& settings,
     return stamp;
 }
 
-std::pair<std::string, std::string> commitStamp() {
-    return commitStamp(builtSettings(), builtInfo());
-}
+std::pair<std::string, std::string> commitStamp() { return commitStamp(builtSettings(), builtInfo()); }
 
-std::string BinaryBuildVersion(bool full, const Settings& settings,
-                               std::span<const BuildSetting> info) {
+std::string BinaryBuildVersion(bool full, const Settings& settings, std::span<const BuildSetting> info) {
     std::string line;
     if (!settings.Version.empty()) {
         line = "v";
@@ -109,8 +104,6 @@ std::string BinaryBuildVersion(bool full, const Settings& settings,
     return withUnicode(line);
 }
 
-std::string BinaryBuildVersion(bool full) {
-    return BinaryBuildVersion(full, builtSettings(), builtInfo());
-}
+std::string BinaryBuildVersion(bool full) { return BinaryBuildVersion(full, builtSettings(), builtInfo()); }
 
 }  // namespace tallix::version

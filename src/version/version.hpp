@@ -14,8 +14,8 @@ inline constexpr std::string_view UnicodeVersion = "18.0.0";
 
 // The build-time settings; each may be empty.
 struct Settings {
-    std::string_view Version;        // release version, without a leading "v"
-    std::string_view PriorVersion;   // the release a development build follows
+    std::string_view Version;       // release version, without a leading "v"
+    std::string_view PriorVersion;  // the release a development build follows
     std::string_view Branch;
     std::string_view Commit;
     std::string_view CommitTime;
@@ -34,14 +34,12 @@ std::string withUnicode(std::string_view text);
 
 // The commit revision (at most its first 10 bytes) and time, either possibly
 // empty: the Commit setting when set, else the build information.
-std::pair<std::string, std::string> commitStamp(const Settings& settings,
-                                                std::span<const BuildSetting> info);
+std::pair<std::string, std::string> commitStamp(const Settings& settings, std::span<const BuildSetting> info);
 std::pair<std::string, std::string> commitStamp();
 
 // The version line, without a line break. `full` adds the prior release and
 // the commit stamp to a development build's line.
-std::string BinaryBuildVersion(bool full, const Settings& settings,
-                               std::span<const BuildSetting> info);
+std::string BinaryBuildVersion(bool full, const Settings& settings, std::span<const BuildSetting> info);
 std::string BinaryBuildVersion(bool full);
 
 }  // namespace tallix::version

@@ -19,7 +19,7 @@ TEST(NeedsQuoting, Table) {
         {"-", false},
         {"UTF-16LE", false},
         {"notes.txt", false},
-        {"C:\\x.txt", false},                 // a backslash alone is fine
+        {"C:\\x.txt", false},  // a backslash alone is fine
         {"my file.txt", true},
         {"a=b.txt", true},
         {"say\"hi\"", true},
@@ -29,24 +29,23 @@ TEST(NeedsQuoting, Table) {
         {"\x1f", true},
         {"del\x7f", false},
         {"caf\xC3\xA9", false},
-        {"\xE2\x82\xAC", false},              // U+20AC
-        {"\xF0\x9F\x98\x80", false},          // U+1F600
-        {"\xEF\xBF\xBD", true},               // U+FFFD
+        {"\xE2\x82\xAC", false},      // U+20AC
+        {"\xF0\x9F\x98\x80", false},  // U+1F600
+        {"\xEF\xBF\xBD", true},       // U+FFFD
         {"bad\xff", true},
-        {"\xC3", true},                       // cut off
-        {"\xED\xA0\x80", true},               // encoded surrogate
-        {"\xC2\x80", true},                   // U+0080, a control
-        {"\xCD\xB8", true},                   // U+0378, unassigned
-        {"\xE2\x80\x8B", true},               // U+200B, a format character
-        {"\xEE\x80\x80", true},               // U+E000, private use
+        {"\xC3", true},          // cut off
+        {"\xED\xA0\x80", true},  // encoded surrogate
+        {"\xC2\x80", true},      // U+0080, a control
+        {"\xCD\xB8", true},      // U+0378, unassigned
+        {"\xE2\x80\x8B", true},  // U+200B, a format character
+        {"\xEE\x80\x80", true},  // U+E000, private use
     };
     for (const auto& [text, want] : cases) EXPECT_EQ(needsQuoting(text), want) << text;
 }
 
 TEST(NeedsQuoting, EveryWhiteSpaceBeyondAscii) {
-    const CodePoint spaces[] = {0x85,   0xA0,   0x1680, 0x2000, 0x2001, 0x2002, 0x2003,
-                                0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200A,
-                                0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
+    const CodePoint spaces[] = {0x85,   0xA0,   0x1680, 0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006,
+                                0x2007, 0x2008, 0x2009, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
     for (CodePoint c : spaces) {
         std::string s = "a";
         text::appendUTF8(s, c);
@@ -64,49 +63,69 @@ struct LineCase {
 
 TEST(LogLines, BothForms) {
     const LineCase cases[] = {
-        {Level::Warn, "input contains unassigned code points", {{"count", 2}},
+        {Level::Warn,
+         "input contains unassigned code points",
+         {{"count", 2}},
          "level=WARN msg=\"input contains unassigned code points\" count=2\n",
          "\x1b[93mWARN\x1b[0m \x1b[97minput contains unassigned code points\x1b[0m "
          "\x1b[95mcount\x1b[0m=\x1b[94m\"2\"\x1b[0m\n"},
-        {Level::Warn, "BOM overrides --encoding",
+        {Level::Warn,
+         "BOM overrides --encoding",
          {{"source", "-"}, {"bom", "UTF-16LE"}, {"encoding", "UTF-8"}},
          "level=WARN msg=\"BOM overrides --encoding\" source=- bom=UTF-16LE encoding=UTF-8\n",
          "\x1b[93mWARN\x1b[0m \x1b[97mBOM overrides --encoding\x1b[0m "
          "\x1b[95msource\x1b[0m=\x1b[94m\"-\"\x1b[0m "
          "\x1b[95mbom\x1b[0m=\x1b[94m\"UTF-16LE\"\x1b[0m "
          "\x1b[95mencoding\x1b[0m=\x1b[94m\"UTF-8\"\x1b[0m\n"},
-        {Level::Error, "open failed: path a b: no such file", {},
+        {Level::Error,
+         "open failed: path a b: no such file",
+         {},
          "level=ERROR msg=\"open failed: path a b: no such file\"\n",
          "\x1b[31mERROR\x1b[0m \x1b[97mopen failed: path a b: no such file\x1b[0m\n"},
-        {Level::Info, "ready", {}, "level=INFO msg=ready\n",
-         "\x1b[96mINFO\x1b[0m \x1b[97mready\x1b[0m\n"},
-        {Level::Debug, "", {}, "level=DEBUG msg=\"\"\n",
-         "\x1b[95mDEBUG\x1b[0m \x1b[97m\x1b[0m\n"},
+        {Level::Info, "ready", {}, "level=INFO msg=ready\n", "\x1b[96mINFO\x1b[0m \x1b[97mready\x1b[0m\n"},
+        {Level::Debug, "", {}, "level=DEBUG msg=\"\"\n", "\x1b[95mDEBUG\x1b[0m \x1b[97m\x1b[0m\n"},
         {static_cast<Level>(2), "x", {}, "level=INFO+2 msg=x\n", "INFO+2 \x1b[97mx\x1b[0m\n"},
         {static_cast<Level>(-6), "x", {}, "level=DEBUG-2 msg=x\n", "DEBUG-2 \x1b[97mx\x1b[0m\n"},
         {static_cast<Level>(12), "x", {}, "level=ERROR+4 msg=x\n", "ERROR+4 \x1b[97mx\x1b[0m\n"},
-        {Level::Warn, "m", {{"source", "my file.txt"}, {"n", -3}},
+        {Level::Warn,
+         "m",
+         {{"source", "my file.txt"}, {"n", -3}},
          "level=WARN msg=m source=\"my file.txt\" n=-3\n",
          "\x1b[93mWARN\x1b[0m \x1b[97mm\x1b[0m \x1b[95msource\x1b[0m=\x1b[94m\"my file.txt\"\x1b[0m "
          "\x1b[95mn\x1b[0m=\x1b[94m\"-3\"\x1b[0m\n"},
-        {Level::Warn, "m", {{"source", "a=b.txt"}, {"path", "C:\\x.txt"}},
+        {Level::Warn,
+         "m",
+         {{"source", "a=b.txt"}, {"path", "C:\\x.txt"}},
          "level=WARN msg=m source=\"a=b.txt\" path=C:\\x.txt\n",
          "\x1b[93mWARN\x1b[0m \x1b[97mm\x1b[0m \x1b[95msource\x1b[0m=\x1b[94m\"a=b.txt\"\x1b[0m "
          "\x1b[95mpath\x1b[0m=\x1b[94m\"C:\\\\x.txt\"\x1b[0m\n"},
-        {Level::Warn, "m", {{"q", "say \"hi\""}, {"c", "a\tb\x01"}},
+        {Level::Warn,
+         "m",
+         {{"q", "say \"hi\""}, {"c", "a\tb\x01"}},
          "level=WARN msg=m q=\"say \\\"hi\\\"\" c=\"a\\tb\\x01\"\n",
          "\x1b[93mWARN\x1b[0m \x1b[97mm\x1b[0m \x1b[95mq\x1b[0m=\x1b[94m\"say \\\"hi\\\"\"\x1b[0m "
          "\x1b[95mc\x1b[0m=\x1b[94m\"a\\tb\\x01\"\x1b[0m\n"},
-        {Level::Warn, "m", {{"bad", "x\xff"}, {"r", "\xEF\xBF\xBD"}, {"nbsp", "a\xC2\xA0" "b"}},
+        {Level::Warn,
+         "m",
+         {{"bad", "x\xff"},
+          {"r", "\xEF\xBF\xBD"},
+          {"nbsp",
+           "a\xC2\xA0"
+           "b"}},
          "level=WARN msg=m bad=\"x\\xff\" r=\"\xEF\xBF\xBD\" nbsp=\"a\\u00a0b\"\n",
          "\x1b[93mWARN\x1b[0m \x1b[97mm\x1b[0m \x1b[95mbad\x1b[0m=\x1b[94m\"x\\xff\"\x1b[0m "
          "\x1b[95mr\x1b[0m=\x1b[94m\"\xEF\xBF\xBD\"\x1b[0m "
          "\x1b[95mnbsp\x1b[0m=\x1b[94m\"a\\u00a0b\"\x1b[0m\n"},
-        {Level::Warn, "caf\xC3\xA9", {{"k y", ""}, {"\xC3\xA9", "\xC3\xA9"}},
+        {Level::Warn,
+         "caf\xC3\xA9",
+         {{"k y", ""}, {"\xC3\xA9", "\xC3\xA9"}},
          "level=WARN msg=caf\xC3\xA9 \"k y\"=\"\" \xC3\xA9=\xC3\xA9\n",
          "\x1b[93mWARN\x1b[0m \x1b[97mcaf\xC3\xA9\x1b[0m \x1b[95mk y\x1b[0m=\x1b[94m\"\"\x1b[0m "
          "\x1b[95m\xC3\xA9\x1b[0m=\x1b[94m\"\xC3\xA9\"\x1b[0m\n"},
-        {Level::Error, "tab\there", {}, "level=ERROR msg=\"tab\\there\"\n",
+        {Level::Error,
+         "tab\there",
+         {},
+         "level=ERROR msg=\"tab\\there\"\n",
          "\x1b[31mERROR\x1b[0m \x1b[97mtab\there\x1b[0m\n"},
     };
     for (const LineCase& c : cases) {
@@ -148,7 +167,7 @@ TEST(Logger, IgnoresFailedWrites) {
     int p[2];
     ASSERT_EQ(::pipe(p), 0);
     ::close(p[1]);
-    Logger log(p[1], LogForm::Text);   // a closed descriptor
+    Logger log(p[1], LogForm::Text);  // a closed descriptor
     log.error("nowhere to go");
     ::close(p[0]);
 }

@@ -14,32 +14,27 @@ using testdata::kPosixHelp60;
 const std::string kPosixHelp80 = testdata::posixHelp80("tallix");
 
 const std::string kSlashHelp80 = std::string(
-    "Usage:\n"
-    "  tallix [options] [file ...]\n"
-    "\n") + std::string(testdata::kDescription) +
-    "\n"
-    "Application Options:\n"
-    "      /version           Show version and exit\n"
-    "      /details           Report properties for each character\n"
-    "      /json              Emit one JSON document on stdout\n"
-    "      /encoding:NAME     Input encoding when no BOM (UTF-8, UTF-16LE, UTF-16BE,\n"
-    "                         UTF-32LE, UTF-32BE); BOM always wins if present\n"
-    "\n"
-    "Help Options:\n"
-    "  /?                     Show this help message\n"
-    "  /h, /help              Show this help message\n";
+                                     "Usage:\n"
+                                     "  tallix [options] [file ...]\n"
+                                     "\n") +
+                                 std::string(testdata::kDescription) +
+                                 "\n"
+                                 "Application Options:\n"
+                                 "      /version           Show version and exit\n"
+                                 "      /details           Report properties for each character\n"
+                                 "      /json              Emit one JSON document on stdout\n"
+                                 "      /encoding:NAME     Input encoding when no BOM (UTF-8, UTF-16LE, UTF-16BE,\n"
+                                 "                         UTF-32LE, UTF-32BE); BOM always wins if present\n"
+                                 "\n"
+                                 "Help Options:\n"
+                                 "  /?                     Show this help message\n"
+                                 "  /h, /help              Show this help message\n";
 
-TEST(HelpText, SlashStyleAt80Columns) {
-    EXPECT_EQ(helpText(Style::Slash, "tallix", 80), kSlashHelp80);
-}
+TEST(HelpText, SlashStyleAt80Columns) { EXPECT_EQ(helpText(Style::Slash, "tallix", 80), kSlashHelp80); }
 
-TEST(HelpText, PosixStyleAt80Columns) {
-    EXPECT_EQ(helpText(Style::Posix, "tallix", 80), kPosixHelp80);
-}
+TEST(HelpText, PosixStyleAt80Columns) { EXPECT_EQ(helpText(Style::Posix, "tallix", 80), kPosixHelp80); }
 
-TEST(HelpText, PosixStyleAt60Columns) {
-    EXPECT_EQ(helpText(Style::Posix, "tallix", 60), kPosixHelp60);
-}
+TEST(HelpText, PosixStyleAt60Columns) { EXPECT_EQ(helpText(Style::Posix, "tallix", 60), kPosixHelp60); }
 
 TEST(HelpText, NoPositiveWidthMeans80) {
     EXPECT_EQ(helpText(Style::Posix, "tallix", 0), kPosixHelp80);
@@ -47,8 +42,7 @@ TEST(HelpText, NoPositiveWidthMeans80) {
 }
 
 TEST(HelpText, UsageNamesTheProgram) {
-    EXPECT_TRUE(helpText(Style::Posix, "my tool", 80)
-                    .starts_with("Usage:\n  my tool [options] [file ...]\n\nReport "));
+    EXPECT_TRUE(helpText(Style::Posix, "my tool", 80).starts_with("Usage:\n  my tool [options] [file ...]\n\nReport "));
 }
 
 struct WrapCase {
@@ -60,28 +54,26 @@ struct WrapCase {
 
 TEST(WrapText, Table) {
     const WrapCase cases[] = {
-        {"aaaaa bbbb", 10, 0, "aaaaa bbbb"},                // exactly the width stays whole
+        {"aaaaa bbbb", 10, 0, "aaaaa bbbb"},  // exactly the width stays whole
         {"aaaaa bbbbb", 10, 0, "aaaaa\nbbbbb"},
-        {"aaaa bbbb cccc dddd", 5, 0, "aaaa bbbb\ncccc dddd"},   // width at least 10
+        {"aaaa bbbb cccc dddd", 5, 0, "aaaa bbbb\ncccc dddd"},  // width at least 10
         {"aaaa bbbb cccc dddd", 10, 4, "aaaa bbbb\n    cccc dddd"},
-        {"  one  two   three  ", 10, 0, "one  two\nthree"},   // trimmed around breaks
+        {"  one  two   three  ", 10, 0, "one  two\nthree"},  // trimmed around breaks
         {"ab\ncd", 10, 3, "ab\n   cd"},                      // each line on its own
         {"  ab  \n  cd  ", 10, 3, "ab\n   cd"},
         {"ab\n\ncd", 10, 3, "ab\n\n   cd"},
-        {"aaaa bbbbb c", 10, 0, "aaaa\nbbbbb c"},            // a space just past the width
-        {"aaaaaaaaaa bb", 10, 0, "aaaaaaaaaa\nbb"},          // is not within it
+        {"aaaa bbbbb c", 10, 0, "aaaa\nbbbbb c"},    // a space just past the width
+        {"aaaaaaaaaa bb", 10, 0, "aaaaaaaaaa\nbb"},  // is not within it
         {"abcdefghijklmnop", 10, 2, "abcdefghij\n  klmnop"},
         // A long word breaks on a character boundary, never inside one.
         {"a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 10, 0,
          "a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\n\xC3\xA9\xC3\xA9"},
         // Lengths are bytes: four two-byte letters and a space are 9 bytes.
-        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9 b", 10, 0,
-         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\n\xC3\xA9 b"},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9 b", 10, 0, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\n\xC3\xA9 b"},
         {"", 10, 2, ""},
     };
     for (const WrapCase& c : cases)
-        EXPECT_EQ(wrapText(c.text, c.width, c.indent), c.want)
-            << "text " << c.text << " width " << c.width;
+        EXPECT_EQ(wrapText(c.text, c.width, c.indent), c.want) << "text " << c.text << " width " << c.width;
 }
 
 TEST(ProgramName, LastSlashElement) {
@@ -100,10 +92,8 @@ TEST(ProgramName, LastSlashElement) {
 }
 
 TEST(RenderOption, BothStyles) {
-    const std::string posix[] = {"--version", "--details", "--json", "--encoding", "-?",
-                                 "-h, --help"};
-    const std::string slash[] = {"/version", "/details", "/json", "/encoding", "/?",
-                                 "/h, /help"};
+    const std::string posix[] = {"--version", "--details", "--json", "--encoding", "-?", "-h, --help"};
+    const std::string slash[] = {"/version", "/details", "/json", "/encoding", "/?", "/h, /help"};
     for (std::size_t i = 0; i < optionTable.size(); ++i) {
         EXPECT_EQ(renderOption(optionTable[i], Style::Posix), posix[i]);
         EXPECT_EQ(renderOption(optionTable[i], Style::Slash), slash[i]);
@@ -115,7 +105,7 @@ TEST(RenderOption, BothStyles) {
 struct ParseCase {
     std::vector<std::string> args;
     Outcome outcome = Outcome::Proceed;
-    std::string message;   // for errors
+    std::string message;  // for errors
     std::vector<std::string> files = {};
     Options options = {};
 };
@@ -126,8 +116,7 @@ Options withEncoding(std::string e) {
     return o;
 }
 
-ParseCase proceed(std::vector<std::string> args, std::vector<std::string> files,
-                  Options options = {}) {
+ParseCase proceed(std::vector<std::string> args, std::vector<std::string> files, Options options = {}) {
     return {std::move(args), Outcome::Proceed, "", std::move(files), std::move(options)};
 }
 
@@ -172,8 +161,7 @@ std::vector<ParseCase> sharedCases() {
         proceed({"a", "--json", "b"}, {"a", "b"}, kJson),
         proceed({"--json", "--json"}, {}, kJson),
         proceed({"--details", "x", "--version"}, {"x"}, {true, true, false, ""}),
-        proceed({"--version", "--encoding", "bogus", "missing.txt"}, {"missing.txt"},
-                {true, false, false, "bogus"}),
+        proceed({"--version", "--encoding", "bogus", "missing.txt"}, {"missing.txt"}, {true, false, false, "bogus"}),
         proceed({"--encoding=utf16le"}, {}, withEncoding("utf16le")),
         proceed({"--encoding", "utf16le"}, {}, withEncoding("utf16le")),
         proceed({"--encoding=a=b"}, {}, withEncoding("a=b")),
@@ -189,8 +177,7 @@ std::vector<ParseCase> sharedCases() {
         proceed({"--encoding=\"a\\tb\\\\c\\\"d\""}, {}, withEncoding("a\tb\\c\"d")),
         proceed({"--encoding=\"\\a\\b\\f\\n\\r\\v\""}, {}, withEncoding("\a\b\f\n\r\v")),
         proceed({"--encoding=\"\\x41\\101\\xff\\377\""}, {}, withEncoding("AA\xff\xff")),
-        proceed({"--encoding=\"\\u00e9\\U0001F600\""}, {},
-                withEncoding("\xC3\xA9\xF0\x9F\x98\x80")),
+        proceed({"--encoding=\"\\u00e9\\U0001F600\""}, {}, withEncoding("\xC3\xA9\xF0\x9F\x98\x80")),
         proceed({"--encoding=\"a'b\tc\xC3\xA9\""}, {}, withEncoding("a'b\tc\xC3\xA9")),
         proceed({"--encoding=\"\xff\""}, {}, withEncoding("\xEF\xBF\xBD")),
         proceed({"--encoding=x\"y\""}, {}, withEncoding("x\"y\"")),
@@ -228,99 +215,96 @@ std::vector<ParseCase> withStyle(std::vector<ParseCase> cases, std::vector<Parse
 }
 
 TEST(ParseCommandLine, PosixStyle) {
-    const std::string badString =
-        "invalid argument for flag `--encoding' (expected string): invalid syntax";
-    checkCases(Style::Posix, withStyle(sharedCases(), {
-        proceed({"/tmp/x"}, {"/tmp/x"}),
-        proceed({"/json", "/?", "/"}, {"/json", "/?", "/"}),
-        proceed({"--encoding", "/tmp"}, {}, withEncoding("/tmp")),
-        error({"--json=1"}, "bool flag `--json' cannot have an argument"),
-        error({"--json="}, "bool flag `--json' cannot have an argument"),
-        error({"--version=yes"}, "bool flag `--version' cannot have an argument"),
-        error({"--details=0"}, "bool flag `--details' cannot have an argument"),
-        error({"--help=1"}, "bool flag `-h, --help' cannot have an argument"),
-        error({"-h=1"}, "bool flag `-h, --help' cannot have an argument"),
-        error({"-?="}, "bool flag `-?' cannot have an argument"),
-        error({"--encoding"}, "expected argument for flag `--encoding'"),
-        error({"x", "--encoding"}, "expected argument for flag `--encoding'"),
-        error({"--encoding", "--json"},
-              "expected argument for flag `--encoding', but got option `--json'"),
-        error({"--encoding", "--help"},
-              "expected argument for flag `--encoding', but got option `--help'"),
-        error({"--encoding", "-x=1"},
-              "expected argument for flag `--encoding', but got option `-x=1'"),
-        error({"--encoding", "--"},
-              "expected argument for flag `--encoding', but got double dash `--'"),
-        error({"--encoding", "\"bad"}, badString),
-        error({"--encoding", "\""}, badString),
-        error({"--encoding=\"a\"b\""}, badString),
-        error({"--encoding=\"a\"\""}, badString),
-        error({"--encoding=\"a\nb\""}, badString),
-        error({"--encoding=\"\\q\""}, badString),
-        error({"--encoding=\"\\'\""}, badString),
-        error({"--encoding=\"\\x4\""}, badString),
-        error({"--encoding=\"\\xg0\""}, badString),
-        error({"--encoding=\"\\400\""}, badString),
-        error({"--encoding=\"\\18\""}, badString),
-        error({"--encoding=\"\\u00e\""}, badString),
-        error({"--encoding=\"\\ud800\""}, badString),
-        error({"--encoding=\"\\U00110000\""}, badString),
-        error({"--encoding=\"abc\\\""}, badString),
-        error({"--encoding=\"\\"}, badString),
-        error({"--encoding", "\"x\"", "--encoding", "\"y"}, badString),
-    }));
+    const std::string badString = "invalid argument for flag `--encoding' (expected string): invalid syntax";
+    checkCases(
+        Style::Posix,
+        withStyle(
+            sharedCases(),
+            {
+                proceed({"/tmp/x"}, {"/tmp/x"}),
+                proceed({"/json", "/?", "/"}, {"/json", "/?", "/"}),
+                proceed({"--encoding", "/tmp"}, {}, withEncoding("/tmp")),
+                error({"--json=1"}, "bool flag `--json' cannot have an argument"),
+                error({"--json="}, "bool flag `--json' cannot have an argument"),
+                error({"--version=yes"}, "bool flag `--version' cannot have an argument"),
+                error({"--details=0"}, "bool flag `--details' cannot have an argument"),
+                error({"--help=1"}, "bool flag `-h, --help' cannot have an argument"),
+                error({"-h=1"}, "bool flag `-h, --help' cannot have an argument"),
+                error({"-?="}, "bool flag `-?' cannot have an argument"),
+                error({"--encoding"}, "expected argument for flag `--encoding'"),
+                error({"x", "--encoding"}, "expected argument for flag `--encoding'"),
+                error({"--encoding", "--json"}, "expected argument for flag `--encoding', but got option `--json'"),
+                error({"--encoding", "--help"}, "expected argument for flag `--encoding', but got option `--help'"),
+                error({"--encoding", "-x=1"}, "expected argument for flag `--encoding', but got option `-x=1'"),
+                error({"--encoding", "--"}, "expected argument for flag `--encoding', but got double dash `--'"),
+                error({"--encoding", "\"bad"}, badString),
+                error({"--encoding", "\""}, badString),
+                error({"--encoding=\"a\"b\""}, badString),
+                error({"--encoding=\"a\"\""}, badString),
+                error({"--encoding=\"a\nb\""}, badString),
+                error({"--encoding=\"\\q\""}, badString),
+                error({"--encoding=\"\\'\""}, badString),
+                error({"--encoding=\"\\x4\""}, badString),
+                error({"--encoding=\"\\xg0\""}, badString),
+                error({"--encoding=\"\\400\""}, badString),
+                error({"--encoding=\"\\18\""}, badString),
+                error({"--encoding=\"\\u00e\""}, badString),
+                error({"--encoding=\"\\ud800\""}, badString),
+                error({"--encoding=\"\\U00110000\""}, badString),
+                error({"--encoding=\"abc\\\""}, badString),
+                error({"--encoding=\"\\"}, badString),
+                error({"--encoding", "\"x\"", "--encoding", "\"y"}, badString),
+            }));
 }
 
 TEST(ParseCommandLine, SlashStyle) {
-    const std::string badString =
-        "invalid argument for flag `/encoding' (expected string): invalid syntax";
-    checkCases(Style::Slash, withStyle(sharedCases(), {
-        proceed({"--", "/tmp/x"}, {"/tmp/x"}),
-        proceed({"/"}, {"/"}),
-        proceed({"/json", "/details", "/version"}, {}, {true, true, true, ""}),
-        proceed({"/encoding:UTF-16LE"}, {}, withEncoding("UTF-16LE")),
-        proceed({"/encoding", "UTF-16LE"}, {}, withEncoding("UTF-16LE")),
-        proceed({"/encoding:a:b"}, {}, withEncoding("a:b")),
-        proceed({"/encoding:"}, {}, withEncoding("")),
-        proceed({"/encoding", "/"}, {}, withEncoding("/")),
-        proceed({"/encoding:\"\\u00e9\""}, {}, withEncoding("\xC3\xA9")),
-        proceed({"/version", "/encoding", "bogus", "missing.txt"}, {"missing.txt"},
-                {true, false, false, "bogus"}),
-        help({"/?"}),
-        help({"/h"}),
-        help({"/help"}),
-        help({"/help", "/bogus"}),
-        error({"/bogus", "/help"}, "unknown flag `bogus'"),
-        error({"/tmp/x"}, "unknown flag `tmp/x'"),
-        error({"/encoding=utf8"}, "unknown flag `encoding=utf8'"),
-        error({"/JSON"}, "unknown flag `JSON'"),
-        error({"/x"}, "unknown flag `x'"),
-        error({"//"}, "unknown flag `/'"),
-        error({"/h:1"}, "unknown flag `h'"),
-        error({"/?:"}, "unknown flag `?'"),
-        error({"/\xC3\xA9"}, "unknown flag `\xC3\xA9'"),
-        error({"--json=1"}, "bool flag `/json' cannot have an argument"),
-        error({"/json:1"}, "bool flag `/json' cannot have an argument"),
-        error({"/version:"}, "bool flag `/version' cannot have an argument"),
-        error({"/help:1"}, "bool flag `/h, /help' cannot have an argument"),
-        error({"--help=1"}, "bool flag `/h, /help' cannot have an argument"),
-        error({"-h=1"}, "bool flag `/h, /help' cannot have an argument"),
-        error({"-?=1"}, "bool flag `/?' cannot have an argument"),
-        error({"--encoding"}, "expected argument for flag `/encoding'"),
-        error({"/encoding"}, "expected argument for flag `/encoding'"),
-        error({"--encoding", "--json"},
-              "expected argument for flag `/encoding', but got option `--json'"),
-        error({"/encoding", "/json"},
-              "expected argument for flag `/encoding', but got option `/json'"),
-        error({"--encoding", "/tmp"},
-              "expected argument for flag `/encoding', but got option `/tmp'"),
-        error({"/encoding", "-1"},
-              "expected argument for flag `/encoding', but got option `-1'"),
-        error({"--encoding", "--"},
-              "expected argument for flag `/encoding', but got double dash `--'"),
-        error({"--encoding", "\"bad"}, badString),
-        error({"/encoding:\"a\"b\""}, badString),
-    }));
+    const std::string badString = "invalid argument for flag `/encoding' (expected string): invalid syntax";
+    checkCases(
+        Style::Slash,
+        withStyle(
+            sharedCases(),
+            {
+                proceed({"--", "/tmp/x"}, {"/tmp/x"}),
+                proceed({"/"}, {"/"}),
+                proceed({"/json", "/details", "/version"}, {}, {true, true, true, ""}),
+                proceed({"/encoding:UTF-16LE"}, {}, withEncoding("UTF-16LE")),
+                proceed({"/encoding", "UTF-16LE"}, {}, withEncoding("UTF-16LE")),
+                proceed({"/encoding:a:b"}, {}, withEncoding("a:b")),
+                proceed({"/encoding:"}, {}, withEncoding("")),
+                proceed({"/encoding", "/"}, {}, withEncoding("/")),
+                proceed({"/encoding:\"\\u00e9\""}, {}, withEncoding("\xC3\xA9")),
+                proceed({"/version", "/encoding", "bogus", "missing.txt"}, {"missing.txt"},
+                        {true, false, false, "bogus"}),
+                help({"/?"}),
+                help({"/h"}),
+                help({"/help"}),
+                help({"/help", "/bogus"}),
+                error({"/bogus", "/help"}, "unknown flag `bogus'"),
+                error({"/tmp/x"}, "unknown flag `tmp/x'"),
+                error({"/encoding=utf8"}, "unknown flag `encoding=utf8'"),
+                error({"/JSON"}, "unknown flag `JSON'"),
+                error({"/x"}, "unknown flag `x'"),
+                error({"//"}, "unknown flag `/'"),
+                error({"/h:1"}, "unknown flag `h'"),
+                error({"/?:"}, "unknown flag `?'"),
+                error({"/\xC3\xA9"}, "unknown flag `\xC3\xA9'"),
+                error({"--json=1"}, "bool flag `/json' cannot have an argument"),
+                error({"/json:1"}, "bool flag `/json' cannot have an argument"),
+                error({"/version:"}, "bool flag `/version' cannot have an argument"),
+                error({"/help:1"}, "bool flag `/h, /help' cannot have an argument"),
+                error({"--help=1"}, "bool flag `/h, /help' cannot have an argument"),
+                error({"-h=1"}, "bool flag `/h, /help' cannot have an argument"),
+                error({"-?=1"}, "bool flag `/?' cannot have an argument"),
+                error({"--encoding"}, "expected argument for flag `/encoding'"),
+                error({"/encoding"}, "expected argument for flag `/encoding'"),
+                error({"--encoding", "--json"}, "expected argument for flag `/encoding', but got option `--json'"),
+                error({"/encoding", "/json"}, "expected argument for flag `/encoding', but got option `/json'"),
+                error({"--encoding", "/tmp"}, "expected argument for flag `/encoding', but got option `/tmp'"),
+                error({"/encoding", "-1"}, "expected argument for flag `/encoding', but got option `-1'"),
+                error({"--encoding", "--"}, "expected argument for flag `/encoding', but got double dash `--'"),
+                error({"--encoding", "\"bad"}, badString),
+                error({"/encoding:\"a\"b\""}, badString),
+            }));
 }
 
 TEST(ParseCommandLine, HelpIsWrappedToTheGivenWidth) {

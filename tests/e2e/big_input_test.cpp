@@ -41,7 +41,7 @@ std::string withCount(std::string doc, const std::string& count) {
 }
 
 TEST(BigInput, DISABLED_MoreThan4GiBCodePointsThroughAPipe) {
-    constexpr std::uint64_t kCount = 4'300'000'000;   // 2^32 is 4'294'967'296
+    constexpr std::uint64_t kCount = 4'300'000'000;  // 2^32 is 4'294'967'296
     static_assert(kCount > (std::uint64_t{1} << 32));
 
     std::string tmpl = (fs::temp_directory_path() / "tallix-big-XXXXXX").string();

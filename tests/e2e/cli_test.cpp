@@ -30,8 +30,13 @@ void expectRun(const Invocation& call, std::string_view out, std::string_view er
 
 TEST(CommandLine, HelpOnAPipeIs80Columns) {
     const std::vector<std::vector<std::string>> requests = {
-        {"--help"}, {"-h"}, {"-?"}, {"--json", "-h", "--bogus"}, {"--version", "--help"},
-        {"-?h"}, {"--help", "--encoding"},
+        {"--help"},
+        {"-h"},
+        {"-?"},
+        {"--json", "-h", "--bogus"},
+        {"--version", "--help"},
+        {"-?h"},
+        {"--help", "--encoding"},
     };
     for (const auto& args : requests) expectRun({.args = args}, help80("tallix"), "", 0);
 }
@@ -46,15 +51,13 @@ TEST(CommandLine, HelpIsWrappedToTheTerminalOnStdout) {
 TEST(CommandLine, HelpNamesTheProgramByItsLastPathElement) {
     expectRun({.args = {"-h"}, .argv0 = "/opt/tools/tally-x"}, help80("tally-x"), "", 0);
     expectRun({.args = {"-h"}, .argv0 = "bin/tallix//"}, help80("tallix"), "", 0);
-    expectRun({.args = {"-h"}, .argv0 = "C:\\bin\\tallix.exe"}, help80("C:\\bin\\tallix.exe"),
-              "", 0);
+    expectRun({.args = {"-h"}, .argv0 = "C:\\bin\\tallix.exe"}, help80("C:\\bin\\tallix.exe"), "", 0);
 }
 
 TEST(CommandLine, Version) {
     expectRun({.args = {"--version"}}, kVersionLine, "", 0);
     expectRun({.args = {"--version", "--encoding", "bogus", "missing.txt"}}, kVersionLine, "", 0);
-    expectRun({.args = {"missing.txt", "--details", "--version", "--version"}}, kVersionLine, "",
-              0);
+    expectRun({.args = {"missing.txt", "--details", "--version", "--version"}}, kVersionLine, "", 0);
     expectRun({.args = {"--version"}, .stdoutTty = true, .stderrTty = true}, kVersionLine, "", 0);
 }
 
@@ -70,12 +73,9 @@ TEST(CommandLine, ParseErrors) {
         {{"--help=1"}, "bool flag `-h, --help' cannot have an argument\n"},
         {{"-?=1"}, "bool flag `-?' cannot have an argument\n"},
         {{"--encoding"}, "expected argument for flag `--encoding'\n"},
-        {{"--encoding", "--json"},
-         "expected argument for flag `--encoding', but got option `--json'\n"},
-        {{"--encoding", "--"},
-         "expected argument for flag `--encoding', but got double dash `--'\n"},
-        {{"--encoding", "\"UTF-8"},
-         "invalid argument for flag `--encoding' (expected string): invalid syntax\n"},
+        {{"--encoding", "--json"}, "expected argument for flag `--encoding', but got option `--json'\n"},
+        {{"--encoding", "--"}, "expected argument for flag `--encoding', but got double dash `--'\n"},
+        {{"--encoding", "\"UTF-8"}, "invalid argument for flag `--encoding' (expected string): invalid syntax\n"},
     };
     for (const auto& [args, err] : cases) {
         expectRun({.args = args}, "", err, 1);
@@ -90,20 +90,19 @@ TEST(DiagnosticLog, KeyValueFormWhenStderrIsNoTerminal) {
 }
 
 TEST(DiagnosticLog, ColouredFormOnATerminal) {
-    expectRun({.args = {"--version"},
-               .stderrTty = true,
-               .redirects = {{1, "/dev/full", O_WRONLY}}},
-              "",
-              "\x1b[31mERROR\x1b[0m \x1b[97mwrite /dev/stdout: No space left on device\x1b[0m\n",
-              1);
+    expectRun({.args = {"--version"}, .stderrTty = true, .redirects = {{1, "/dev/full", O_WRONLY}}}, "",
+              "\x1b[31mERROR\x1b[0m \x1b[97mwrite /dev/stdout: No space left on device\x1b[0m\n", 1);
 }
 
 // Warnings carry their attributes in order: quoted where needed in the
 // key=value form, always quoted in the coloured form. The report itself is
 // not looked at here.
 TEST(DiagnosticLog, WarningsWithAttributes) {
-    const std::string unassigned = "\xCD\xB8";                  // U+0378
-    const std::string utf16WithBom = std::string("\xFF\xFE" "A\0", 4);
+    const std::string unassigned = "\xCD\xB8";  // U+0378
+    const std::string utf16WithBom = std::string(
+        "\xFF\xFE"
+        "A\0",
+        4);
     const Redirect noReport{1, "/dev/null", O_WRONLY};
 
     expectRun({.stdinBytes = unassigned, .redirects = {noReport}}, "",
@@ -113,12 +112,9 @@ TEST(DiagnosticLog, WarningsWithAttributes) {
               "\x1b[95mcount\x1b[0m=\x1b[94m\"1\"\x1b[0m\n",
               0);
 
-    expectRun({.args = {"--encoding", "UTF-8"}, .stdinBytes = utf16WithBom,
-               .redirects = {noReport}},
-              "", "level=WARN msg=\"BOM overrides --encoding\" source=- bom=UTF-16LE encoding=UTF-8\n",
-              0);
-    expectRun({.args = {"--encoding", "UTF-8"}, .stdinBytes = utf16WithBom, .stderrTty = true,
-               .redirects = {noReport}},
+    expectRun({.args = {"--encoding", "UTF-8"}, .stdinBytes = utf16WithBom, .redirects = {noReport}}, "",
+              "level=WARN msg=\"BOM overrides --encoding\" source=- bom=UTF-16LE encoding=UTF-8\n", 0);
+    expectRun({.args = {"--encoding", "UTF-8"}, .stdinBytes = utf16WithBom, .stderrTty = true, .redirects = {noReport}},
               "",
               "\x1b[93mWARN\x1b[0m \x1b[97mBOM overrides --encoding\x1b[0m "
               "\x1b[95msource\x1b[0m=\x1b[94m\"-\"\x1b[0m "

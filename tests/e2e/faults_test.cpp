@@ -44,9 +44,7 @@ void expectRun(const Invocation& call, const Expected& want, const std::string& 
     EXPECT_EQ(r.err, want.err) << what;
 }
 
-std::string errorLine(const std::string& quotedMessage) {
-    return "level=ERROR msg=\"" + quotedMessage + "\"\n";
-}
+std::string errorLine(const std::string& quotedMessage) { return "level=ERROR msg=\"" + quotedMessage + "\"\n"; }
 
 const std::string kDetailA =
     R"({"chars":[{"cp":"U+0041","char":"A","age":"ASCII","name":"LATIN CAPITAL LETTER A","category":"Lu","block":"ASCII","script":"Latn","eaw":"Na","bidi":"L","numeric":"None","props":["ASCII_Hex_Digit","Alphabetic","Cased","Changes_When_Casefolded","Grapheme_Base","Hex_Digit","ID_Continue","ID_Start","Uppercase","XID_Continue","XID_Start"],"nfc_qc":"Y","nfd_qc":"Y","nfkc_qc":"Y","nfkd_qc":"Y"}],"encoding":"UTF-8","age":"ASCII","assigned":1,"unassigned":0,"ages":{"ASCII":1},"categories":{"Lu":1},"blocks":{"ASCII":1},"scripts":{"Latn":1},"eaw":{"Na":1},"bidi":{"L":1},"numeric":{"None":1},"props":{"ASCII_Hex_Digit":1,"Alphabetic":1,"Cased":1,"Changes_When_Casefolded":1,"Grapheme_Base":1,"Hex_Digit":1,"ID_Continue":1,"ID_Start":1,"Uppercase":1,"XID_Continue":1,"XID_Start":1},"normalized":"all","norm":{"nfc":"yes","nfd":"yes","nfkc":"yes","nfkd":"yes"}})"
@@ -56,12 +54,15 @@ const std::string kAggregateAB =
     R"({"encoding":"UTF-8","age":"ASCII","assigned":2,"unassigned":0,"chars":2,"ages":{"ASCII":2},"categories":{"Lu":2},"blocks":{"ASCII":2},"scripts":{"Latn":2},"eaw":{"Na":2},"bidi":{"L":2},"numeric":{"None":2},"props":{"ASCII_Hex_Digit":2,"Alphabetic":2,"Cased":2,"Changes_When_Casefolded":2,"Grapheme_Base":2,"Hex_Digit":2,"ID_Continue":2,"ID_Start":2,"Uppercase":2,"XID_Continue":2,"XID_Start":2},"normalized":"all","norm":{"nfc":"yes","nfd":"yes","nfkc":"yes","nfkd":"yes"}})"
     "\n";
 
-const std::string kUTF16A = std::string("\xFF\xFE" "A\0", 4);
+const std::string kUTF16A = std::string(
+    "\xFF\xFE"
+    "A\0",
+    4);
 
 // ---- Starting the program on descriptors of the test's own choosing.
 
 struct Ended {
-    int status = -1;   // exit status, -1 when a signal ended it
+    int status = -1;  // exit status, -1 when a signal ended it
     int signal = 0;
 };
 
@@ -91,17 +92,14 @@ pid_t spawn(const std::vector<std::string>& args, int in, int out, int err, rlim
 
 Ended waitFor(pid_t pid) {
     int ws = 0;
-    while (::waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &ws, 0) < 0 && errno == EINTR) {}
     Ended e;
     if (WIFEXITED(ws)) e.status = WEXITSTATUS(ws);
     if (WIFSIGNALED(ws)) e.signal = WTERMSIG(ws);
     return e;
 }
 
-int openFile(const std::string& path, int flags) {
-    return ::open(path.c_str(), flags | O_CLOEXEC, 0644);
-}
+int openFile(const std::string& path, int flags) { return ::open(path.c_str(), flags | O_CLOEXEC, 0644); }
 
 // ---- Standard output and the other standard streams.
 
@@ -159,7 +157,7 @@ TEST(StandardStreams, ReaderClosesThePipeEarly) {
     // Like `tallix --details big.txt | head -c 10`: a broken pipe is a failed
     // write, reported once, with status 1.
     Files f;
-    f.write("big.txt", std::string(20000, 'A'));   // a report of megabytes
+    f.write("big.txt", std::string(20000, 'A'));  // a report of megabytes
     const int in = openFile(f.path("big.txt"), O_RDONLY);
     const int err = openFile(f.path("err.txt"), O_WRONLY | O_CREAT | O_TRUNC);
     int pipe[2];
@@ -192,9 +190,9 @@ TEST(StandardStreams, FailedWriteKeepsWhatCameBefore) {
     for (int i = 0; i < 300; ++i) input += "\xC3\xA9";
     f.write("in.txt", input);
     constexpr rlim_t kLimit = 1000;
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"--details"},
-                                                std::vector<std::string>{"--details", "--json"},
-                                                std::vector<std::string>{}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--details"}, std::vector<std::string>{"--details", "--json"},
+          std::vector<std::string>{}}) {
         Invocation whole{.args = args, .workDir = f.dir()};
         whole.args.push_back("in.txt");
         const RunResult full = runTallix(whole);
@@ -225,8 +223,7 @@ TEST(Inputs, OddFilesAndStreams) {
     f.write("one.txt", "A");
     f.write("one-bad.txt", "\x80");
     fs::create_directory(f.path("dir"));
-    const std::string missing =
-        errorLine("open failed: path missing.txt: open missing.txt: No such file or directory");
+    const std::string missing = errorLine("open failed: path missing.txt: open missing.txt: No such file or directory");
     struct Case {
         std::vector<std::string> args;
         Expected want;
@@ -246,9 +243,7 @@ TEST(Inputs, OddFilesAndStreams) {
         {{"--json", "one.txt", "one-bad.txt"}, {"", errorLine("one-bad.txt: invalid UTF-8 at byte 0"), 1}},
         // The bad encoding is refused before any input is opened.
         {{"--encoding=utf-7", "missing.txt"},
-         {"",
-          errorLine("unknown encoding \\\"utf-7\\\" (want UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, or UTF-32BE)"),
-          1}},
+         {"", errorLine("unknown encoding \\\"utf-7\\\" (want UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, or UTF-32BE)"), 1}},
     };
     for (const Case& c : cases) {
         std::string what;
@@ -353,29 +348,30 @@ TEST(Inputs, OnlyTheLastByteIsWrong) {
     const std::string utf32 = std::string("\0\0\xFE\xFF", 4) + encodeUnits(cps, 4, true);
     struct Case {
         std::string good;
-        std::string bad;         // the last byte
-        std::string what;        // the message, without the offset
+        std::string bad;   // the last byte
+        std::string what;  // the message, without the offset
         bool viaStdin = false;
     };
     const Case cases[] = {
-        {utf8, "\xF0", "invalid UTF-8"},
-        {utf8, "\x80", "invalid UTF-8"},
-        {utf8, "\xC3", "invalid UTF-8", true},
-        {"\xEF\xBB\xBF" + utf8, "\xFF", "invalid UTF-8"},
-        {utf16, "A", "truncated UTF-16"},
-        {utf32, std::string(1, '\0'), "truncated UTF-32", true},
+        {utf8, "\xF0", "invalid UTF-8"},       {utf8, "\x80", "invalid UTF-8"},
+        {utf8, "\xC3", "invalid UTF-8", true}, {"\xEF\xBB\xBF" + utf8, "\xFF", "invalid UTF-8"},
+        {utf16, "A", "truncated UTF-16"},      {utf32, std::string(1, '\0'), "truncated UTF-32", true},
     };
     Files f;
     for (const Case& c : cases) {
         const std::string name = c.viaStdin ? "-" : "in.txt";
         const std::string offset = std::to_string(c.good.size());
         Invocation call{.args = {"--json", name}, .workDir = f.dir()};
-        if (c.viaStdin) call.stdinBytes = c.good + c.bad;
-        else f.write("in.txt", c.good + c.bad);
+        if (c.viaStdin)
+            call.stdinBytes = c.good + c.bad;
+        else
+            f.write("in.txt", c.good + c.bad);
         expectRun(call, {"", errorLine(name + ": " + c.what + " at byte " + offset), 1}, c.what + " at " + offset);
 
-        if (c.viaStdin) call.stdinBytes = c.good;
-        else f.write("in.txt", c.good);
+        if (c.viaStdin)
+            call.stdinBytes = c.good;
+        else
+            f.write("in.txt", c.good);
         const RunResult r = runTallix(call);
         EXPECT_EQ(r.status, 0) << c.what;
         EXPECT_EQ(r.err, "") << c.what;
@@ -387,9 +383,9 @@ TEST(Inputs, OnlyTheLastByteIsWrong) {
 
 struct OddName {
     std::string name;
-    std::string textValue;   // as an attribute value in the key=value form
-    std::string quoted;      // between the double quotes of a quoted value
-    std::string json;        // between the double quotes of a JSON string
+    std::string textValue;  // as an attribute value in the key=value form
+    std::string quoted;     // between the double quotes of a quoted value
+    std::string json;       // between the double quotes of a JSON string
 };
 
 const OddName kOddNames[] = {
@@ -413,19 +409,19 @@ TEST(OddNames, InTheKeyValueLog) {
     Files f;
     for (const OddName& n : kOddNames) {
         f.write(n.name, kUTF16A);
-        expectRun({.args = {"--encoding=UTF-8", "--json", n.name}, .workDir = f.dir()},
-                  {std::string(kDetailA).replace(kDetailA.find("UTF-8"), 5, "UTF-16LE"),
-                   "level=WARN msg=\"BOM overrides --encoding\" source=" + n.textValue +
-                       " bom=UTF-16LE encoding=UTF-8\n",
-                   0},
-                  n.quoted);
+        expectRun(
+            {.args = {"--encoding=UTF-8", "--json", n.name}, .workDir = f.dir()},
+            {std::string(kDetailA).replace(kDetailA.find("UTF-8"), 5, "UTF-16LE"),
+             "level=WARN msg=\"BOM overrides --encoding\" source=" + n.textValue + " bom=UTF-16LE encoding=UTF-8\n", 0},
+            n.quoted);
         f.write(n.name, "A\xFF");
-        expectRun({.args = {n.name}, .workDir = f.dir()},
-                  {"", errorLine(n.quoted + ": invalid UTF-8 at byte 1"), 1}, n.quoted);
-        fs::remove(f.path(n.name));
-        expectRun({.args = {n.name}, .workDir = f.dir()},
-                  {"", errorLine("open failed: path " + n.quoted + ": open " + n.quoted + ": No such file or directory"), 1},
+        expectRun({.args = {n.name}, .workDir = f.dir()}, {"", errorLine(n.quoted + ": invalid UTF-8 at byte 1"), 1},
                   n.quoted);
+        fs::remove(f.path(n.name));
+        expectRun(
+            {.args = {n.name}, .workDir = f.dir()},
+            {"", errorLine("open failed: path " + n.quoted + ": open " + n.quoted + ": No such file or directory"), 1},
+            n.quoted);
     }
 }
 
@@ -433,14 +429,14 @@ TEST(OddNames, InTheConsoleLog) {
     Files f;
     for (const OddName& n : kOddNames) {
         f.write(n.name, kUTF16A);
-        expectRun({.args = {"--encoding=UTF-8", "--json", n.name}, .stderrTty = true, .workDir = f.dir()},
-                  {std::string(kDetailA).replace(kDetailA.find("UTF-8"), 5, "UTF-16LE"),
-                   console(93, "WARN") + " " + console(97, "BOM overrides --encoding") + " " + console(95, "source") +
-                       "=" + console(94, "\"" + n.quoted + "\"") + " " + console(95, "bom") + "=" +
-                       console(94, "\"UTF-16LE\"") + " " + console(95, "encoding") + "=" + console(94, "\"UTF-8\"") +
-                       "\n",
-                   0},
-                  n.quoted);
+        expectRun(
+            {.args = {"--encoding=UTF-8", "--json", n.name}, .stderrTty = true, .workDir = f.dir()},
+            {std::string(kDetailA).replace(kDetailA.find("UTF-8"), 5, "UTF-16LE"),
+             console(93, "WARN") + " " + console(97, "BOM overrides --encoding") + " " + console(95, "source") + "=" +
+                 console(94, "\"" + n.quoted + "\"") + " " + console(95, "bom") + "=" + console(94, "\"UTF-16LE\"") +
+                 " " + console(95, "encoding") + "=" + console(94, "\"UTF-8\"") + "\n",
+             0},
+            n.quoted);
         // The console form shows the message as it is.
         f.write(n.name, "A\xFF");
         expectRun({.args = {n.name}, .stderrTty = true, .workDir = f.dir()},

@@ -34,24 +34,24 @@ struct Redirect {
 };
 
 struct Invocation {
-    std::vector<std::string> args{};  // after argument zero
-    std::string argv0{};              // argument zero; the binary's path when empty
-    std::string stdinBytes{};         // written to standard input, which is then closed
-    bool stdoutTty = false;           // standard output on a pseudo-terminal
-    bool stderrTty = false;           // standard error on a pseudo-terminal
-    unsigned short columns = 80;      // window width of those terminals
+    std::vector<std::string> args{};    // after argument zero
+    std::string argv0{};                // argument zero; the binary's path when empty
+    std::string stdinBytes{};           // written to standard input, which is then closed
+    bool stdoutTty = false;             // standard output on a pseudo-terminal
+    bool stderrTty = false;             // standard error on a pseudo-terminal
+    unsigned short columns = 80;        // window width of those terminals
     std::vector<Redirect> redirects{};  // applied last, in order
     std::vector<int> closedFds{};       // closed in the child before it starts
-    std::string workDir{};            // the child's working directory when set
+    std::string workDir{};              // the child's working directory when set
     std::string binary = TALLIX_BINARY;
-    int timeoutSeconds = 120;         // the child is killed after this long
+    int timeoutSeconds = 120;  // the child is killed after this long
 };
 
 struct RunResult {
     std::string out{};
     std::string err{};
-    int status = -1;        // exit status, or -1 when the child did not exit
-    int signal = 0;         // the signal that ended the child, if one did
+    int status = -1;  // exit status, or -1 when the child did not exit
+    int signal = 0;   // the signal that ended the child, if one did
     bool timedOut = false;
 };
 
@@ -150,9 +150,7 @@ inline RunResult runTallix(const Invocation& call) {
         detail::setFlags(readEnd, 0, O_NONBLOCK);
         return true;
     };
-    if (!openOutput(call.stdoutTty, outRead, outChild) ||
-        !openOutput(call.stderrTty, errRead, errChild))
-        return result;
+    if (!openOutput(call.stdoutTty, outRead, outChild) || !openOutput(call.stderrTty, errRead, errChild)) return result;
 
     const pid_t pid = ::fork();
     if (pid < 0) return result;
@@ -171,8 +169,7 @@ inline RunResult runTallix(const Invocation& call) {
     }
 
     detail::Reader readers[2] = {{outRead, &result.out}, {errRead, &result.err}};
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(call.timeoutSeconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(call.timeoutSeconds);
     int waitStatus = 0;
     bool exited = false;
     while (!exited) {
@@ -188,15 +185,14 @@ inline RunResult runTallix(const Invocation& call) {
         for (detail::Reader& r : readers)
             if (r.open()) detail::pump(r);
         while (inWrite >= 0 && written < call.stdinBytes.size()) {
-            const ssize_t w = ::write(inWrite, call.stdinBytes.data() + written,
-                                      call.stdinBytes.size() - written);
+            const ssize_t w = ::write(inWrite, call.stdinBytes.data() + written, call.stdinBytes.size() - written);
             if (w > 0) {
                 written += static_cast<std::size_t>(w);
             } else if (w < 0 && errno == EINTR) {
                 continue;
             } else {
                 if (w < 0 && errno == EAGAIN) break;
-                written = call.stdinBytes.size();   // the child closed its input
+                written = call.stdinBytes.size();  // the child closed its input
             }
         }
         if (inWrite >= 0 && written == call.stdinBytes.size()) {

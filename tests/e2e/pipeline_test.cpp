@@ -57,40 +57,79 @@ std::string aggregateAAb() {
            " Normalized: all\n"
            "\n"
            "Ages:\n"
-           "  ASCII  " + bar(68) + "  3\n"
+           "  ASCII  " +
+           bar(68) +
+           "  3\n"
            "\n"
            "Categories:\n"
-           "  Lu  Uppercase_Letter  " + bar(53) + "  2\n"
-           "  Ll  Lowercase_Letter  " + bar(27) + "  1\n"
+           "  Lu  Uppercase_Letter  " +
+           bar(53) +
+           "  2\n"
+           "  Ll  Lowercase_Letter  " +
+           bar(27) +
+           "  1\n"
            "\n"
            "Blocks:\n"
-           "  ASCII  " + bar(68) + "  3\n"
+           "  ASCII  " +
+           bar(68) +
+           "  3\n"
            "\n"
            "Scripts:\n"
-           "  Latn  Latin  " + bar(62) + "  3\n"
+           "  Latn  Latin  " +
+           bar(62) +
+           "  3\n"
            "\n"
            "Widths:\n"
-           "  Na  Narrow  " + bar(63) + "  3\n"
+           "  Na  Narrow  " +
+           bar(63) +
+           "  3\n"
            "\n"
            "Bidi classes:\n"
-           "  L  Left_To_Right  " + bar(57) + "  3\n"
+           "  L  Left_To_Right  " +
+           bar(57) +
+           "  3\n"
            "\n"
            "Numeric types:\n"
-           "  None  None  " + bar(63) + "  3\n"
+           "  None  None  " +
+           bar(63) +
+           "  3\n"
            "\n"
            "Properties:\n"
-           "  ASCII_Hex_Digit          " + bar(50) + "  3\n"
-           "  Alphabetic               " + bar(50) + "  3\n"
-           "  Cased                    " + bar(50) + "  3\n"
-           "  Grapheme_Base            " + bar(50) + "  3\n"
-           "  Hex_Digit                " + bar(50) + "  3\n"
-           "  ID_Continue              " + bar(50) + "  3\n"
-           "  ID_Start                 " + bar(50) + "  3\n"
-           "  XID_Continue             " + bar(50) + "  3\n"
-           "  XID_Start                " + bar(50) + "  3\n"
-           "  Changes_When_Casefolded  " + bar(33) + "  2\n"
-           "  Uppercase                " + bar(33) + "  2\n"
-           "  Lowercase                " + bar(17) + "  1\n";
+           "  ASCII_Hex_Digit          " +
+           bar(50) +
+           "  3\n"
+           "  Alphabetic               " +
+           bar(50) +
+           "  3\n"
+           "  Cased                    " +
+           bar(50) +
+           "  3\n"
+           "  Grapheme_Base            " +
+           bar(50) +
+           "  3\n"
+           "  Hex_Digit                " +
+           bar(50) +
+           "  3\n"
+           "  ID_Continue              " +
+           bar(50) +
+           "  3\n"
+           "  ID_Start                 " +
+           bar(50) +
+           "  3\n"
+           "  XID_Continue             " +
+           bar(50) +
+           "  3\n"
+           "  XID_Start                " +
+           bar(50) +
+           "  3\n"
+           "  Changes_When_Casefolded  " +
+           bar(33) +
+           "  2\n"
+           "  Uppercase                " +
+           bar(33) +
+           "  2\n"
+           "  Lowercase                " +
+           bar(17) + "  1\n";
 }
 
 const std::string kBlockE =
@@ -154,7 +193,8 @@ TEST(Pipeline, DetailTextOfOneCharacter) {
                              " Normalized: NFC, NFKC\n"
                              "\n"
                              "Ages:\n"
-                             "  1.1  " + bar(70) + "  1\n";
+                             "  1.1  " +
+                             bar(70) + "  1\n";
     EXPECT_EQ(r.out.substr(0, head.size()), head);
 }
 
@@ -289,9 +329,13 @@ TEST(Pipeline, BarsFollowTheTerminalWidth) {
     call.columns = 40;
     RunResult r = runTallix(call);
     EXPECT_EQ(r.status, 0);
-    const std::string categories = "Categories:\n"
-                                   "  Lu  Uppercase_Letter  " + bar(13) + "  2\n"
-                                   "  Ll  Lowercase_Letter  " + bar(7) + "  1\n";
+    const std::string categories =
+        "Categories:\n"
+        "  Lu  Uppercase_Letter  " +
+        bar(13) +
+        "  2\n"
+        "  Ll  Lowercase_Letter  " +
+        bar(7) + "  1\n";
     EXPECT_NE(r.out.find(categories), std::string::npos) << r.out;
     call.columns = 10;
     r = runTallix(call);
@@ -370,7 +414,8 @@ TEST(Pipeline, InputNamesAreValidJSON) {
     f.write("b.txt", kUTF16Smiley);
     RunResult r = runIn(f, {"--json", odd, "b.txt"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_PRED2(startsWith, r.out, "{\"encodings\":{\"a\xEF\xBF\xBD \\\"q\\\"\\n.txt\":\"UTF-8\",\"b.txt\":\"UTF-16LE\"},\"age\"");
+    EXPECT_PRED2(startsWith, r.out,
+                 "{\"encodings\":{\"a\xEF\xBF\xBD \\\"q\\\"\\n.txt\":\"UTF-8\",\"b.txt\":\"UTF-16LE\"},\"age\"");
 }
 
 }  // namespace

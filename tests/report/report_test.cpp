@@ -3,9 +3,9 @@
 // weights gives exactly what observing every code point in order gives.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "report/counts.hpp"
@@ -73,12 +73,16 @@ TEST(HorizontalBar, ShareOfTheWidthRoundedHalfUp) {
         int cells;
     };
     const Case cases[] = {
-        {1, 3, 50, 17}, {2, 3, 50, 33}, {3, 3, 50, 50}, {1, 2, 53, 27}, {2, 2, 53, 53},
-        {1, 1000000, 50, 1},   // a tiny share still shows one cell
-        {0, 3, 50, 0},         // nothing counted, no bar
+        {1, 3, 50, 17},
+        {2, 3, 50, 33},
+        {3, 3, 50, 50},
+        {1, 2, 53, 27},
+        {2, 2, 53, 53},
+        {1, 1000000, 50, 1},  // a tiny share still shows one cell
+        {0, 3, 50, 0},        // nothing counted, no bar
         {1, 0, 50, 0},
         {1, 1, 0, 0},
-        {std::int64_t{1} << 62, std::int64_t{1} << 62, 70, 70},   // no overflow on huge counts
+        {std::int64_t{1} << 62, std::int64_t{1} << 62, 70, 70},  // no overflow on huge counts
         {std::int64_t{1} << 61, std::int64_t{1} << 62, 70, 35},
     };
     for (const Case& c : cases) {
@@ -93,9 +97,13 @@ TEST(NamedHistogram, LayoutAndNarrowTerminals) {
         Capture cap;
         writeNamedHistogram(cap.out(), "Categories:", rows, [] { return 80; });
         // The long width covers all rows; a row without a long name takes the short form.
-        EXPECT_EQ(cap.text(), "Categories:\n"
-                              "  Lu  Uppercase_Letter  " + bar(53) + "  2\n"
-                              "  Zz  " + bar(27) + "  1\n");
+        EXPECT_EQ(cap.text(),
+                  "Categories:\n"
+                  "  Lu  Uppercase_Letter  " +
+                      bar(53) +
+                      "  2\n"
+                      "  Zz  " +
+                      bar(27) + "  1\n");
     }
     {
         Capture cap;
@@ -118,10 +126,11 @@ TEST(AggregateText, SummaryWidthFollowsThePrintedLabels) {
     doc.Normalized = "all";
     Capture cap;
     ASSERT_TRUE(writeAggregateTabular(cap.out(), doc, [] { return 80; }));
-    EXPECT_EQ(cap.text(), "  Encoding: UTF-16LE\n"
-                          "  Assigned: 0/2\n"
-                          "Unassigned: 2\n"
-                          "Normalized: all\n");
+    EXPECT_EQ(cap.text(),
+              "  Encoding: UTF-16LE\n"
+              "  Assigned: 0/2\n"
+              "Unassigned: 2\n"
+              "Normalized: all\n");
 }
 
 TEST(JSONString, Escapes) {
@@ -131,15 +140,18 @@ TEST(JSONString, Escapes) {
     const Case cases[] = {
         {"plain", "\"plain\""},
         {"a\"b\\c", R"("a\"b\\c")"},
-        {"<&>", "\"<&>\""},                                   // no HTML escaping
+        {"<&>", "\"<&>\""},  // no HTML escaping
         {"\n\r\t\b\f", R"("\n\r\t\b\f")"},
         {std::string("\x01\x1f\x00", 3), R"("\u0001\u001f\u0000")"},
         {"\x7f", "\"\x7f\""},
-        {"\xC3\xA9\xF0\x9F\x98\x80", "\"\xC3\xA9\xF0\x9F\x98\x80\""},   // UTF-8 as is
+        {"\xC3\xA9\xF0\x9F\x98\x80", "\"\xC3\xA9\xF0\x9F\x98\x80\""},  // UTF-8 as is
         {"\xE2\x80\xA8\xE2\x80\xA9", R"("\u2028\u2029")"},
-        {"a\xFF" "b", "\"a\xEF\xBF\xBD" "b\""},             // each invalid byte becomes U+FFFD
+        {"a\xFF"
+         "b",
+         "\"a\xEF\xBF\xBD"
+         "b\""},  // each invalid byte becomes U+FFFD
         {"\xC3", "\"\xEF\xBF\xBD\""},
-        {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},   // encoded surrogate
+        {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // encoded surrogate
     };
     for (const Case& c : cases) {
         Capture cap;
@@ -168,7 +180,7 @@ TEST(EncodingSummary, SharedLabelOrMapByName) {
     std::vector<inputSource> mixed;
     mixed.push_back(source("-", "UTF-8"));
     mixed.push_back(source("b", "UTF-16LE"));
-    mixed.push_back(source("-", "UTF-32BE"));   // the later input under one name wins
+    mixed.push_back(source("-", "UTF-32BE"));  // the later input under one name wins
     auto [enc, map] = encodingSummary(mixed);
     EXPECT_EQ(enc, "");
     ASSERT_TRUE(map);
@@ -240,8 +252,9 @@ TEST(Aggregate, WeightedCountsEqualObservingInOrder) {
     std::mt19937 rng(12345);
     // Code points from everywhere: ASCII, assigned, reserved, emoji, marks,
     // noncharacters, the last plane, repeated often.
-    const std::vector<CodePoint> pool = {0x41, 0x62, 0x20, 0x09, 0xE9, 0x300, 0x340, 0x378, 0x4E00, 0xAC00, 0xFFFE,
-                                         0x1F44D, 0x1F3FB, 0x1F1E6, 0x200D, 0x2A6E0, 0xE000, 0x10FFFF, 0x660, 0xBC};
+    const std::vector<CodePoint> pool = {0x41,   0x62,    0x20,   0x09,     0xE9,    0x300,   0x340,
+                                         0x378,  0x4E00,  0xAC00, 0xFFFE,   0x1F44D, 0x1F3FB, 0x1F1E6,
+                                         0x200D, 0x2A6E0, 0xE000, 0x10FFFF, 0x660,   0xBC};
     for (int trial = 0; trial < 20; ++trial) {
         std::vector<CodePoint> cps;
         std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
@@ -249,7 +262,7 @@ TEST(Aggregate, WeightedCountsEqualObservingInOrder) {
         const int n = trial * 37;
         for (int i = 0; i < n; ++i) {
             CodePoint c = (i % 5 == 4) ? any(rng) : pool[pick(rng)];
-            if (c >= 0xD800 && c <= 0xDFFF) c = 0x41;   // decoders never deliver surrogates
+            if (c >= 0xD800 && c <= 0xDFFF) c = 0x41;  // decoders never deliver surrogates
             cps.push_back(c);
         }
         RunInputs inputs;
@@ -340,8 +353,8 @@ TEST(Record, FieldsOfTellingCodePoints) {
         EXPECT_EQ(r.Name, c.name) << c.cp;
     }
     const charRecord outside = charFromCodePoint(0x110000);
-    EXPECT_TRUE(outside.Category.empty() && outside.Script.empty() && outside.Props.empty() &&
-                outside.NFCQC.empty() && outside.Emoji.empty());
+    EXPECT_TRUE(outside.Category.empty() && outside.Script.empty() && outside.Props.empty() && outside.NFCQC.empty() &&
+                outside.Emoji.empty());
 }
 
 }  // namespace

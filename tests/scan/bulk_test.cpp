@@ -67,13 +67,14 @@ TEST(BulkKernels, AgainstReference) {
 TEST(BulkKernels, RefusesLookalikes) {
     const std::string pad(40, 'a');
     const std::vector<std::string> traps{
-        "\xC0\x80", "\xC1\xBF", "\xE0\x9F\xBF", "\xED\xA0\x80", "\xED\xBF\xBF", "\x80", "\xC3",
-        "\xE2\x82", "\xC3\xA9\xA9", "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF", "\xF8", "\xFF",
+        "\xC0\x80", "\xC1\xBF",     "\xE0\x9F\xBF",     "\xED\xA0\x80",     "\xED\xBF\xBF", "\x80", "\xC3",
+        "\xE2\x82", "\xC3\xA9\xA9", "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF", "\xF8",         "\xFF",
     };
     for (const BulkKernel& kernel : bulkKernels()) {
         for (const std::string& trap : traps) {
             for (std::size_t at = 0; at < 36; ++at) {
-                SCOPED_TRACE(std::string(kernel.name) + " at " + std::to_string(at) + ": " + ::testing::PrintToString(trap));
+                SCOPED_TRACE(std::string(kernel.name) + " at " + std::to_string(at) + ": " +
+                             ::testing::PrintToString(trap));
                 checkKernel(kernel, std::string(at, 'x') + "\xC3\xA9" + trap + "\xE2\x82\xAC" + pad);
                 checkKernel(kernel, std::string(at, 'x') + trap + pad);
                 if (::testing::Test::HasFatalFailure()) return;

@@ -1,10 +1,10 @@
 // Reader and the decoders on small inputs: every message and offset, each
 // input fed whole, one byte per read, in odd chunks and through buffers of a
 // few bytes, so that offsets are checked across buffer boundaries.
-#include <cerrno>
 #include <fcntl.h>
-#include <string>
 #include <unistd.h>
+#include <cerrno>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -56,7 +56,7 @@ struct Case {
     std::string label;
     std::string overridden;
     std::vector<CodePoint> codePoints;
-    std::string error;   // the message for the input named "in"
+    std::string error;  // the message for the input named "in"
 };
 
 const std::vector<Case>& cases() {
@@ -76,9 +76,26 @@ const std::vector<Case>& cases() {
         {"requested in a loose spelling", hex("41 00 00 00"), " utf_32-le ", "UTF-32LE", "", {0x41}, ""},
         {"requested equals the mark", hex("EF BB BF 41"), "UTF-8", "UTF-8", "", {0x41}, ""},
         {"mark overrides request", hex("FF FE 41 00"), "UTF-32LE", "UTF-16LE", "UTF-32LE", {0x41}, ""},
-        {"4-byte mark overrides request", hex("FF FE 00 00 41 00 00 00"), "UTF-16LE", "UTF-32LE", "UTF-16LE", {0x41}, ""},
-        {"override answered with a later error", hex("FE FF DC 00"), "utf8", "UTF-16BE", "UTF-8", {}, "in: invalid UTF-16 at byte 2"},
-        {"ambiguous request", hex("41"), "UTF-16", "", "", {},
+        {"4-byte mark overrides request",
+         hex("FF FE 00 00 41 00 00 00"),
+         "UTF-16LE",
+         "UTF-32LE",
+         "UTF-16LE",
+         {0x41},
+         ""},
+        {"override answered with a later error",
+         hex("FE FF DC 00"),
+         "utf8",
+         "UTF-16BE",
+         "UTF-8",
+         {},
+         "in: invalid UTF-16 at byte 2"},
+        {"ambiguous request",
+         hex("41"),
+         "UTF-16",
+         "",
+         "",
+         {},
          "encoding \"UTF-16\" is ambiguous; use UTF-16LE, UTF-16BE, UTF-32LE, or UTF-32BE"},
         {"mark only at the start", hex("41 EF BB BF"), "", "UTF-8", "", {0x41, 0xFEFF}, ""},
 
@@ -104,8 +121,13 @@ const std::vector<Case>& cases() {
         {"third byte missing", hex("E2 82 41 41"), "", "UTF-8", "", {}, "in: invalid UTF-8 at byte 0"},
         {"cut off by the end", hex("41 E2 82"), "", "UTF-8", "", {0x41}, "in: invalid UTF-8 at byte 1"},
         {"four-byte cut off", hex("F0 9F 98"), "", "UTF-8", "", {}, "in: invalid UTF-8 at byte 0"},
-        {"boundaries", hex("00 7F C2 80 DF BF E0 A0 80 ED 9F BF EE 80 80 EF BF BF F0 90 80 80 F4 8F BF BF"), "",
-         "UTF-8", "", {0, 0x7F, 0x80, 0x7FF, 0x800, 0xD7FF, 0xE000, 0xFFFF, 0x10000, 0x10FFFF}, ""},
+        {"boundaries",
+         hex("00 7F C2 80 DF BF E0 A0 80 ED 9F BF EE 80 80 EF BF BF F0 90 80 80 F4 8F BF BF"),
+         "",
+         "UTF-8",
+         "",
+         {0, 0x7F, 0x80, 0x7FF, 0x800, 0xD7FF, 0xE000, 0xFFFF, 0x10000, 0x10FFFF},
+         ""},
         {"replacement character", hex("EF BF BD"), "", "UTF-8", "", {0xFFFD}, ""},
         {"ASCII run then invalid", ascii40 + hex("80"), "", "UTF-8", "", std::vector<CodePoint>(40, 'a'),
          "in: invalid UTF-8 at byte 40"},
@@ -128,16 +150,40 @@ const std::vector<Case>& cases() {
         {"odd last byte", hex("FF FE 41 00 42"), "", "UTF-16LE", "", {0x41}, "in: truncated UTF-16 at byte 4"},
         {"UTF-16BE requested", hex("00 41 D8 3D DE 00"), "UTF-16BE", "UTF-16BE", "", {0x41, 0x1F600}, ""},
         {"UTF-16BE odd byte without mark", hex("00"), "UTF-16BE", "UTF-16BE", "", {}, "in: truncated UTF-16 at byte 0"},
-        {"UTF-16 extremes", hex("FF FE FF FF 00 00 FE FF FF DB FF DF"), "", "UTF-16LE", "", {0xFFFF, 0, 0xFFFE, 0x10FFFF}, ""},
+        {"UTF-16 extremes",
+         hex("FF FE FF FF 00 00 FE FF FF DB FF DF"),
+         "",
+         "UTF-16LE",
+         "",
+         {0xFFFF, 0, 0xFFFE, 0x10FFFF},
+         ""},
 
         // UTF-32.
         {"UTF-32BE", hex("00 00 FE FF 00 01 F6 00"), "", "UTF-32BE", "", {0x1F600}, ""},
         {"UTF-32BE above", hex("00 00 FE FF 00 11 00 00"), "", "UTF-32BE", "", {}, "in: invalid UTF-32 at byte 4"},
         {"UTF-32BE all ones", hex("FF FF FF FF"), "UTF-32BE", "UTF-32BE", "", {}, "in: invalid UTF-32 at byte 0"},
         {"UTF-32BE truncated", hex("00 00 FE FF 00 00"), "", "UTF-32BE", "", {}, "in: truncated UTF-32 at byte 4"},
-        {"UTF-32LE requested, truncated", hex("41 00 00 00 42"), "UTF-32LE", "UTF-32LE", "", {0x41}, "in: truncated UTF-32 at byte 4"},
-        {"UTF-32LE extremes", hex("FF FF 10 00 FF D7 00 00 00 E0 00 00"), "UTF-32LE", "UTF-32LE", "", {0x10FFFF, 0xD7FF, 0xE000}, ""},
-        {"UTF-32LE surrogate", hex("41 00 00 00 FF DF 00 00"), "UTF-32LE", "UTF-32LE", "", {0x41}, "in: invalid UTF-32 at byte 4"},
+        {"UTF-32LE requested, truncated",
+         hex("41 00 00 00 42"),
+         "UTF-32LE",
+         "UTF-32LE",
+         "",
+         {0x41},
+         "in: truncated UTF-32 at byte 4"},
+        {"UTF-32LE extremes",
+         hex("FF FF 10 00 FF D7 00 00 00 E0 00 00"),
+         "UTF-32LE",
+         "UTF-32LE",
+         "",
+         {0x10FFFF, 0xD7FF, 0xE000},
+         ""},
+        {"UTF-32LE surrogate",
+         hex("41 00 00 00 FF DF 00 00"),
+         "UTF-32LE",
+         "UTF-32LE",
+         "",
+         {0x41},
+         "in: invalid UTF-32 at byte 4"},
     };
     return all;
 }

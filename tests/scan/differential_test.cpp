@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "scan/feed.hpp"
-#include "scan/reader.hpp"
 #include "scan/random_input.hpp"
+#include "scan/reader.hpp"
 #include "scan/reference.hpp"
 #include "text/utf8.hpp"
 
@@ -17,8 +17,8 @@ namespace {
 
 constexpr std::string_view kLabels[] = {kUTF8, kUTF16LE, kUTF16BE, kUTF32LE, kUTF32BE};
 using testing::randomInput;
-const std::string kMarks[] = {"", std::string("\0\0\xFE\xFF", 4), std::string("\xFF\xFE\0\0", 4),
-                              "\xEF\xBB\xBF", "\xFE\xFF", "\xFF\xFE"};
+const std::string kMarks[] = {
+    "", std::string("\0\0\xFE\xFF", 4), std::string("\xFF\xFE\0\0", 4), "\xEF\xBB\xBF", "\xFE\xFF", "\xFF\xFE"};
 
 testing::Feed randomFeed(std::mt19937& rng) {
     auto pick = [&](std::size_t lo, std::size_t hi) { return std::uniform_int_distribution<std::size_t>(lo, hi)(rng); };
@@ -35,9 +35,9 @@ TEST(Differential, ReaderAgainstReference) {
         std::string bytes;
         std::string_view requested = label;
         switch (rng() % 4) {
-            case 0: requested = ""; break;
-            case 1: bytes = kMarks[rng() % 6]; break;
-            default: break;
+        case 0: requested = ""; break;
+        case 1: bytes = kMarks[rng() % 6]; break;
+        default: break;
         }
         bytes += randomInput(rng, label);
         const testing::Feed feed = randomFeed(rng);

@@ -15,9 +15,9 @@ namespace tallix::scan::testing {
 // How a test input reaches the decoder.
 struct Feed {
     const char* what;
-    std::vector<std::size_t> chunks;   // read sizes, cycled
+    std::vector<std::size_t> chunks;  // read sizes, cycled
     std::size_t capacity = Source::kDefaultCapacity;
-    bool interrupt = false;            // every other read fails with EINTR first
+    bool interrupt = false;  // every other read fails with EINTR first
 };
 
 inline const std::vector<Feed>& feeds() {

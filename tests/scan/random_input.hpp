@@ -31,11 +31,11 @@ inline std::string randomInput(std::mt19937& rng, std::string_view label, bool s
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t c;
         switch (pick(0, 9)) {
-            case 0: c = pick(0x80, 0x7FF); break;
-            case 1: c = pick(0x800, 0xFFFF); break;
-            case 2: c = supplementary ? pick(0x10000, 0x10FFFF) : pick(0x800, 0xFFFF); break;
-            case 3: c = pick(0xD7F0, 0xE010); break;
-            default: c = pick(0, 0x7F); break;
+        case 0: c = pick(0x80, 0x7FF); break;
+        case 1: c = pick(0x800, 0xFFFF); break;
+        case 2: c = supplementary ? pick(0x10000, 0x10FFFF) : pick(0x800, 0xFFFF); break;
+        case 3: c = pick(0xD7F0, 0xE010); break;
+        default: c = pick(0, 0x7F); break;
         }
         if (damaged && pick(0, 60) == 0) {
             // Raw bytes, or a code unit that may be out of range.
@@ -46,9 +46,12 @@ inline std::string randomInput(std::mt19937& rng, std::string_view label, bool s
             if (label == "UTF-8") continue;
             if (!damaged) continue;
         }
-        if (label == "UTF-8") text::appendUTF8(out, static_cast<CodePoint>(c));
-        else if (label.starts_with("UTF-32")) putUnit(out, c, 4, label == "UTF-32BE");
-        else if (c < 0x10000) putUnit(out, c, 2, label == "UTF-16BE");
+        if (label == "UTF-8")
+            text::appendUTF8(out, static_cast<CodePoint>(c));
+        else if (label.starts_with("UTF-32"))
+            putUnit(out, c, 4, label == "UTF-32BE");
+        else if (c < 0x10000)
+            putUnit(out, c, 2, label == "UTF-16BE");
         else {
             putUnit(out, 0xD800 + ((c - 0x10000) >> 10), 2, label == "UTF-16BE");
             putUnit(out, 0xDC00 + ((c - 0x10000) & 0x3FF), 2, label == "UTF-16BE");

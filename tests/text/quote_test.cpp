@@ -14,12 +14,16 @@ TEST(Quote, Cases) {
         {"\a\b\f\n\r\t\v", R"("\a\b\f\n\r\t\v")"},
         {std::string_view("\x00\x1b\x1f\x7f", 4), R"("\x00\x1b\x1f\x7f")"},
         // Bytes that are not valid UTF-8, each on its own.
-        {"a\xff" "b", R"("a\xffb")"},
+        {"a\xff"
+         "b",
+         R"("a\xffb")"},
         {"\xc3", R"("\xc3")"},
         {"\xc0\xaf", R"("\xc0\xaf")"},
         {"\xed\xa0\x80", R"("\xed\xa0\x80")"},
         {"\xf4\x90\x80\x80", R"("\xf4\x90\x80\x80")"},
-        {"\xe2\x82" "A", R"("\xe2\x82A")"},
+        {"\xe2\x82"
+         "A",
+         R"("\xe2\x82A")"},
         // Not printable: spaces other than U+0020, controls, format,
         // private use, unassigned.
         {"\u0085", R"("\u0085")"},

@@ -61,19 +61,16 @@ TEST(ParseAge, Cases) {
         std::string_view label;
         std::string_view message;
     } bad[] = {
-        {"", R"(bad age "")"},
-        {"1", R"(bad age "1")"},
-        {"1.2.3", R"(bad age "1.2.3")"},
-        {"ASCII", R"(bad age "ASCII")"},
-        {"a\"b", R"(bad age "a\"b")"},
+        {"", R"(bad age "")"},           {"1", R"(bad age "1")"},       {"1.2.3", R"(bad age "1.2.3")"},
+        {"ASCII", R"(bad age "ASCII")"}, {"a\"b", R"(bad age "a\"b")"},
     };
     for (const auto& tc : bad) {
         const auto got = parseAge(tc.label);
         ASSERT_FALSE(got.has_value()) << tc.label;
         EXPECT_EQ(got.error().text(), tc.message);
     }
-    for (const std::string_view label : {"1.", ".1", "x.1", "1.1x", " 1.1", "+-1.0", "1.++1",
-                                         "99999999999999999999.0"}) {
+    for (const std::string_view label :
+         {"1.", ".1", "x.1", "1.1x", " 1.1", "+-1.0", "1.++1", "99999999999999999999.0"}) {
         EXPECT_FALSE(parseAge(label).has_value()) << label;
     }
 }

@@ -8,9 +8,7 @@ namespace {
 
 using V = std::vector<std::string_view>;
 
-V list(const LabelList& l) {
-    return {l.begin(), l.end()};
-}
+V list(const LabelList& l) { return {l.begin(), l.end()}; }
 
 TEST(BinpropProps, Cases) {
     const struct {
@@ -22,13 +20,13 @@ TEST(BinpropProps, Cases) {
           "ID_Continue", "ID_Start", "Uppercase", "XID_Continue", "XID_Start"}},
         {0x0020, {"Grapheme_Base", "Pattern_White_Space", "White_Space"}},
         {0x0069,
-         {"Alphabetic", "Cased", "Grapheme_Base", "ID_Continue", "ID_Start", "Lowercase", "Soft_Dotted",
-          "XID_Continue", "XID_Start"}},
+         {"Alphabetic", "Cased", "Grapheme_Base", "ID_Continue", "ID_Start", "Lowercase", "Soft_Dotted", "XID_Continue",
+          "XID_Start"}},
         {0x0300, {"Diacritic", "Grapheme_Extend", "ID_Continue", "XID_Continue"}},
         {0x200D, {"Default_Ignorable_Code_Point", "ID_Continue", "Join_Control", "XID_Continue"}},
         {0x4E00,
-         {"Alphabetic", "Grapheme_Base", "ID_Continue", "ID_Start", "Ideographic", "Unified_Ideograph",
-          "XID_Continue", "XID_Start"}},
+         {"Alphabetic", "Grapheme_Base", "ID_Continue", "ID_Start", "Ideographic", "Unified_Ideograph", "XID_Continue",
+          "XID_Start"}},
         {0xE0001, {"Default_Ignorable_Code_Point", "Deprecated"}},
         {0xFFFE, {"Noncharacter_Code_Point"}},
         {0x10FFFF, {"Noncharacter_Code_Point"}},
@@ -57,9 +55,7 @@ TEST(BinpropHas, KnownAndUnknownNames) {
     EXPECT_FALSE(Has(-1, "Alphabetic"));
 }
 
-TEST(BinpropLabel, IsTheName) {
-    EXPECT_EQ(Label("Alphabetic"), "Alphabetic");
-}
+TEST(BinpropLabel, IsTheName) { EXPECT_EQ(Label("Alphabetic"), "Alphabetic"); }
 
 TEST(BinpropHist, CountsEveryName) {
     Hist h;

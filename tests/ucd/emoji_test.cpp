@@ -6,9 +6,7 @@
 namespace tallix::ucd::emoji {
 namespace {
 
-std::vector<std::string_view> list(const LabelList& l) {
-    return {l.begin(), l.end()};
-}
+std::vector<std::string_view> list(const LabelList& l) { return {l.begin(), l.end()}; }
 
 TEST(Emoji, ClassAndReportProps) {
     using V = std::vector<std::string_view>;

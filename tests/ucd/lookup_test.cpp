@@ -13,9 +13,7 @@
 namespace tallix::ucd {
 namespace {
 
-std::string_view labelOr(Lookup l, std::string_view missing = "<none>") {
-    return l.found ? l.label : missing;
-}
+std::string_view labelOr(Lookup l, std::string_view missing = "<none>") { return l.found ? l.label : missing; }
 
 TEST(Lookups, Cases) {
     const struct {
@@ -69,8 +67,8 @@ TEST(Lookups, Cases) {
 TEST(Lookups, OutsideTheCodeSpaceIsNotFound) {
     for (const CodePoint c : {0x110000, -1, 0x7FFFFFFF, -0x7FFFFFFF - 1}) {
         SCOPED_TRACE(testing::Message() << std::hex << c);
-        for (const Lookup l : {age::Age(c), category::Category(c), block::Block(c), script::Script(c),
-                               eaw::Width(c), bidi::Class(c), numeric::Type(c)}) {
+        for (const Lookup l : {age::Age(c), category::Category(c), block::Block(c), script::Script(c), eaw::Width(c),
+                               bidi::Class(c), numeric::Type(c)}) {
             EXPECT_FALSE(l.found);
             EXPECT_EQ(l.label, "");
         }
@@ -165,10 +163,9 @@ TEST(IsPrintable, Cases) {
         CodePoint c;
         bool want;
     } cases[] = {
-        {0x20, true},    {0x41, true},     {0x300, true},  {0x31, true},    {0x21, true},
-        {0x24, true},    {0xFFFD, true},   {0xA0, false},  {0x3000, false}, {0x09, false},
-        {0x7F, false},   {0xAD, false},    {0x2028, false}, {0x378, false}, {0xD800, false},
-        {0xE000, false}, {0xFFFE, false},
+        {0x20, true},    {0x41, true},   {0x300, true},   {0x31, true},    {0x21, true},    {0x24, true},
+        {0xFFFD, true},  {0xA0, false},  {0x3000, false}, {0x09, false},   {0x7F, false},   {0xAD, false},
+        {0x2028, false}, {0x378, false}, {0xD800, false}, {0xE000, false}, {0xFFFE, false},
     };
     for (const auto& tc : cases) {
         EXPECT_EQ(category::IsPrintable(tc.c), tc.want) << std::hex << tc.c;

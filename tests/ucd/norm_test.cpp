@@ -11,12 +11,12 @@ TEST(QuickCheck, Cases) {
         CodePoint c;
         std::string_view nfc, nfd, nfkc, nfkd;
     } cases[] = {
-        {0x0041, "Y", "Y", "Y", "Y"}, {0x0378, "Y", "Y", "Y", "Y"}, {0x00E9, "Y", "N", "Y", "N"},
-        {0xAC00, "Y", "N", "Y", "N"}, {0x0300, "M", "Y", "M", "Y"}, {0x1161, "M", "Y", "M", "Y"},
-        {0x3099, "M", "Y", "M", "Y"}, {0x00A0, "Y", "Y", "N", "N"}, {0xFB01, "Y", "Y", "N", "N"},
-        {0x1E9B, "Y", "N", "N", "N"}, {0x0340, "N", "N", "N", "N"}, {0x2126, "N", "N", "N", "N"},
+        {0x0041, "Y", "Y", "Y", "Y"},  {0x0378, "Y", "Y", "Y", "Y"},  {0x00E9, "Y", "N", "Y", "N"},
+        {0xAC00, "Y", "N", "Y", "N"},  {0x0300, "M", "Y", "M", "Y"},  {0x1161, "M", "Y", "M", "Y"},
+        {0x3099, "M", "Y", "M", "Y"},  {0x00A0, "Y", "Y", "N", "N"},  {0xFB01, "Y", "Y", "N", "N"},
+        {0x1E9B, "Y", "N", "N", "N"},  {0x0340, "N", "N", "N", "N"},  {0x2126, "N", "N", "N", "N"},
         {0x2FA1D, "N", "N", "N", "N"}, {0x2FA1E, "Y", "Y", "Y", "Y"}, {0x0304, "M", "Y", "M", "Y"},
-        {0x0305, "Y", "Y", "Y", "Y"}, {0xD800, "Y", "Y", "Y", "Y"}, {0x10FFFF, "Y", "Y", "Y", "Y"},
+        {0x0305, "Y", "Y", "Y", "Y"},  {0xD800, "Y", "Y", "Y", "Y"},  {0x10FFFF, "Y", "Y", "Y", "Y"},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(testing::Message() << "U+" << std::hex << tc.c);

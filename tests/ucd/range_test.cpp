@@ -19,9 +19,8 @@ TEST(SearchRanges, BordersAndGaps) {
         CodePoint c;
         std::ptrdiff_t want;
     } cases[] = {
-        {-1, -1},         {0x0F, -1}, {0x10, 0}, {0x1F, 0}, {0x20, 1}, {0x21, -1},
-        {0x2F, -1},       {0x30, 2},  {0x3F, 2}, {0x40, -1}, {0x41, 3}, {0x42, -1},
-        {0x7FFFFFFF, -1}, {-0x7FFFFFFF - 1, -1},
+        {-1, -1},  {0x0F, -1}, {0x10, 0},  {0x1F, 0}, {0x20, 1},  {0x21, -1},       {0x2F, -1},
+        {0x30, 2}, {0x3F, 2},  {0x40, -1}, {0x41, 3}, {0x42, -1}, {0x7FFFFFFF, -1}, {-0x7FFFFFFF - 1, -1},
     };
     for (const auto& tc : cases) {
         EXPECT_EQ(searchRanges(kTable, tc.c), tc.want) << std::hex << tc.c;
@@ -30,7 +29,9 @@ TEST(SearchRanges, BordersAndGaps) {
 }
 
 TEST(PropertyTable, UncoveredLabelAndBoundCheck) {
-    static constexpr char kPool[] = "ABC" "gap";
+    static constexpr char kPool[] =
+        "ABC"
+        "gap";
     static constexpr std::uint16_t kStart[] = {0, 1, 2, 3, 6};
     constexpr PropertyTable withDefault{kTable, LabelSet{kPool, kStart}, 3};
     constexpr PropertyTable without{kTable, LabelSet{kPool, kStart}};
@@ -86,7 +87,10 @@ TEST(LabelCounts, WeightsAndEmptiness) {
 }
 
 TEST(LabelSet, Find) {
-    static constexpr char kPool[] = "ASCII" "Adlam" "Zzzz";
+    static constexpr char kPool[] =
+        "ASCII"
+        "Adlam"
+        "Zzzz";
     static constexpr std::uint16_t kStart[] = {0, 5, 10, 14};
     constexpr LabelSet labels{kPool, kStart};
     EXPECT_EQ(labels.find("ASCII"), 0);

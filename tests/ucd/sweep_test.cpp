@@ -23,9 +23,7 @@ namespace {
 
 constexpr CodePoint kLast = 0x10FFFF;
 
-bool isNoncharacter(CodePoint c) {
-    return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
-}
+bool isNoncharacter(CodePoint c) { return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE; }
 
 // c as upper-case hexadecimal with at least four digits.
 std::string hex(CodePoint c) {
@@ -73,8 +71,8 @@ TEST(Sweep, SingleValuedLookups) {
         }
 
         const char group = gc.label.front();
-        const bool printable = c == 0x20 || group == 'L' || group == 'M' || group == 'N' || group == 'P' ||
-                               group == 'S';
+        const bool printable =
+            c == 0x20 || group == 'L' || group == 'M' || group == 'N' || group == 'P' || group == 'S';
         ASSERT_EQ(category::IsPrintable(c), printable) << hex(c);
     }
     EXPECT_EQ(aged, 312455);
@@ -93,17 +91,38 @@ TEST(Sweep, SingleValuedLookups) {
 TEST(Sweep, BinaryPropertiesAgreeWithTheirLists) {
     // The 32 properties with the number of code points each covers.
     const std::array<std::pair<std::string_view, std::int64_t>, 32> expected = {{
-        {"White_Space", 25},          {"Noncharacter_Code_Point", 66}, {"Deprecated", 15},
-        {"Default_Ignorable_Code_Point", 4174}, {"Alphabetic", 160254}, {"Ideographic", 123244},
-        {"Unified_Ideograph", 101997}, {"Math", 2384},                 {"Hex_Digit", 44},
-        {"ASCII_Hex_Digit", 22},       {"Dash", 31},                   {"Quotation_Mark", 30},
-        {"Terminal_Punctuation", 293}, {"Sentence_Terminal", 172},     {"Variation_Selector", 260},
-        {"Join_Control", 2},           {"Bidi_Control", 12},           {"ID_Start", 158739},
-        {"ID_Continue", 162100},       {"XID_Start", 158716},          {"XID_Continue", 162081},
-        {"Pattern_Syntax", 2760},      {"Pattern_White_Space", 11},    {"Cased", 4797},
-        {"Lowercase", 2740},           {"Uppercase", 2026},            {"Changes_When_Casefolded", 1582},
-        {"Grapheme_Base", 170464},     {"Grapheme_Extend", 2269},      {"Soft_Dotted", 54},
-        {"Diacritic", 1334},           {"Extender", 63},
+        {"White_Space", 25},
+        {"Noncharacter_Code_Point", 66},
+        {"Deprecated", 15},
+        {"Default_Ignorable_Code_Point", 4174},
+        {"Alphabetic", 160254},
+        {"Ideographic", 123244},
+        {"Unified_Ideograph", 101997},
+        {"Math", 2384},
+        {"Hex_Digit", 44},
+        {"ASCII_Hex_Digit", 22},
+        {"Dash", 31},
+        {"Quotation_Mark", 30},
+        {"Terminal_Punctuation", 293},
+        {"Sentence_Terminal", 172},
+        {"Variation_Selector", 260},
+        {"Join_Control", 2},
+        {"Bidi_Control", 12},
+        {"ID_Start", 158739},
+        {"ID_Continue", 162100},
+        {"XID_Start", 158716},
+        {"XID_Continue", 162081},
+        {"Pattern_Syntax", 2760},
+        {"Pattern_White_Space", 11},
+        {"Cased", 4797},
+        {"Lowercase", 2740},
+        {"Uppercase", 2026},
+        {"Changes_When_Casefolded", 1582},
+        {"Grapheme_Base", 170464},
+        {"Grapheme_Extend", 2269},
+        {"Soft_Dotted", 54},
+        {"Diacritic", 1334},
+        {"Extender", 63},
     }};
     std::vector<std::string_view> sortedNames;
     for (const auto& [name, count] : expected) {
@@ -137,8 +156,7 @@ TEST(Sweep, BinaryPropertiesAgreeWithTheirLists) {
 }
 
 TEST(Sweep, EmojiClasses) {
-    const std::array<std::string_view, 3> reportNames = {"Emoji_Modifier", "Emoji_Modifier_Base",
-                                                         "Regional_Indicator"};
+    const std::array<std::string_view, 3> reportNames = {"Emoji_Modifier", "Emoji_Modifier_Base", "Regional_Indicator"};
     std::map<std::string, std::int64_t> classes;
     std::map<std::string, std::int64_t> answers;
     std::int64_t emojiWithoutClass = 0;
@@ -168,8 +186,8 @@ TEST(Sweep, EmojiClasses) {
             ++answers[key];
         }
     }
-    EXPECT_EQ(classes, (std::map<std::string, std::int64_t>{
-                           {"Components", 99}, {"Composed", 35}, {"Standalone", 1193}}));
+    EXPECT_EQ(classes,
+              (std::map<std::string, std::int64_t>{{"Components", 99}, {"Composed", 35}, {"Standalone", 1193}}));
     EXPECT_EQ(emojiWithoutClass, 219);
     EXPECT_EQ(answers, (std::map<std::string, std::int64_t>{
                            {"Standalone;", 1066},

@@ -14,15 +14,15 @@ class Checker {
 public:
     void equal(std::string_view table, std::string_view what, std::int64_t got, std::int64_t want) {
         if (got != want) {
-            problems_.push_back(std::string(table) + ": " + std::string(what) + " is " +
-                                std::to_string(got) + ", expected " + std::to_string(want));
+            problems_.push_back(std::string(table) + ": " + std::string(what) + " is " + std::to_string(got) +
+                                ", expected " + std::to_string(want));
         }
     }
 
     void equal(std::string_view table, std::string_view what, std::string_view got, std::string_view want) {
         if (got != want) {
-            problems_.push_back(std::string(table) + ": " + std::string(what) + " is " +
-                                std::string(got) + ", expected " + std::string(want));
+            problems_.push_back(std::string(table) + ": " + std::string(what) + " is " + std::string(got) +
+                                ", expected " + std::string(want));
         }
     }
 

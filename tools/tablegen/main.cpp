@@ -14,8 +14,7 @@
 namespace tablegen {
 
 void sortRanges(const UcdFile& file, std::vector<Range>& ranges) {
-    std::stable_sort(ranges.begin(), ranges.end(),
-                     [](const Range& a, const Range& b) { return a.lo < b.lo; });
+    std::stable_sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.lo < b.lo; });
     for (std::size_t i = 1; i < ranges.size(); ++i) {
         if (ranges[i].lo <= ranges[i - 1].hi) {
             file.fail(ranges[i].line, hexRange(ranges[i].lo, ranges[i].hi) + " overlaps " +
@@ -33,9 +32,7 @@ std::int64_t coveredCodePoints(const std::vector<Range>& ranges) {
     return n;
 }
 
-std::string describe(const Range& r) {
-    return hexRange(r.lo, r.hi) + " " + r.label;
-}
+std::string describe(const Range& r) { return hexRange(r.lo, r.hi) + " " + r.label; }
 
 }  // namespace tablegen
 
@@ -64,8 +61,7 @@ int main(int argc, char** argv) {
             for (const auto& p : ctx.check.problems()) {
                 std::fprintf(stderr, "tablegen: %s\n", p.c_str());
             }
-            std::fprintf(stderr, "tablegen: %zu check(s) failed; nothing written\n",
-                         ctx.check.problems().size());
+            std::fprintf(stderr, "tablegen: %zu check(s) failed; nothing written\n", ctx.check.problems().size());
             return 1;
         }
         std::error_code ec;

@@ -114,8 +114,9 @@ void buildName(Context& ctx) {
     // next entry's (the last one's to the end of the pool). A "*" in a name
     // stands for the code point in hexadecimal.
     src.raw("\n// Names of the table entries, back to back, in entry order.\nconstexpr char kNamePool[] =\n");
-    std::string entries = "\n// One entry per data line: lo, hi, offset of the name in kNamePool.\n"
-                          "constexpr TextRange kRanges[] = {\n";
+    std::string entries =
+        "\n// One entry per data line: lo, hi, offset of the name in kNamePool.\n"
+        "constexpr TextRange kRanges[] = {\n";
     std::size_t offset = 0;
     char buf[64];
     for (const Range& r : ranges) {

@@ -23,8 +23,9 @@ void buildNormalization(Context& ctx) {
     };
     const std::vector<Record> records = file.records();
     Source src("norm", kUcdVersion, {file.name()});
-    src.raw("\n// Per form, one entry per data line with the value N or M, sorted by\n"
-            "// first code point; code points in no entry are Y.\n");
+    src.raw(
+        "\n// Per form, one entry per data line with the value N or M, sorted by\n"
+        "// first code point; code points in no entry are Y.\n");
     for (const Form& form : forms) {
         std::vector<Range> ranges;
         for (const Record& rec : records) {

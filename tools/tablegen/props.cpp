@@ -90,8 +90,9 @@ Pool emitLists(Source& src, const std::map<std::string, std::vector<Range>>& lis
         throw Failure("property lists outgrow 16-bit offsets");
     }
     src.pool("Prop", names, "Property names, sorted by bytes; property i owns list i.");
-    src.raw(starts + "};\n\n// One entry per data line, each list sorted by first code point.\n"
-                     "constexpr RangeEntry kLists[] = {\n" +
+    src.raw(starts +
+            "};\n\n// One entry per data line, each list sorted by first code point.\n"
+            "constexpr RangeEntry kLists[] = {\n" +
             entries + "};\n");
     return names;
 }
@@ -110,10 +111,8 @@ void buildEmoji(Context& ctx) {
     };
     const auto lists = readLists(ctx, "emoji", facts);
     ctx.check.equal("emoji Emoji", "adjacent pairs", adjacentPairs(lists.at("Emoji")), 274);
-    ctx.check.equal("emoji Emoji_Presentation", "adjacent pairs",
-                    adjacentPairs(lists.at("Emoji_Presentation")), 222);
-    ctx.check.equal("emoji Emoji_Modifier_Base", "adjacent pairs",
-                    adjacentPairs(lists.at("Emoji_Modifier_Base")), 11);
+    ctx.check.equal("emoji Emoji_Presentation", "adjacent pairs", adjacentPairs(lists.at("Emoji_Presentation")), 222);
+    ctx.check.equal("emoji Emoji_Modifier_Base", "adjacent pairs", adjacentPairs(lists.at("Emoji_Modifier_Base")), 11);
     std::string components;
     for (const Range& r : lists.at("Emoji_Component")) {
         if (!components.empty()) {
@@ -202,11 +201,12 @@ void buildBinaryProperties(Context& ctx) {
         }
         c = end + 1;
     }
-    src.raw("\n// All properties of a code point in one search: the set of properties\n"
-            "// (bit i: property i) over runs of code points with the same set.\n"
-            "// Code points in no entry have no property.\n"
-            "constexpr BasicRange<std::uint32_t> kSets[] = {\n" +
-            entries + "};\n");
+    src.raw(
+        "\n// All properties of a code point in one search: the set of properties\n"
+        "// (bit i: property i) over runs of code points with the same set.\n"
+        "// Code points in no entry have no property.\n"
+        "constexpr BasicRange<std::uint32_t> kSets[] = {\n" +
+        entries + "};\n");
     ctx.outputs["binprop.inc"] = src.finish();
 }
 

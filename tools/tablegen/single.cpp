@@ -157,8 +157,8 @@ void emitSingle(Context& ctx, const Single& t, const Facts& facts) {
         src.pool("LongName", longs, "Long name of label i (empty: none).");
     }
     for (const auto& [constant, label] : t.named) {
-        src.raw("\nconstexpr std::uint16_t k" + constant + " = " + std::to_string(labels.indexOf(label)) +
-                ";  // " + label + "\n");
+        src.raw("\nconstexpr std::uint16_t k" + constant + " = " + std::to_string(labels.indexOf(label)) + ";  // " +
+                label + "\n");
     }
     src.raw("\n// One entry per data line, sorted by first code point.\nconstexpr LabeledRange kRanges[] = {\n");
     char buf[64];
@@ -198,8 +198,7 @@ void buildAge(Context& ctx) {
 
 void buildBlock(Context& ctx) {
     const UcdFile& file = ctx.file("Blocks.txt");
-    Single t{"block", {file.name(), kAliases}, readRanges(file), valueAliases(ctx, "blk"),
-             {{"DefaultLabel", "NB"}}};
+    Single t{"block", {file.name(), kAliases}, readRanges(file), valueAliases(ctx, "blk"), {{"DefaultLabel", "NB"}}};
     toShortAliases(file, t.ranges, t.longNames);
     Facts f{353, "0000..007F ASCII", "100000..10FFFF Sup_PUA_B", -1, 353, 354};
     f.gaps = 53;
@@ -208,16 +207,14 @@ void buildBlock(Context& ctx) {
 
 void buildScript(Context& ctx) {
     const UcdFile& file = ctx.file("Scripts.txt");
-    Single t{"script", {file.name(), kAliases}, readRanges(file), valueAliases(ctx, "sc"),
-             {{"DefaultLabel", "Zzzz"}}};
+    Single t{"script", {file.name(), kAliases}, readRanges(file), valueAliases(ctx, "sc"), {{"DefaultLabel", "Zzzz"}}};
     toShortAliases(file, t.ranges, t.longNames);
     emitSingle(ctx, t, {2321, "0000..001F Zyyy", "E0100..E01EF Zinh", -1, 177, 179});
 }
 
 void buildEastAsianWidth(Context& ctx) {
     const UcdFile& file = ctx.file("EastAsianWidth.txt");
-    Single t{"eaw", {file.name(), kAliases}, readRanges(file), valueAliases(ctx, "ea"),
-             {{"DefaultLabel", "N"}}};
+    Single t{"eaw", {file.name(), kAliases}, readRanges(file), valueAliases(ctx, "ea"), {{"DefaultLabel", "N"}}};
     // UCD 18.0.0 lists the reserved code points of the CJK ideograph areas
     // explicitly (as "W"), which gives 2711 data lines.
     emitSingle(ctx, t, {2711, "0000..001F N", "100000..10FFFD A", -1, 6, 6});
@@ -225,8 +222,7 @@ void buildEastAsianWidth(Context& ctx) {
 
 void buildBidiClass(Context& ctx) {
     const UcdFile& file = ctx.file("extracted/DerivedBidiClass.txt");
-    Single t{"bidi", {file.name(), kAliases}, readRanges(file), valueAliases(ctx, "bc"),
-             {{"DefaultLabel", "L"}}};
+    Single t{"bidi", {file.name(), kAliases}, readRanges(file), valueAliases(ctx, "bc"), {{"DefaultLabel", "L"}}};
     emitSingle(ctx, t, {2356, "0000..0008 BN", "10FFFE..10FFFF BN", -1, 23, 23});
 }
 

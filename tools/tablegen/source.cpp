@@ -35,8 +35,9 @@ Source::Source(std::string_view module, std::string_view version, const std::vec
     for (const auto& s : sources) {
         text_ += " " + s;
     }
-    text_ += "\n// Unicode data: Copyright Unicode, Inc.; terms of use:"
-             " https://www.unicode.org/terms_of_use.html\n";
+    text_ +=
+        "\n// Unicode data: Copyright Unicode, Inc.; terms of use:"
+        " https://www.unicode.org/terms_of_use.html\n";
     text_ += "#pragma once\n\n#include <cstdint>\n\n#include \"ucd/range.hpp\"\n\n";
     text_ += "namespace tallix::ucd::" + module_ + "::tables {\n";
 }

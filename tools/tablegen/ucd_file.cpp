@@ -59,8 +59,7 @@ UcdFile::UcdFile(const std::filesystem::path& dir, std::string relative, std::st
     while (std::getline(in, text)) {
         ++number;
         std::string_view line = text;
-        if (number <= 12 && (line.find(tagged) != std::string_view::npos ||
-                             trim(line) == versionLine)) {
+        if (number <= 12 && (line.find(tagged) != std::string_view::npos || trim(line) == versionLine)) {
             versionSeen = true;
         }
         if (const auto hash = line.find('#'); hash != std::string_view::npos) {
@@ -95,8 +94,8 @@ std::vector<Record> UcdFile::records(std::size_t minFields) const {
     out.reserve(lines_.size());
     for (const Line& line : lines_) {
         if (line.fields.size() < minFields + 1) {
-            fail(line.number, "expected " + std::to_string(minFields + 1) + " fields, found " +
-                                  std::to_string(line.fields.size()));
+            fail(line.number,
+                 "expected " + std::to_string(minFields + 1) + " fields, found " + std::to_string(line.fields.size()));
         }
         const std::string_view cp = line.fields[0];
         Record rec{line.number, 0, 0, {}};
