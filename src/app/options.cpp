@@ -28,7 +28,7 @@ constexpr std::size_t helpLineLength(const OptionDef& d, Style style) {
     if (d.letter != '\0') n += m.letterPrefix.size();
     if (!d.name.empty()) {
         n += 2 + m.longPrefix.size() + d.name.size();
-        if (!d.valueName.empty()) n += 1 + d.valueName.size();
+        if (!d.valueName.empty()) n += 1 + d.valueName.size() + (valueOptional(d.id) ? 2 : 0);
     }
     return n;
 }
@@ -57,8 +57,10 @@ std::string helpLine(const OptionDef& d, Style style) {
         line += m.longPrefix;
         line += d.name;
         if (!d.valueName.empty()) {
+            if (valueOptional(d.id)) line += '[';
             line += m.valueSep;
             line += d.valueName;
+            if (valueOptional(d.id)) line += ']';
         }
     }
     return line;
@@ -218,6 +220,7 @@ public:
             }
             if (!takeOption(arg)) break;
         }
+        if (result_.outcome == ParseResult::Outcome::Proceed) checkCombinations();
         return std::move(result_);
     }
 
@@ -283,8 +286,17 @@ private:
                 result_.outcome = ParseResult::Outcome::Help;
                 result_.text = helpText(config_.style, config_.program, config_.width);
                 return false;
-            case OptionId::Encoding: break;
+            case OptionId::Sarif: result_.options.Sarif = true; break;
+            case OptionId::Inventory: result_.options.Inventory = true; break;
+            case OptionId::Encoding:
+            case OptionId::Check:
+            case OptionId::Allow: break;
             }
+            return true;
+        }
+        if (valueOptional(def.id) && !value) {
+            result_.options.Check = true;
+            result_.options.CheckClasses = check::kDefaultClasses;
             return true;
         }
 
@@ -311,7 +323,38 @@ private:
             given = std::move(*unquoted);
         }
         if (def.id == OptionId::Encoding) result_.options.Encoding = std::move(given);
+        if (def.id == OptionId::Check) {
+            Result<check::ClassSet> classes = check::parseClasses(given);
+            if (!classes) return fail("invalid argument for flag `" + rendered(def) + "': " + classes.error().text());
+            result_.options.Check = true;
+            result_.options.CheckClasses = *classes;
+        }
+        if (def.id == OptionId::Allow) {
+            Result<std::vector<check::AllowRange>> allow = check::parseAllow(given);
+            if (!allow) return fail("invalid argument for flag `" + rendered(def) + "': " + allow.error().text());
+            result_.options.Allow.insert(result_.options.Allow.end(), allow->begin(), allow->end());
+        }
         return true;
+    }
+
+    // Options that ask for two different outputs at once.
+    void checkCombinations() {
+        Options& o = result_.options;
+        const bool checking = o.Check || o.Sarif || !o.Allow.empty();
+        const auto clash = [&](OptionId a, OptionId b) {
+            fail("flags `" + rendered(defOf(a)) + "' and `" + rendered(defOf(b)) + "' cannot be used together");
+        };
+        if (o.Sarif && o.JSON) return clash(OptionId::Json, OptionId::Sarif);
+        if (o.Inventory && checking) return clash(OptionId::Check, OptionId::Inventory);
+        if (o.Details && checking) return clash(OptionId::Details, OptionId::Check);
+        if (o.Details && o.Inventory) return clash(OptionId::Details, OptionId::Inventory);
+        o.Check = checking;
+    }
+
+    static const OptionDef& defOf(OptionId id) {
+        for (const OptionDef& d : optionTable)
+            if (d.id == id) return d;
+        return optionTable[0];
     }
 
     bool unknown(std::string_view name) { return fail("unknown flag `" + std::string(name) + "'"); }

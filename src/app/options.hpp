@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "check/classes.hpp"
+
 namespace tallix::app {
 
 // What the command line asks for. Everything starts false or empty.
@@ -19,6 +21,12 @@ struct Options {
     bool Details = false;
     bool JSON = false;
     std::string Encoding;  // as given; canonicalised by the input stage
+    // The character check instead of the report (--check, --sarif, --allow).
+    bool Check = false;
+    check::ClassSet CheckClasses = check::kDefaultClasses;
+    std::vector<check::AllowRange> Allow;
+    bool Sarif = false;
+    bool Inventory = false;
 };
 
 // How options are written. POSIX: "-h", "--help", "--encoding=NAME"; '/'
@@ -32,7 +40,18 @@ inline constexpr Style platformStyle = Style::Slash;
 inline constexpr Style platformStyle = Style::Posix;
 #endif
 
-enum class OptionId : std::uint8_t { Version, Details, Json, Encoding, HelpShort, Help };
+enum class OptionId : std::uint8_t {
+    Version,
+    Details,
+    Json,
+    Encoding,
+    Check,
+    Allow,
+    Sarif,
+    Inventory,
+    HelpShort,
+    Help
+};
 enum class Group : std::uint8_t { Application, Help };
 
 struct OptionDef {
@@ -44,14 +63,26 @@ struct OptionDef {
     std::string_view description;
 };
 
+// Options whose value may be left out ("--check" or "--check=bidi"); a
+// value is then never taken from the next argument.
+constexpr bool valueOptional(OptionId id) { return id == OptionId::Check; }
+
 // Every option, in help order within each group.
-inline constexpr std::array<OptionDef, 6> optionTable{{
+inline constexpr std::array<OptionDef, 10> optionTable{{
     {OptionId::Version, Group::Application, '\0', "version", "", "Show version and exit"},
     {OptionId::Details, Group::Application, '\0', "details", "", "Report properties for each character"},
     {OptionId::Json, Group::Application, '\0', "json", "", "Emit one JSON document on stdout"},
     {OptionId::Encoding, Group::Application, '\0', "encoding", "NAME",
      "Input encoding when no BOM (UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, UTF-32BE); "
      "BOM always wins if present"},
+    {OptionId::Check, Group::Application, '\0', "check", "CLASSES",
+     "Report where characters of these classes are (bidi, invisible, confusable, control, nonchar, "
+     "unassigned; also private, bom, nonascii, or all) instead of the report; exit status 2 when any is found"},
+    {OptionId::Allow, Group::Application, '\0', "allow", "LIST",
+     "Never report these code points or ranges in a check (U+200D,U+2000-U+200A)"},
+    {OptionId::Sarif, Group::Application, '\0', "sarif", "", "Write the check's findings as SARIF 2.1.0"},
+    {OptionId::Inventory, Group::Application, '\0', "inventory", "",
+     "List every distinct character with its count and first position"},
     {OptionId::HelpShort, Group::Help, '?', "", "", "Show this help message"},
     {OptionId::Help, Group::Help, 'h', "help", "", "Show this help message"},
 }};

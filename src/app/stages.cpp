@@ -33,6 +33,8 @@ Status writeReport(const Options& options, const report::RunInputs& inputs, cons
 }  // namespace
 
 int runInputsAndReport(const Options& options, const std::vector<std::string>& files, const RunIO& io, Logger& log) {
+    if (options.Check) return runCheck(options, files, io, log);
+    if (options.Inventory) return runInventory(options, files, io, log);
     Result<std::string> encoding = scan::NormalizeEncoding(options.Encoding);
     if (!encoding) {
         log.error(encoding.error().text());

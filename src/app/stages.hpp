@@ -14,4 +14,11 @@ namespace tallix::app {
 // writes the report the options ask for; answers the run's exit status.
 int runInputsAndReport(const Options& options, const std::vector<std::string>& files, const RunIO& io, Logger& log);
 
+// The same inputs through the character check: its findings in the form the
+// options ask for; status 2 when anything was found.
+int runCheck(const Options& options, const std::vector<std::string>& files, const RunIO& io, Logger& log);
+
+// The same inputs as an inventory of their distinct characters.
+int runInventory(const Options& options, const std::vector<std::string>& files, const RunIO& io, Logger& log);
+
 }  // namespace tallix::app

@@ -61,5 +61,8 @@ void buildName(Context& ctx);
 void buildEmoji(Context& ctx);
 void buildBinaryProperties(Context& ctx);
 void buildNormalization(Context& ctx);
+// The character check's data (reads UnicodeData.txt from `dir` directly).
+void buildCheckData(Context& ctx, const std::filesystem::path& dir);
+void buildVariants(Context& ctx);
 
 }  // namespace tablegen

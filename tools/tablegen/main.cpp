@@ -57,6 +57,8 @@ int main(int argc, char** argv) {
         tablegen::buildEmoji(ctx);
         tablegen::buildBinaryProperties(ctx);
         tablegen::buildNormalization(ctx);
+        tablegen::buildCheckData(ctx, ucdDir);
+        tablegen::buildVariants(ctx);
         if (!ctx.check.problems().empty()) {
             for (const auto& p : ctx.check.problems()) {
                 std::fprintf(stderr, "tablegen: %s\n", p.c_str());

@@ -1,0 +1,556 @@
+#include "check/checker.hpp"
+
+#include <algorithm>
+
+#include "text/utf8.hpp"
+#include "ucd/category.hpp"
+#include "ucd/eaw.hpp"
+#include "ucd/range.hpp"
+#include "ucd/tables/check.inc"
+#include "ucd/tables/variants.inc"
+
+namespace tallix::check {
+namespace {
+
+namespace tables = ucd::check::tables;
+
+// The flag bits of the generated table.
+enum : std::uint8_t {
+    kBidi = 1,
+    kInvisible = 2,
+    kControl = 4,
+    kNonchar = 8,
+    kUnassigned = 16,
+    kPrivate = 32,
+    kWord = 64,
+    kPictographic = 128
+};
+
+constexpr std::uint8_t kShown = kBidi | kInvisible | kControl | kNonchar | kUnassigned | kPrivate;
+
+using Set = std::array<std::uint64_t, 4>;
+
+Set setOf(std::uint16_t id) {
+    const std::uint64_t* w = tables::kScriptSets + std::size_t{id} * 4;
+    return {w[0], w[1], w[2], w[3]};
+}
+
+Set bitSet(std::uint16_t bitIndex) {
+    Set s{};
+    s[bitIndex / 64] = std::uint64_t{1} << (bitIndex % 64);
+    return s;
+}
+
+void intersect(Set& a, const Set& b) {
+    for (std::size_t i = 0; i < 4; ++i) a[i] &= b[i];
+}
+
+bool isEmpty(const Set& s) { return (s[0] | s[1] | s[2] | s[3]) == 0; }
+
+bool meets(const Set& a, const Set& b, const Set& c) {
+    for (std::size_t i = 0; i < 4; ++i) {
+        if ((a[i] & b[i] & c[i]) != 0) return true;
+    }
+    return false;
+}
+
+constexpr ucd::LabelSet kScripts{tables::kScriptPool, tables::kScriptStart};
+
+std::uint16_t scriptBit(std::string_view name) { return static_cast<std::uint16_t>(kScripts.find(name)); }
+
+// Scripts whose writing uses ZERO WIDTH JOINER and NON-JOINER between
+// letters: the cursive scripts and the scripts of India and its neighbours.
+constexpr std::string_view kJoinerScripts[] = {
+    "Arab", "Syrc", "Mand", "Mani", "Mong", "Nkoo", "Phag", "Phlp", "Rohg", "Sogd", "Ougr", "Chrs", "Adlm",
+    "Deva", "Beng", "Guru", "Gujr", "Orya", "Taml", "Telu", "Knda", "Mlym", "Sinh", "Tibt", "Mymr", "Khmr",
+    "Bali", "Java", "Sund", "Tirh", "Shrd", "Sidd", "Modi", "Takr", "Khoj", "Sind", "Gran", "Newa", "Dogr",
+    "Gonm", "Gong", "Nand", "Kthi", "Brah", "Kawi", "Limb", "Lepc", "Cakm", "Mtei", "Tglg", "Bugi", "Mahj",
+};
+
+bool isVariationSelector(CodePoint c) {
+    return (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF) || (c >= 0x180B && c <= 0x180D) ||
+           c == 0x180F;
+}
+
+bool isTag(CodePoint c) { return c >= 0xE0020 && c <= 0xE007F; }
+
+bool hasSequence(CodePoint base, CodePoint selector) {
+    const std::uint64_t key = static_cast<std::uint64_t>(base) << 21 | static_cast<std::uint64_t>(selector);
+    return std::binary_search(std::begin(ucd::variants::tables::kSequences), std::end(ucd::variants::tables::kSequences), key);
+}
+
+// The ASCII look-alike of a word character above ASCII, or "".
+std::string_view asciiSkeleton(CodePoint c) {
+    const auto* begin = std::begin(tables::kSkeletonCodePoints);
+    const auto* end = std::end(tables::kSkeletonCodePoints);
+    const auto* it = std::lower_bound(begin, end, static_cast<std::uint32_t>(c));
+    if (it == end || *it != static_cast<std::uint32_t>(c)) return {};
+    const auto i = static_cast<std::size_t>(it - begin);
+    return std::string_view(tables::kSkeletonPool + tables::kSkeletonStart[i],
+                            static_cast<std::size_t>(tables::kSkeletonStart[i + 1] - tables::kSkeletonStart[i]));
+}
+
+std::string codeLabel(CodePoint c) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string s = "U+";
+    int digits = c > 0xFFFFF ? 6 : c > 0xFFFF ? 5 : 4;
+    for (int i = digits - 1; i >= 0; --i) s += kHex[(c >> (4 * i)) & 0xF];
+    return s;
+}
+
+}  // namespace
+
+std::string reasonText(const Finding& f) {
+    switch (f.reason) {
+    case Reason::None: return {};
+    case Reason::StillOpen: return "still open at end of line";
+    case Reason::Confusable: {
+        std::string s = "confusable with '";
+        s.append(f.skeleton).push_back('\'');
+        return s;
+    }
+    case Reason::MixedScript: return "mixed scripts in one word";
+    case Reason::NoSequence: return "not part of a valid sequence";
+    case Reason::Blank: return "shows as a space";
+    }
+    return {};
+}
+
+Checker::Info Checker::info(CodePoint c) {
+    const auto u = static_cast<std::uint32_t>(c);
+    const std::uint16_t id =
+        tables::kStage2[std::size_t{tables::kStage1[u / tables::kBlock]} * tables::kBlock + u % tables::kBlock];
+    return {tables::kInfoFlags[id], tables::kInfoSet[id]};
+}
+
+Checker::Checker(CheckConfig config, FindingSink& sink)
+    : classes_(config.classes), allow_(std::move(config.allow)), contexts_(config.contexts), sink_(sink) {
+    for (std::string_view s : kJoinerScripts) {
+        const std::uint16_t b = scriptBit(s);
+        joinerScripts_[b / 64] |= std::uint64_t{1} << (b % 64);
+    }
+    latin_ = scriptBit("Latn");
+    hani_ = scriptBit("Hani");
+    bidi_.reserve(kMaxBidiDepth);
+}
+
+void Checker::begin(std::string_view encoding, std::uint64_t start) {
+    unitShift_ = encoding.starts_with("UTF-16") ? 1 : encoding.starts_with("UTF-32") ? 2 : 0;
+    asciiUnit_ = 1u << unitShift_;
+    state_ = 0;
+    line_ = 1;
+    column_ = 0;
+    byte_ = start;
+    index_ = 0;
+    lastBreak_ = 0;
+    lastLetter_ = 0;
+    prev_ = {0, 0};
+    prevCp_ = 0;
+    bidi_.clear();
+}
+
+void Checker::end() {
+    lineEnd();
+    release(false);
+    while (!queue_.empty()) release(true);
+    state_ = 0;
+}
+
+bool Checker::allowed(CodePoint c) const {
+    return std::any_of(allow_.begin(), allow_.end(), [c](const AllowRange& r) { return c >= r.lo && c <= r.hi; });
+}
+
+void Checker::slow(CodePoint c) {
+    const Position p{line_, column_ + 1, byte_, index_};
+    ++index_;
+    if (unitShift_ == 0) {
+        byte_ += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    } else if (unitShift_ == 1) {
+        byte_ += c < 0x10000 ? 2 : 4;
+    } else {
+        byte_ += 4;
+    }
+    const bool afterCR = (state_ & kAfterCR) != 0;
+    state_ &= ~kAfterCR;
+    if (c == '\n' || c == '\r') {
+        if (c == '\n' && afterCR) return;  // CR LF ends one line
+        lineEnd();
+        if (c == '\r') state_ |= kAfterCR;
+        return;
+    }
+    ++column_;
+    if (contexts_) ring_[column_ % kRing] = c;
+    const Info inf = info(c);
+    if ((state_ & kPendingJoiner) != 0) settleJoiner(&inf);
+
+    const bool emojiBefore = (state_ & kEmoji) != 0;
+    const bool emojiNow = (inf.flags & kPictographic) != 0 ||
+                          (emojiBefore && (c == 0xFE0F || (c >= 0x1F3FB && c <= 0x1F3FF) || isTag(c) || c == 0x20E3));
+    const bool confusable = (classes_ & bit(Class::Confusable)) != 0;
+
+    if (c == 0x200C || c == 0x200D) {
+        // Decided by the character that follows.
+        if ((state_ & kWordOpen) != 0) wordEnd();
+        lastBreak_ = column_;
+        joiner_ = {c, p, prev_, emojiBefore};
+        state_ |= kPendingJoiner;
+    } else {
+        ClassSet mask = 0;
+        Reason reason = Reason::None;
+        if ((inf.flags & kBidi) != 0) mask |= bit(Class::Bidi);
+        if ((inf.flags & kInvisible) != 0) {
+            bool fits = false;
+            if (isVariationSelector(c)) {
+                fits = hasSequence(prevCp_, c) ||
+                       (c >= 0xE0100 && (prev_.flags & kWord) != 0 && prev_.set != 0 &&
+                        ((setOf(prev_.set)[hani_ / 64] >> (hani_ % 64)) & 1) != 0);
+                if (!fits) reason = Reason::NoSequence;
+            } else if (isTag(c)) {
+                const bool afterTag = prevCp_ >= 0xE0020 && prevCp_ <= 0xE007E;
+                fits = emojiBefore && (c == 0xE007F ? afterTag : (afterTag || prevCp_ == 0x1F3F4));
+                if (!fits) reason = Reason::NoSequence;
+            } else if (ucd::category::Category(c).label == "Zs") {
+                reason = Reason::Blank;
+            }
+            if (!fits) mask |= bit(Class::Invisible);
+        }
+        if ((inf.flags & kControl) != 0) mask |= bit(Class::Control);
+        if ((inf.flags & kNonchar) != 0) mask |= bit(Class::Nonchar);
+        if ((inf.flags & kUnassigned) != 0) mask |= bit(Class::Unassigned);
+        if ((inf.flags & kPrivate) != 0) mask |= bit(Class::Private);
+        if (c == 0xFEFF) mask |= bit(Class::Bom);
+        if (c >= 0x80) mask |= bit(Class::Nonascii);
+
+        if ((inf.flags & kWord) != 0) {
+            if (c < 0x80) {
+                if ((state_ & kWordOpen) != 0) {
+                    wordAscii(c, p);
+                } else if (c > '9') {
+                    lastLetter_ = column_;
+                }
+            } else if (confusable) {
+                const bool taken = (mask & classes_ & (bit(Class::Bidi) | bit(Class::Invisible))) != 0;
+                wordChar(c, inf, p, taken);
+            }
+        } else {
+            if ((state_ & kWordOpen) != 0) wordEnd();
+            lastBreak_ = column_;
+        }
+
+        const bool opener = c == 0x202A || c == 0x202B || c == 0x202D || c == 0x202E || (c >= 0x2066 && c <= 0x2068);
+        const std::uint64_t seq = mask != 0 ? report(c, mask, reason, p, opener && bidi_.size() < kMaxBidiDepth) : 0;
+        if ((inf.flags & kBidi) != 0) {
+            if (opener) {
+                if (bidi_.size() < kMaxBidiDepth) bidi_.push_back({c >= 0x2066, seq});
+            } else if (c == 0x202C) {
+                if (!bidi_.empty() && !bidi_.back().isolate) {
+                    closeBidi(bidi_.back().seq);
+                    bidi_.pop_back();
+                }
+            } else if (c == 0x2069) {
+                const auto it = std::find_if(bidi_.rbegin(), bidi_.rend(), [](const Open& o) { return o.isolate; });
+                if (it != bidi_.rend()) {
+                    const auto keep = static_cast<std::size_t>(bidi_.rend() - it) - 1;
+                    for (std::size_t i = keep; i < bidi_.size(); ++i) closeBidi(bidi_[i].seq);
+                    bidi_.resize(keep);
+                }
+            }
+        }
+    }
+
+    prev_ = inf;
+    prevCp_ = c;
+    if (emojiNow) {
+        state_ |= kEmoji;
+    } else {
+        state_ &= ~kEmoji;
+    }
+    if ((state_ & kQueued) != 0) {
+        buildDue(false);
+        release(false);
+    }
+}
+
+void Checker::closeBidi(std::uint64_t seq) {
+    if (seq == 0) return;
+    for (auto it = queue_.rbegin(); it != queue_.rend(); ++it) {
+        if (it->seq == seq) {
+            it->waitBidi = false;
+            return;
+        }
+    }
+}
+
+void Checker::lineEnd() {
+    if ((state_ & kPendingJoiner) != 0) settleJoiner(nullptr);
+    if ((state_ & kWordOpen) != 0) wordEnd();
+    for (const Open& o : bidi_) {
+        if (o.seq == 0) continue;
+        for (auto it = queue_.rbegin(); it != queue_.rend(); ++it) {
+            if (it->seq == o.seq) {
+                it->waitBidi = false;
+                if (it->f.reason == Reason::None) it->f.reason = Reason::StillOpen;
+                break;
+            }
+        }
+    }
+    bidi_.clear();
+    if ((state_ & kQueued) != 0) {
+        buildDue(true);
+        release(false);
+    }
+    ++line_;
+    column_ = 0;
+    lastBreak_ = 0;
+    lastLetter_ = 0;
+    prev_ = {0, 0};
+    prevCp_ = '\n';
+    state_ &= ~kEmoji;
+}
+
+void Checker::settleJoiner(const Info* next) {
+    state_ &= ~kPendingJoiner;
+    const Joiner& j = joiner_;
+    bool fits = false;
+    if (next != nullptr) {
+        if (j.cp == 0x200D && j.emoji && (next->flags & kPictographic) != 0) {
+            fits = true;
+        } else if ((j.prev.flags & kWord) != 0 && (next->flags & kWord) != 0) {
+            fits = meets(setOf(j.prev.set), setOf(next->set), joinerScripts_);
+        }
+    }
+    const ClassSet mask = (fits ? 0 : bit(Class::Invisible)) | bit(Class::Nonascii);
+    report(j.cp, mask, fits ? Reason::None : Reason::NoSequence, j.pos);
+}
+
+void Checker::wordChar(CodePoint c, const Info& inf, const Position& p, bool taken) {
+    if ((state_ & kWordOpen) == 0) {
+        state_ |= kWordOpen;
+        wordAscii_ = lastBreak_ + 1 < column_;
+        wordLen_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(column_ - lastBreak_ - 1, kMaxWord + 1));
+        set_ = lastLetter_ > lastBreak_ ? bitSet(latin_) : setOf(0);
+        wordGivenUp_ = false;
+        wordEmptied_ = false;
+        nCands_ = 0;
+    }
+    ++wordLen_;
+    if (inf.set != 0 && !wordEmptied_) {
+        intersect(set_, setOf(inf.set));
+        if (isEmpty(set_)) {
+            wordEmptied_ = true;
+            emptierAscii_ = false;
+            emptierPos_ = p;
+            emptierCp_ = c;
+            if (wordGivenUp_ && !taken) report(c, bit(Class::Confusable), Reason::MixedScript, p);
+        }
+    }
+    if (wordGivenUp_) return;
+    if (nCands_ == kWordCap || wordLen_ > kMaxWord) {
+        wordGiveUp();
+        return;
+    }
+    cands_[nCands_++] = {c, p, inf.set, taken};
+}
+
+void Checker::wordAscii(CodePoint c, const Position& p) {
+    ++wordLen_;
+    wordAscii_ = true;
+    if (c > '9' && !wordEmptied_) {
+        intersect(set_, bitSet(latin_));
+        if (isEmpty(set_)) {
+            wordEmptied_ = true;
+            emptierAscii_ = true;
+            emptierPos_ = p;
+            emptierCp_ = c;
+        }
+    }
+    if (!wordGivenUp_ && wordLen_ > kMaxWord) wordGiveUp();
+}
+
+void Checker::wordGiveUp() {
+    // Too long to wait for: the mixed-script verdict now, and nothing held.
+    std::vector<Finding> decided;
+    if (wordEmptied_ && !emptierAscii_) {
+        for (std::size_t i = 0; i < nCands_; ++i) {
+            if (cands_[i].pos.byte == emptierPos_.byte && !cands_[i].taken) {
+                decided.push_back({emptierCp_, Class::Confusable, Reason::MixedScript, {}, emptierPos_, {}, {}});
+            }
+        }
+    }
+    wordGivenUp_ = true;
+    merge(decided);
+}
+
+void Checker::wordEnd() {
+    state_ &= ~kWordOpen;
+    if (wordGivenUp_) return;
+    std::vector<Finding> decided;
+    bool lookAlikes = wordAscii_ && nCands_ > 0;
+    for (std::size_t i = 0; i < nCands_ && lookAlikes; ++i) lookAlikes = !asciiSkeleton(cands_[i].cp).empty();
+    if (lookAlikes) {
+        for (std::size_t i = 0; i < nCands_; ++i) {
+            if (cands_[i].taken) continue;
+            decided.push_back(
+                {cands_[i].cp, Class::Confusable, Reason::Confusable, asciiSkeleton(cands_[i].cp), cands_[i].pos, {}, {}});
+        }
+    } else if (wordEmptied_) {
+        const Candidate* target = nullptr;
+        for (std::size_t i = 0; i < nCands_; ++i) {
+            if (emptierAscii_ ? !cands_[i].taken : cands_[i].pos.byte == emptierPos_.byte) {
+                target = &cands_[i];
+                break;
+            }
+        }
+        if (target != nullptr && !target->taken) {
+            decided.push_back({target->cp, Class::Confusable, Reason::MixedScript, {}, target->pos, {}, {}});
+        }
+    }
+    merge(decided);
+}
+
+void Checker::merge(const std::vector<Finding>& decided) {
+    // The blocked entries are the last ones of the queue.
+    std::size_t first = queue_.size();
+    while (first > 0 && queue_[first - 1].blocked) --first;
+    for (const Finding& d : decided) {
+        if (!allow_.empty() && allowed(d.cp)) continue;
+        bool replaced = false;
+        for (std::size_t i = first; i < queue_.size(); ++i) {
+            Entry& e = queue_[i];
+            if (e.f.pos.byte == d.pos.byte) {
+                --counts_[static_cast<std::size_t>(e.f.cls)];
+                ++counts_[static_cast<std::size_t>(Class::Confusable)];
+                e.f.cls = Class::Confusable;
+                e.f.reason = d.reason;
+                e.f.skeleton = d.skeleton;
+                replaced = true;
+                break;
+            }
+        }
+        if (replaced) continue;
+        Entry e;
+        e.f = d;
+        e.seq = ++seq_;
+        e.built = !contexts_;
+        e.blocked = true;
+        ++counts_[static_cast<std::size_t>(Class::Confusable)];
+        ++total_;
+        queue_.push_back(std::move(e));
+        state_ |= kQueued;
+    }
+    std::stable_sort(queue_.begin() + static_cast<std::ptrdiff_t>(first), queue_.end(),
+                     [](const Entry& a, const Entry& b) { return a.f.pos.byte < b.f.pos.byte; });
+    for (std::size_t i = first; i < queue_.size(); ++i) queue_[i].blocked = false;
+    firstUnbuilt_ = std::min(firstUnbuilt_, first);
+    if (!queue_.empty()) {
+        buildDue(false);
+        release(false);
+    }
+}
+
+std::uint64_t Checker::report(CodePoint c, ClassSet mask, Reason reason, const Position& p, bool waitBidi) {
+    mask &= classes_;
+    if (mask == 0 || (!allow_.empty() && allowed(c))) return 0;
+    const auto cls = static_cast<Class>(__builtin_ctz(mask));
+    if (cls != Class::Invisible && (reason == Reason::NoSequence || reason == Reason::Blank)) reason = Reason::None;
+    Entry e;
+    e.f.cp = c;
+    e.f.cls = cls;
+    e.f.reason = reason;
+    e.f.pos = p;
+    e.seq = ++seq_;
+    e.waitBidi = waitBidi && cls == Class::Bidi;
+    e.blocked = (state_ & kWordOpen) != 0 && !wordGivenUp_;
+    e.built = !contexts_;
+    ++counts_[static_cast<std::size_t>(cls)];
+    ++total_;
+    queue_.push_back(std::move(e));
+    state_ |= kQueued;
+    if (queue_.size() > kMaxPending) {
+        if ((state_ & kWordOpen) != 0 && !wordGivenUp_) wordGiveUp();
+        release(true);
+    }
+    return seq_;
+}
+
+void Checker::buildDue(bool lineEnded) {
+    std::size_t i = firstUnbuilt_;
+    for (; i < queue_.size(); ++i) {
+        Entry& e = queue_[i];
+        if (e.built) continue;
+        if (!lineEnded && e.f.pos.column + kContextSide >= column_) break;
+        buildContext(e);
+    }
+    firstUnbuilt_ = i;
+}
+
+void Checker::buildContext(Entry& e) {
+    e.built = true;
+    const std::uint64_t col = e.f.pos.column;
+    const std::uint64_t oldest = column_ >= kRing ? column_ - kRing + 1 : 1;
+    if (e.f.pos.line != line_ || col < oldest || col > column_) {
+        e.f.context = "<" + codeLabel(e.f.cp);
+        e.f.context += ">";
+        return;
+    }
+    const std::uint64_t lo = std::max(col > kContextSide ? col - kContextSide : 1, oldest);
+    const std::uint64_t hi = std::min(column_, col + kContextSide);
+    std::string& ctx = e.f.context;
+    std::string& pad = e.f.caretPad;
+    if (lo > 1) {
+        ctx += "...";
+        pad += "   ";
+    }
+    for (std::uint64_t k = lo; k <= hi; ++k) {
+        const CodePoint c = ring_[k % kRing];
+        std::size_t width = 1;
+        bool escape = k == col;
+        if (!escape) {
+            if (c < 0x80) {
+                escape = c != '\t' && (c < 0x20 || c == 0x7F);
+            } else {
+                escape = (info(c).flags & kShown) != 0 || !ucd::category::IsPrintable(c);
+            }
+        }
+        if (escape) {
+            std::string label(1, '<');
+            label.append(codeLabel(c)).push_back('>');
+            ctx += label;
+            width = label.size();
+        } else if (c < 0x80) {
+            ctx += static_cast<char>(c);
+        } else {
+            text::appendUTF8(ctx, c);
+            const std::string_view w = ucd::eaw::Width(c).label;
+            const std::string_view g = ucd::category::Category(c).label;
+            width = (w == "W" || w == "F") ? 2 : (g == "Mn" || g == "Me") ? 0 : 1;
+        }
+        if (k < col) {
+            if (c == '\t' && !escape) {
+                pad += '\t';
+            } else {
+                pad.append(width, ' ');
+            }
+        }
+    }
+    if (hi < column_) ctx += "...";
+}
+
+void Checker::release(bool force) {
+    while (!queue_.empty()) {
+        Entry& e = queue_.front();
+        if (e.waitBidi || e.blocked || !e.built) {
+            if (!force) break;
+            force = false;
+            if (!e.built) buildContext(e);
+            e.waitBidi = false;
+            e.blocked = false;
+        }
+        sink_.finding(e.f);
+        queue_.pop_front();
+        if (firstUnbuilt_ > 0) --firstUnbuilt_;
+    }
+    if (queue_.empty()) state_ &= ~kQueued;
+}
+
+}  // namespace tallix::check

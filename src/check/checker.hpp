@@ -1,0 +1,218 @@
+// The character check of one run: code points go in one at a time, with
+// their positions followed exactly (line, column in code points, byte
+// offset for the input's encoding); findings come out in input order, each
+// once its verdict is settled (a joiner needs the next character, a word its
+// end, a bidi opener its line's end) and, for people, with a cut of its line.
+//
+// Memory stays bounded whatever the input: a window of the current line, at
+// most kMaxWord characters of a pending word and kMaxPending findings.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/classes.hpp"
+
+namespace tallix::check {
+
+struct Position {
+    std::uint64_t line = 1;    // 1-based
+    std::uint64_t column = 1;  // 1-based, in code points
+    std::uint64_t byte = 0;    // 0-based, from the very start of the input
+    std::uint64_t index = 0;   // 0-based code point offset of the decoded text
+};
+
+enum class Reason : std::uint8_t { None, StillOpen, Confusable, MixedScript, NoSequence, Blank };
+
+struct Finding {
+    CodePoint cp = 0;
+    Class cls = Class::Bidi;
+    Reason reason = Reason::None;
+    std::string_view skeleton;  // the look-alike, for Reason::Confusable
+    Position pos;
+    // The line cut around the finding, flagged and unprintable characters as
+    // <U+XXXX> (only when contexts are asked for), and the display column of
+    // the finding in it (0-based); tabs stay tabs.
+    std::string context;
+    std::string caretPad;  // spaces and tabs up to the finding
+};
+
+// The short reason shown after the name, or "".
+std::string reasonText(const Finding& f);
+
+class FindingSink {
+public:
+    virtual ~FindingSink() = default;
+    virtual void finding(const Finding& f) = 0;
+};
+
+struct CheckConfig {
+    ClassSet classes = kDefaultClasses;
+    std::vector<AllowRange> allow;
+    bool contexts = false;  // cut lines for the text output
+};
+
+class Checker {
+public:
+    // Code points of the line kept for contexts; a context reaches
+    // kContextSide code points to each side of its finding.
+    static constexpr std::uint64_t kRing = 256;
+    static constexpr std::uint64_t kContextSide = 48;
+    // Longest word whose verdict waits for its end, and most non-ASCII
+    // characters of it kept.
+    static constexpr std::uint32_t kMaxWord = 64;
+    static constexpr std::size_t kWordCap = 32;
+    static constexpr std::size_t kMaxPending = 4096;
+    static constexpr std::size_t kMaxBidiDepth = 125;
+
+    Checker(CheckConfig config, FindingSink& sink);
+
+    // Starts an input in `encoding` (a canonical label) whose first code
+    // point is at byte `start` (the byte-order mark's length).
+    void begin(std::string_view encoding, std::uint64_t start);
+
+    // The next code point of the input.
+    void feed(CodePoint c) {
+        if (static_cast<std::uint32_t>(c - 0x20) < 0x5F && state_ == 0) [[likely]] {
+            // Printable ASCII with nothing pending: advance and note word
+            // boundaries; nothing here can be a finding.
+            ++index_;
+            byte_ += asciiUnit_;
+            ++column_;
+            if (contexts_) ring_[column_ % kRing] = c;
+            const std::uint8_t kind = kAsciiKind[static_cast<std::size_t>(c)];
+            if (kind == kBreak) lastBreak_ = column_;
+            if (kind == kLetter) lastLetter_ = column_;
+            return;
+        }
+        slow(c);
+    }
+
+    // Ends the input: every pending verdict is settled and written.
+    void end();
+
+    // Findings per class so far, over every input.
+    const std::array<std::uint64_t, kClassCount>& counts() const { return counts_; }
+    std::uint64_t total() const { return total_; }
+
+private:
+    static constexpr std::uint8_t kBreak = 0;
+    static constexpr std::uint8_t kDigit = 1;
+    static constexpr std::uint8_t kLetter = 2;
+    static constexpr std::array<std::uint8_t, 128> kAsciiKind = [] {
+        std::array<std::uint8_t, 128> k{};
+        for (int c = '0'; c <= '9'; ++c) k[static_cast<std::size_t>(c)] = kDigit;
+        for (int c = 'A'; c <= 'Z'; ++c) k[static_cast<std::size_t>(c)] = kLetter;
+        for (int c = 'a'; c <= 'z'; ++c) k[static_cast<std::size_t>(c)] = kLetter;
+        return k;
+    }();
+
+    // state_ bits: something needs the slow path for every code point.
+    static constexpr unsigned kPendingJoiner = 1;
+    static constexpr unsigned kWordOpen = 2;
+    static constexpr unsigned kQueued = 4;
+    static constexpr unsigned kAfterCR = 8;
+    static constexpr unsigned kEmoji = 16;
+
+    struct Info {
+        std::uint8_t flags;
+        std::uint16_t set;
+    };
+    static Info info(CodePoint c);
+
+    struct Entry {
+        Finding f;
+        std::uint64_t seq;
+        bool waitBidi = false;  // an opener whose line has not ended
+        bool blocked = false;   // inside a word whose verdict is pending
+        bool built = false;     // context made (or not needed)
+    };
+
+    struct Candidate {
+        CodePoint cp;
+        Position pos;
+        std::uint16_t set;
+        bool taken;  // already reported under an earlier class
+    };
+
+    struct Joiner {
+        CodePoint cp;
+        Position pos;
+        Info prev;
+        bool emoji;
+    };
+
+    void slow(CodePoint c);
+    void lineEnd();
+    void settleJoiner(const Info* next);
+    void wordChar(CodePoint c, const Info& inf, const Position& p, bool taken);
+    void wordAscii(CodePoint c, const Position& p);
+    void wordEnd();
+    void wordGiveUp();
+    bool allowed(CodePoint c) const;
+    // Queues a finding of the first requested class in `mask`; answers its
+    // sequence number, or 0 when nothing was queued.
+    std::uint64_t report(CodePoint c, ClassSet mask, Reason reason, const Position& p, bool waitBidi = false);
+    void buildContext(Entry& e);
+    void buildDue(bool lineEnded);
+    void release(bool force);
+    void closeBidi(std::uint64_t seq);
+    // Puts the word's verdicts among its held findings, in input order, and
+    // lets them go.
+    void merge(const std::vector<Finding>& decided);
+
+    ClassSet classes_;
+    std::vector<AllowRange> allow_;
+    bool contexts_;
+    FindingSink& sink_;
+
+    unsigned asciiUnit_ = 1;
+    unsigned unitShift_ = 0;  // 0 UTF-8, 1 UTF-16, 2 UTF-32
+    unsigned state_ = 0;
+
+    std::uint64_t line_ = 1;
+    std::uint64_t column_ = 0;  // of the last code point of the line
+    std::uint64_t byte_ = 0;    // of the next code point
+    std::uint64_t index_ = 0;   // of the next code point
+    std::uint64_t lastBreak_ = 0;
+    std::uint64_t lastLetter_ = 0;
+    std::array<CodePoint, kRing> ring_{};
+
+    Info prev_{0, 0};
+    CodePoint prevCp_ = 0;
+    Joiner joiner_{};
+
+    // The word being read, once it holds a character above ASCII.
+    std::uint32_t wordLen_ = 0;
+    bool wordAscii_ = false;
+    bool wordGivenUp_ = false;
+    bool wordEmptied_ = false;
+    bool emptierAscii_ = false;
+    Position emptierPos_{};
+    CodePoint emptierCp_ = 0;
+    std::array<std::uint64_t, 4> set_{};
+    std::array<Candidate, kWordCap> cands_{};
+    std::size_t nCands_ = 0;
+
+    struct Open {
+        bool isolate;
+        std::uint64_t seq;
+    };
+    std::vector<Open> bidi_;
+
+    std::deque<Entry> queue_;
+    std::size_t firstUnbuilt_ = 0;
+    std::uint64_t seq_ = 0;
+
+    std::array<std::uint64_t, kClassCount> counts_{};
+    std::uint64_t total_ = 0;
+    std::array<std::uint64_t, 4> joinerScripts_{};
+    std::uint16_t latin_ = 0;  // bit of Latn in the script sets
+    std::uint16_t hani_ = 0;
+};
+
+}  // namespace tallix::check
