@@ -489,8 +489,8 @@ void Checker::buildContext(Entry& e) {
     const std::uint64_t col = e.f.pos.column;
     const std::uint64_t oldest = column_ >= kRing ? column_ - kRing + 1 : 1;
     if (e.f.pos.line != line_ || col < oldest || col > column_) {
-        e.f.context = "<" + codeLabel(e.f.cp);
-        e.f.context += ">";
+        e.f.context.assign(1, '<');
+        e.f.context.append(codeLabel(e.f.cp)).push_back('>');
         return;
     }
     const std::uint64_t lo = std::max(col > kContextSide ? col - kContextSide : 1, oldest);
