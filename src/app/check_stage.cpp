@@ -32,7 +32,8 @@ Status forEachInput(const std::vector<std::string>& files, int stdinFd, const st
         if (bom.length == 0 && !encoding.empty()) label = encoding;
         scan::ReaderResult result = each(source, name, static_cast<std::uint64_t>(bom.length), label);
         if (!result.overridden.empty()) {
-            log.warn("BOM overrides --encoding", {{"source", name}, {"bom", result.label}, {"encoding", result.overridden}});
+            log.warn("BOM overrides --encoding",
+                     {{"source", name}, {"bom", result.label}, {"encoding", result.overridden}});
         }
         return std::move(result.status);
     };
@@ -108,12 +109,12 @@ int runInventory(const Options& options, const std::vector<std::string>& files, 
         return 1;
     }
     check::Inventory inventory;
-    const Status read = forEachInput(
-        files, io.in, *encoding, log,
-        [&](scan::Source& source, const std::string& name, std::uint64_t start, std::string_view label) {
-            inventory.begin(name, label, start);
-            return scan::Reader(source, name, *encoding, [&](CodePoint c) { inventory.feed(c); });
-        });
+    const Status read =
+        forEachInput(files, io.in, *encoding, log,
+                     [&](scan::Source& source, const std::string& name, std::uint64_t start, std::string_view label) {
+                         inventory.begin(name, label, start);
+                         return scan::Reader(source, name, *encoding, [&](CodePoint c) { inventory.feed(c); });
+                     });
     if (!read) {
         log.error(read.error().text());
         return 1;

@@ -15,7 +15,7 @@ namespace {
 namespace tables = ucd::check::tables;
 
 // The flag bits of the generated table.
-enum : std::uint8_t {
+enum : std::uint16_t {
     kBidi = 1,
     kInvisible = 2,
     kControl = 4,
@@ -23,22 +23,18 @@ enum : std::uint8_t {
     kUnassigned = 16,
     kPrivate = 32,
     kWord = 64,
-    kPictographic = 128
+    kPictographic = 128,
+    kSkeleton = 256
 };
 
-constexpr std::uint8_t kShown = kBidi | kInvisible | kControl | kNonchar | kUnassigned | kPrivate;
+// Characters with a class of their own.
+constexpr std::uint16_t kShown = kBidi | kInvisible | kControl | kNonchar | kUnassigned | kPrivate;
 
 using Set = std::array<std::uint64_t, 4>;
 
 Set setOf(std::uint16_t id) {
     const std::uint64_t* w = tables::kScriptSets + std::size_t{id} * 4;
     return {w[0], w[1], w[2], w[3]};
-}
-
-Set bitSet(std::uint16_t bitIndex) {
-    Set s{};
-    s[bitIndex / 64] = std::uint64_t{1} << (bitIndex % 64);
-    return s;
 }
 
 void intersect(Set& a, const Set& b) {
@@ -76,7 +72,8 @@ bool isTag(CodePoint c) { return c >= 0xE0020 && c <= 0xE007F; }
 
 bool hasSequence(CodePoint base, CodePoint selector) {
     const std::uint64_t key = static_cast<std::uint64_t>(base) << 21 | static_cast<std::uint64_t>(selector);
-    return std::binary_search(std::begin(ucd::variants::tables::kSequences), std::end(ucd::variants::tables::kSequences), key);
+    return std::binary_search(std::begin(ucd::variants::tables::kSequences),
+                              std::end(ucd::variants::tables::kSequences), key);
 }
 
 // The ASCII look-alike of a word character above ASCII, or "".
@@ -98,7 +95,13 @@ std::string codeLabel(CodePoint c) {
     return s;
 }
 
+static_assert(tables::kBlock == static_cast<std::int32_t>(detail::kBlock));
+
 }  // namespace
+
+namespace detail {
+const Tables kTables{tables::kStage1, tables::kStage2, tables::kInfoFlags, tables::kInfoSet};
+}  // namespace detail
 
 std::string reasonText(const Finding& f) {
     switch (f.reason) {
@@ -116,13 +119,6 @@ std::string reasonText(const Finding& f) {
     return {};
 }
 
-Checker::Info Checker::info(CodePoint c) {
-    const auto u = static_cast<std::uint32_t>(c);
-    const std::uint16_t id =
-        tables::kStage2[std::size_t{tables::kStage1[u / tables::kBlock]} * tables::kBlock + u % tables::kBlock];
-    return {tables::kInfoFlags[id], tables::kInfoSet[id]};
-}
-
 Checker::Checker(CheckConfig config, FindingSink& sink)
     : classes_(config.classes), allow_(std::move(config.allow)), contexts_(config.contexts), sink_(sink) {
     for (std::string_view s : kJoinerScripts) {
@@ -130,6 +126,7 @@ Checker::Checker(CheckConfig config, FindingSink& sink)
         joinerScripts_[b / 64] |= std::uint64_t{1} << (b % 64);
     }
     latin_ = scriptBit("Latn");
+    latinSet_ = info('a').set;
     hani_ = scriptBit("Hani");
     bidi_.reserve(kMaxBidiDepth);
 }
@@ -161,6 +158,35 @@ bool Checker::allowed(CodePoint c) const {
 }
 
 void Checker::slow(CodePoint c) {
+    if (c >= 0x80 && (state_ & ~(kWordOpen | kQueued)) == 0 && (classes_ & bit(Class::Nonascii)) == 0) {
+        const Info inf = info(c);
+        if ((inf.flags & (kShown | kPictographic)) == 0) {
+            // A character above ASCII with no class of its own: only words
+            // and positions need it.
+            const Position p{line_, column_ + 1, byte_, index_};
+            ++index_;
+            byte_ += unitShift_ == 0   ? (c < 0x800     ? 2
+                                          : c < 0x10000 ? 3
+                                                        : 4)
+                     : unitShift_ == 1 ? (c < 0x10000 ? 2 : 4)
+                                       : 4;
+            ++column_;
+            ring_[column_ % kRing] = c;
+            if ((inf.flags & kWord) != 0) {
+                if ((classes_ & bit(Class::Confusable)) != 0) wordChar(c, inf, p);
+            } else {
+                if ((state_ & kWordOpen) != 0) wordEnd();
+                lastBreak_ = column_;
+            }
+            prev_ = inf;
+            prevCp_ = c;
+            if ((state_ & kQueued) != 0) {
+                buildDue(false);
+                release(false);
+            }
+            return;
+        }
+    }
     const Position p{line_, column_ + 1, byte_, index_};
     ++index_;
     if (unitShift_ == 0) {
@@ -179,7 +205,7 @@ void Checker::slow(CodePoint c) {
         return;
     }
     ++column_;
-    if (contexts_) ring_[column_ % kRing] = c;
+    ring_[column_ % kRing] = c;
     const Info inf = info(c);
     if ((state_ & kPendingJoiner) != 0) settleJoiner(&inf);
 
@@ -201,9 +227,8 @@ void Checker::slow(CodePoint c) {
         if ((inf.flags & kInvisible) != 0) {
             bool fits = false;
             if (isVariationSelector(c)) {
-                fits = hasSequence(prevCp_, c) ||
-                       (c >= 0xE0100 && (prev_.flags & kWord) != 0 && prev_.set != 0 &&
-                        ((setOf(prev_.set)[hani_ / 64] >> (hani_ % 64)) & 1) != 0);
+                fits = hasSequence(prevCp_, c) || (c >= 0xE0100 && (prev_.flags & kWord) != 0 && prev_.set != 0 &&
+                                                   ((setOf(prev_.set)[hani_ / 64] >> (hani_ % 64)) & 1) != 0);
                 if (!fits) reason = Reason::NoSequence;
             } else if (isTag(c)) {
                 const bool afterTag = prevCp_ >= 0xE0020 && prevCp_ <= 0xE007E;
@@ -224,13 +249,16 @@ void Checker::slow(CodePoint c) {
         if ((inf.flags & kWord) != 0) {
             if (c < 0x80) {
                 if ((state_ & kWordOpen) != 0) {
-                    wordAscii(c, p);
+                    ++wordLen_;
+                    wordAscii_ = true;
+                    wordLast_ = column_;
+                    if (c > '9') wordSet(c, inf.set, p);
+                    if (!wordGivenUp_ && wordLen_ > kMaxWord) wordGiveUp();
                 } else if (c > '9') {
                     lastLetter_ = column_;
                 }
             } else if (confusable) {
-                const bool taken = (mask & classes_ & (bit(Class::Bidi) | bit(Class::Invisible))) != 0;
-                wordChar(c, inf, p, taken);
+                wordChar(c, inf, p);
             }
         } else {
             if ((state_ & kWordOpen) != 0) wordEnd();
@@ -323,59 +351,57 @@ void Checker::settleJoiner(const Info* next) {
     report(j.cp, mask, fits ? Reason::None : Reason::NoSequence, j.pos);
 }
 
-void Checker::wordChar(CodePoint c, const Info& inf, const Position& p, bool taken) {
+void Checker::wordChar(CodePoint c, const Info& inf, const Position& p) {
     if ((state_ & kWordOpen) == 0) {
+        // The ASCII letters and digits before it belong to the word.
         state_ |= kWordOpen;
-        wordAscii_ = lastBreak_ + 1 < column_;
-        wordLen_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(column_ - lastBreak_ - 1, kMaxWord + 1));
-        set_ = lastLetter_ > lastBreak_ ? bitSet(latin_) : setOf(0);
-        wordGivenUp_ = false;
+        const std::uint64_t before = column_ - lastBreak_ - 1;
+        wordAscii_ = before > 0;
+        wordLen_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(before, kMaxWord + 1));
+        wordStart_ = {p.line, lastBreak_ + 1, p.byte - before * asciiUnit_, p.index - before};
+        wordNonAscii_ = 0;
+        wordLookAlike_ = true;
+        wordGivenUp_ = wordLen_ > kMaxWord;
         wordEmptied_ = false;
-        nCands_ = 0;
+        wordSplit_ = false;
+        wordSet_ = lastLetter_ > lastBreak_ ? latinSet_ : 0;
     }
     ++wordLen_;
-    if (inf.set != 0 && !wordEmptied_) {
-        intersect(set_, setOf(inf.set));
-        if (isEmpty(set_)) {
-            wordEmptied_ = true;
-            emptierAscii_ = false;
-            emptierPos_ = p;
-            emptierCp_ = c;
-            if (wordGivenUp_ && !taken) report(c, bit(Class::Confusable), Reason::MixedScript, p);
-        }
-    }
-    if (wordGivenUp_) return;
-    if (nCands_ == kWordCap || wordLen_ > kMaxWord) {
-        wordGiveUp();
-        return;
-    }
-    cands_[nCands_++] = {c, p, inf.set, taken};
+    ++wordNonAscii_;
+    wordLast_ = column_;
+    wordLookAlike_ = wordLookAlike_ && (inf.flags & kSkeleton) != 0;
+    if (inf.set != 0 && inf.set != wordSet_) wordSet(c, inf.set, p);
+    if (!wordGivenUp_ && wordLen_ > kMaxWord) wordGiveUp();
 }
 
-void Checker::wordAscii(CodePoint c, const Position& p) {
-    ++wordLen_;
-    wordAscii_ = true;
-    if (c > '9' && !wordEmptied_) {
-        intersect(set_, bitSet(latin_));
-        if (isEmpty(set_)) {
-            wordEmptied_ = true;
-            emptierAscii_ = true;
-            emptierPos_ = p;
-            emptierCp_ = c;
-        }
+void Checker::wordSet(CodePoint c, std::uint16_t set, const Position& p) {
+    if (set == 0 || set == wordSet_ || wordEmptied_) return;
+    if (wordSet_ == 0) {
+        wordSet_ = set;
+        return;
     }
-    if (!wordGivenUp_ && wordLen_ > kMaxWord) wordGiveUp();
+    if (!wordSplit_) {
+        wordSplit_ = true;
+        set_ = setOf(wordSet_);
+    }
+    intersect(set_, setOf(set));
+    if (!isEmpty(set_)) return;
+    wordEmptied_ = true;
+    emptierAscii_ = c < 0x80;
+    emptierPos_ = p;
+    emptierCp_ = c;
+    if (wordGivenUp_ && !emptierAscii_ && !taken(c)) report(c, bit(Class::Confusable), Reason::MixedScript, p);
+}
+
+bool Checker::taken(CodePoint c) const {
+    return (info(c).flags & kInvisible) != 0 && (classes_ & bit(Class::Invisible)) != 0;
 }
 
 void Checker::wordGiveUp() {
     // Too long to wait for: the mixed-script verdict now, and nothing held.
     std::vector<Finding> decided;
-    if (wordEmptied_ && !emptierAscii_) {
-        for (std::size_t i = 0; i < nCands_; ++i) {
-            if (cands_[i].pos.byte == emptierPos_.byte && !cands_[i].taken) {
-                decided.push_back({emptierCp_, Class::Confusable, Reason::MixedScript, {}, emptierPos_, {}, {}});
-            }
-        }
+    if (wordEmptied_ && !emptierAscii_ && !taken(emptierCp_)) {
+        decided.push_back({emptierCp_, Class::Confusable, Reason::MixedScript, {}, emptierPos_, {}, {}});
     }
     wordGivenUp_ = true;
     merge(decided);
@@ -384,26 +410,32 @@ void Checker::wordGiveUp() {
 void Checker::wordEnd() {
     state_ &= ~kWordOpen;
     if (wordGivenUp_) return;
+    const bool lookAlikes = wordAscii_ && wordNonAscii_ > 0 && wordLookAlike_;
+    if (!lookAlikes && !wordEmptied_) {
+        merge({});
+        return;
+    }
+    // Walk the word's characters in the ring for their positions.
     std::vector<Finding> decided;
-    bool lookAlikes = wordAscii_ && nCands_ > 0;
-    for (std::size_t i = 0; i < nCands_ && lookAlikes; ++i) lookAlikes = !asciiSkeleton(cands_[i].cp).empty();
-    if (lookAlikes) {
-        for (std::size_t i = 0; i < nCands_; ++i) {
-            if (cands_[i].taken) continue;
-            decided.push_back(
-                {cands_[i].cp, Class::Confusable, Reason::Confusable, asciiSkeleton(cands_[i].cp), cands_[i].pos, {}, {}});
-        }
-    } else if (wordEmptied_) {
-        const Candidate* target = nullptr;
-        for (std::size_t i = 0; i < nCands_; ++i) {
-            if (emptierAscii_ ? !cands_[i].taken : cands_[i].pos.byte == emptierPos_.byte) {
-                target = &cands_[i];
+    Position q = wordStart_;
+    for (std::uint64_t col = wordStart_.column; col <= wordLast_; ++col) {
+        const CodePoint c = ring_[col % kRing];
+        q.column = col;
+        if (c >= 0x80) {
+            if (lookAlikes) {
+                decided.push_back({c, Class::Confusable, Reason::Confusable, asciiSkeleton(c), q, {}, {}});
+            } else if (emptierAscii_ ? !taken(c) : q.byte == emptierPos_.byte) {
+                if (!taken(c)) decided.push_back({c, Class::Confusable, Reason::MixedScript, {}, q, {}, {}});
                 break;
             }
         }
-        if (target != nullptr && !target->taken) {
-            decided.push_back({target->cp, Class::Confusable, Reason::MixedScript, {}, target->pos, {}, {}});
-        }
+        q.byte += unitShift_ == 0   ? (c < 0x80      ? 1
+                                       : c < 0x800   ? 2
+                                       : c < 0x10000 ? 3
+                                                     : 4)
+                  : unitShift_ == 1 ? (c < 0x10000 ? 2 : 4)
+                                    : 4;
+        ++q.index;
     }
     merge(decided);
 }
@@ -412,6 +444,7 @@ void Checker::merge(const std::vector<Finding>& decided) {
     // The blocked entries are the last ones of the queue.
     std::size_t first = queue_.size();
     while (first > 0 && queue_[first - 1].blocked) --first;
+    if (decided.empty() && first == queue_.size()) return;
     for (const Finding& d : decided) {
         if (!allow_.empty() && allowed(d.cp)) continue;
         bool replaced = false;

@@ -19,6 +19,18 @@
 
 namespace tallix::check {
 
+namespace detail {
+// The generated two-stage table of the check, reached from inline code.
+struct Tables {
+    const std::uint16_t* stage1;
+    const std::uint16_t* stage2;
+    const std::uint16_t* flags;
+    const std::uint16_t* sets;
+};
+extern const Tables kTables;
+inline constexpr std::uint32_t kBlock = 128;
+}  // namespace detail
+
 struct Position {
     std::uint64_t line = 1;    // 1-based
     std::uint64_t column = 1;  // 1-based, in code points
@@ -62,10 +74,8 @@ public:
     // kContextSide code points to each side of its finding.
     static constexpr std::uint64_t kRing = 256;
     static constexpr std::uint64_t kContextSide = 48;
-    // Longest word whose verdict waits for its end, and most non-ASCII
-    // characters of it kept.
+    // Longest word whose verdict waits for its end.
     static constexpr std::uint32_t kMaxWord = 64;
-    static constexpr std::size_t kWordCap = 32;
     static constexpr std::size_t kMaxPending = 4096;
     static constexpr std::size_t kMaxBidiDepth = 125;
 
@@ -77,17 +87,54 @@ public:
 
     // The next code point of the input.
     void feed(CodePoint c) {
-        if (static_cast<std::uint32_t>(c - 0x20) < 0x5F && state_ == 0) [[likely]] {
+        if (static_cast<std::uint32_t>(c - 0x20) < 0x5F && (state_ & ~kWordOpen) == 0) [[likely]] {
             // Printable ASCII with nothing pending: advance and note word
             // boundaries; nothing here can be a finding.
-            ++index_;
-            byte_ += asciiUnit_;
-            ++column_;
-            if (contexts_) ring_[column_ % kRing] = c;
             const std::uint8_t kind = kAsciiKind[static_cast<std::size_t>(c)];
-            if (kind == kBreak) lastBreak_ = column_;
-            if (kind == kLetter) lastLetter_ = column_;
-            return;
+            if (state_ == 0) [[likely]] {
+                ++index_;
+                byte_ += asciiUnit_;
+                ++column_;
+                ring_[column_ % kRing] = c;
+                if (kind == kBreak) lastBreak_ = column_;
+                if (kind == kLetter) lastLetter_ = column_;
+                return;
+            }
+            // Inside a word that holds characters above ASCII: letters and
+            // digits that keep its scripts as they are.
+            if (kind == kDigit || (kind == kLetter && wordSet_ == latinSet_ && wordLen_ < kMaxWord)) {
+                ++index_;
+                byte_ += asciiUnit_;
+                ++column_;
+                ring_[column_ % kRing] = c;
+                ++wordLen_;
+                wordAscii_ = true;
+                wordLast_ = column_;
+                return;
+            }
+        }
+        if (c >= 0x80 && state_ == kWordOpen && (classes_ & bit(Class::Nonascii)) == 0) {
+            // A letter, mark or digit without a class of its own that keeps
+            // the open word's scripts as they are.
+            const Info inf = info(c);
+            if ((inf.flags & (kClassFlags | kWordFlag)) == kWordFlag && (inf.set == 0 || inf.set == wordSet_) &&
+                wordLen_ < kMaxWord) {
+                ++index_;
+                byte_ += unitShift_ == 0   ? (c < 0x800     ? 2u
+                                              : c < 0x10000 ? 3u
+                                                            : 4u)
+                         : unitShift_ == 1 ? (c < 0x10000 ? 2u : 4u)
+                                           : 4u;
+                ++column_;
+                ring_[column_ % kRing] = c;
+                ++wordLen_;
+                ++wordNonAscii_;
+                wordLast_ = column_;
+                wordLookAlike_ = wordLookAlike_ && (inf.flags & kSkeletonFlag) != 0;
+                prev_ = inf;
+                prevCp_ = c;
+                return;
+            }
         }
         slow(c);
     }
@@ -119,10 +166,20 @@ private:
     static constexpr unsigned kEmoji = 16;
 
     struct Info {
-        std::uint8_t flags;
+        std::uint16_t flags;
         std::uint16_t set;
     };
-    static Info info(CodePoint c);
+    static Info info(CodePoint c) {
+        const auto u = static_cast<std::uint32_t>(c);
+        const detail::Tables& t = detail::kTables;
+        const std::uint16_t id =
+            t.stage2[std::size_t{t.stage1[u / detail::kBlock]} * detail::kBlock + u % detail::kBlock];
+        return {t.flags[id], t.sets[id]};
+    }
+    // Flag bits of the table that the inline paths test.
+    static constexpr std::uint16_t kClassFlags = 1 | 2 | 4 | 8 | 16 | 32 | 128;
+    static constexpr std::uint16_t kWordFlag = 64;
+    static constexpr std::uint16_t kSkeletonFlag = 256;
 
     struct Entry {
         Finding f;
@@ -130,13 +187,6 @@ private:
         bool waitBidi = false;  // an opener whose line has not ended
         bool blocked = false;   // inside a word whose verdict is pending
         bool built = false;     // context made (or not needed)
-    };
-
-    struct Candidate {
-        CodePoint cp;
-        Position pos;
-        std::uint16_t set;
-        bool taken;  // already reported under an earlier class
     };
 
     struct Joiner {
@@ -149,8 +199,10 @@ private:
     void slow(CodePoint c);
     void lineEnd();
     void settleJoiner(const Info* next);
-    void wordChar(CodePoint c, const Info& inf, const Position& p, bool taken);
-    void wordAscii(CodePoint c, const Position& p);
+    void wordChar(CodePoint c, const Info& inf, const Position& p);
+    void wordSet(CodePoint c, std::uint16_t set, const Position& p);
+    // Whether c, inside a word, is reported under an earlier class.
+    bool taken(CodePoint c) const;
     void wordEnd();
     void wordGiveUp();
     bool allowed(CodePoint c) const;
@@ -186,17 +238,23 @@ private:
     CodePoint prevCp_ = 0;
     Joiner joiner_{};
 
-    // The word being read, once it holds a character above ASCII.
+    // The word being read, once it holds a character above ASCII: where it
+    // starts and ends (its characters are in the ring), its scripts, and
+    // whether each of its characters above ASCII looks like ASCII.
     std::uint32_t wordLen_ = 0;
+    Position wordStart_{};
+    std::uint64_t wordLast_ = 0;  // column of its last character
+    std::uint32_t wordNonAscii_ = 0;
     bool wordAscii_ = false;
+    bool wordLookAlike_ = false;
     bool wordGivenUp_ = false;
     bool wordEmptied_ = false;
     bool emptierAscii_ = false;
     Position emptierPos_{};
     CodePoint emptierCp_ = 0;
+    std::uint16_t wordSet_ = 0;  // the one script set seen so far, 0 for any
+    bool wordSplit_ = false;     // two sets seen: set_ holds their meet
     std::array<std::uint64_t, 4> set_{};
-    std::array<Candidate, kWordCap> cands_{};
-    std::size_t nCands_ = 0;
 
     struct Open {
         bool isolate;
@@ -211,7 +269,8 @@ private:
     std::array<std::uint64_t, kClassCount> counts_{};
     std::uint64_t total_ = 0;
     std::array<std::uint64_t, 4> joinerScripts_{};
-    std::uint16_t latin_ = 0;  // bit of Latn in the script sets
+    std::uint16_t latin_ = 0;     // bit of Latn in the script sets
+    std::uint16_t latinSet_ = 0;  // the script set of the ASCII letters
     std::uint16_t hani_ = 0;
 };
 

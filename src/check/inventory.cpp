@@ -39,9 +39,8 @@ std::vector<Inventory::Row> Inventory::rows() const {
         while (i < firsts.size() && firsts[i].first < c) ++i;
         out.push_back({c, n, i < firsts.size() ? firsts[i].second : First{0, 0, 0, 0}});
     });
-    std::sort(out.begin(), out.end(), [](const Row& a, const Row& b) {
-        return a.count != b.count ? a.count > b.count : a.cp < b.cp;
-    });
+    std::sort(out.begin(), out.end(),
+              [](const Row& a, const Row& b) { return a.count != b.count ? a.count > b.count : a.cp < b.cp; });
     return out;
 }
 
@@ -69,10 +68,15 @@ void Inventory::writeText(text::Writer& out) const {
     std::size_t wCount = 0, wCp = 0, wName = 0, wCat = 0, wScript = 0;
     for (const Row& r : rows()) {
         const report::charRecord rec = report::charFromCodePoint(r.cp);
-        Line l{std::to_string(r.count), rec.CP, shown(r.cp), characterName(r.cp), std::string(rec.Category), std::string(rec.Script),
-               safeName(names_[r.first.input]) + ":" + std::to_string(r.first.line) + ":" +
-                   std::to_string(r.first.column),
-               isWide(r.cp)};
+        Line l{
+            std::to_string(r.count),
+            rec.CP,
+            shown(r.cp),
+            characterName(r.cp),
+            std::string(rec.Category),
+            std::string(rec.Script),
+            safeName(names_[r.first.input]) + ":" + std::to_string(r.first.line) + ":" + std::to_string(r.first.column),
+            isWide(r.cp)};
         wCount = std::max(wCount, l.count.size());
         wCp = std::max(wCp, l.cp.size());
         wName = std::max(wName, l.name.size());

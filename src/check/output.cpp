@@ -91,8 +91,7 @@ public:
         out_.put('}');
     }
 
-    void finish(const std::array<std::uint64_t, kClassCount>& counts, ClassSet classes,
-                std::uint64_t files) override {
+    void finish(const std::array<std::uint64_t, kClassCount>& counts, ClassSet classes, std::uint64_t files) override {
         out_.put("],\"counts\":{");
         bool first = true;
         for (std::size_t i = 0; i < kClassCount; ++i) {
@@ -168,9 +167,7 @@ public:
         out_.put("}}}]}");
     }
 
-    void finish(const std::array<std::uint64_t, kClassCount>&, ClassSet, std::uint64_t) override {
-        out_.put("]}]}\n");
-    }
+    void finish(const std::array<std::uint64_t, kClassCount>&, ClassSet, std::uint64_t) override { out_.put("]}]}\n"); }
 
 private:
     text::Writer& out_;

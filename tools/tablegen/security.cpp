@@ -16,14 +16,15 @@ namespace {
 
 // Flag bits of a code point; the check module names the same bits.
 enum : unsigned {
-    kBidi = 1,           // Bidi_Control
-    kInvisible = 2,      // Default_Ignorable_Code_Point, a space other than U+0020, a blank filler
-    kControl = 4,        // C0, C1 and DEL, except TAB, LF, FF and CR
-    kNonchar = 8,        // Noncharacter_Code_Point
-    kUnassigned = 16,    // no age
-    kPrivate = 32,       // Co
-    kWord = 64,          // a letter, mark or decimal digit
-    kPictographic = 128  // Extended_Pictographic
+    kBidi = 1,            // Bidi_Control
+    kInvisible = 2,       // Default_Ignorable_Code_Point, a space other than U+0020, a blank filler
+    kControl = 4,         // C0, C1 and DEL, except TAB, LF, FF and CR
+    kNonchar = 8,         // Noncharacter_Code_Point
+    kUnassigned = 16,     // no age
+    kPrivate = 32,        // Co
+    kWord = 64,           // a letter, mark or decimal digit
+    kPictographic = 128,  // Extended_Pictographic
+    kSkeleton = 256       // a visible word character whose skeleton is ASCII
 };
 
 // Code points per block of the second stage.
@@ -42,8 +43,8 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kWritingSyst
     {"Kore", {"Hani", "Hang"}},
 };
 
-std::vector<std::uint8_t> listFlags(const UcdFile& file, std::string_view property, std::uint8_t bit,
-                                    std::vector<std::uint8_t> flags, std::int64_t want, Checker& check) {
+std::vector<std::uint16_t> listFlags(const UcdFile& file, std::string_view property, std::uint16_t bit,
+                                     std::vector<std::uint16_t> flags, std::int64_t want, Checker& check) {
     std::int64_t n = 0;
     for (const Record& rec : file.records()) {
         if (rec.fields[0] != property) {
@@ -151,8 +152,7 @@ std::string hex(std::uint64_t v, int digits) {
 
 // Writes `values` as a constexpr array, wrapped at 100 columns.
 template <class T>
-void emitArray(Source& src, std::string_view type, std::string_view name, const std::vector<T>& values,
-               int digits) {
+void emitArray(Source& src, std::string_view type, std::string_view name, const std::vector<T>& values, int digits) {
     std::string text = "constexpr " + std::string(type) + " " + std::string(name) + "[] = {\n   ";
     std::size_t column = 3;
     for (const T& v : values) {
@@ -173,7 +173,7 @@ void emitArray(Source& src, std::string_view type, std::string_view name, const 
 
 void buildCheckData(Context& ctx, const std::filesystem::path& dir) {
     constexpr std::size_t kSize = static_cast<std::size_t>(kMaxCodePoint) + 1;
-    std::vector<std::uint8_t> flags(kSize, 0);
+    std::vector<std::uint16_t> flags(kSize, 0);
 
     // General category: controls, private use, word characters, spaces.
     const UcdFile& gcFile = ctx.file("extracted/DerivedGeneralCategory.txt");
@@ -222,8 +222,8 @@ void buildCheckData(Context& ctx, const std::filesystem::path& dir) {
     flags = listFlags(ctx.file("PropList.txt"), "Noncharacter_Code_Point", kNonchar, std::move(flags), 66, ctx.check);
     flags = listFlags(ctx.file("DerivedCoreProperties.txt"), "Default_Ignorable_Code_Point", kInvisible,
                       std::move(flags), 4174, ctx.check);
-    flags = listFlags(ctx.file("emoji/emoji-data.txt"), "Extended_Pictographic", kPictographic, std::move(flags),
-                      2830, ctx.check);
+    flags = listFlags(ctx.file("emoji/emoji-data.txt"), "Extended_Pictographic", kPictographic, std::move(flags), 2830,
+                      ctx.check);
 
     // Scripts: bit numbers in alias order, then the writing systems.
     std::vector<std::string> scripts;
@@ -315,38 +315,6 @@ void buildCheckData(Context& ctx, const std::filesystem::path& dir) {
         setOf[c] = it->second;
     }
 
-    // Each code point's (flags, set) pair as an index into one info table.
-    std::map<std::pair<std::uint8_t, std::uint16_t>, std::uint16_t> infoIndex;
-    std::vector<std::uint8_t> infoFlags;
-    std::vector<std::uint16_t> infoSet;
-    std::vector<std::uint16_t> infoOf(kSize);
-    for (std::size_t c = 0; c < kSize; ++c) {
-        const std::pair<std::uint8_t, std::uint16_t> key{flags[c], setOf[c]};
-        const auto [it, added] = infoIndex.emplace(key, static_cast<std::uint16_t>(infoFlags.size()));
-        if (added) {
-            infoFlags.push_back(key.first);
-            infoSet.push_back(key.second);
-        }
-        infoOf[c] = it->second;
-    }
-    if (infoFlags.size() > 0xFFFF) {
-        throw Failure("check: too many distinct code point kinds");
-    }
-
-    // Two stages: blocks of kBlock code points, identical blocks stored once.
-    std::vector<std::uint16_t> stage1;
-    std::vector<std::uint16_t> stage2;
-    std::map<std::vector<std::uint16_t>, std::uint16_t> blockIndex;
-    for (std::size_t b = 0; b < kSize; b += kBlock) {
-        std::vector<std::uint16_t> block(infoOf.begin() + static_cast<std::ptrdiff_t>(b),
-                                         infoOf.begin() + static_cast<std::ptrdiff_t>(b + kBlock));
-        const auto [it, added] = blockIndex.emplace(block, static_cast<std::uint16_t>(blockIndex.size()));
-        if (added) {
-            stage2.insert(stage2.end(), block.begin(), block.end());
-        }
-        stage1.push_back(it->second);
-    }
-
     // Skeletons: NFD, each character to its prototype, NFD again; only
     // word characters above ASCII whose skeleton is printable ASCII.
     const auto dm = canonicalDecompositions(dir);
@@ -363,7 +331,7 @@ void buildCheckData(Context& ctx, const std::filesystem::path& dir) {
     std::vector<std::uint16_t> skelStart{0};
     std::string skelPool;
     for (CodePoint c = 0x80; c <= kMaxCodePoint; ++c) {
-        if ((flags[static_cast<std::size_t>(c)] & kWord) == 0) {
+        if ((flags[static_cast<std::size_t>(c)] & (kWord | kInvisible)) != kWord) {
             continue;
         }
         // The letters of Latin-1 and Latin Extended-A spell ordinary words of
@@ -394,6 +362,7 @@ void buildCheckData(Context& ctx, const std::filesystem::path& dir) {
             continue;
         }
         skelCodePoints.push_back(static_cast<std::uint32_t>(c));
+        flags[static_cast<std::size_t>(c)] |= kSkeleton;
         for (CodePoint x : skeleton) {
             skelPool += static_cast<char>(x);
         }
@@ -403,10 +372,41 @@ void buildCheckData(Context& ctx, const std::filesystem::path& dir) {
         throw Failure("check: skeleton pool outgrows 16-bit offsets");
     }
 
+    // Each code point's (flags, set) pair as an index into one info table.
+    std::map<std::pair<std::uint16_t, std::uint16_t>, std::uint16_t> infoIndex;
+    std::vector<std::uint16_t> infoFlags;
+    std::vector<std::uint16_t> infoSet;
+    std::vector<std::uint16_t> infoOf(kSize);
+    for (std::size_t c = 0; c < kSize; ++c) {
+        const std::pair<std::uint16_t, std::uint16_t> key{flags[c], setOf[c]};
+        const auto [it, added] = infoIndex.emplace(key, static_cast<std::uint16_t>(infoFlags.size()));
+        if (added) {
+            infoFlags.push_back(key.first);
+            infoSet.push_back(key.second);
+        }
+        infoOf[c] = it->second;
+    }
+    if (infoFlags.size() > 0xFFFF) {
+        throw Failure("check: too many distinct code point kinds");
+    }
+
+    // Two stages: blocks of kBlock code points, identical blocks stored once.
+    std::vector<std::uint16_t> stage1;
+    std::vector<std::uint16_t> stage2;
+    std::map<std::vector<std::uint16_t>, std::uint16_t> blockIndex;
+    for (std::size_t b = 0; b < kSize; b += kBlock) {
+        std::vector<std::uint16_t> block(infoOf.begin() + static_cast<std::ptrdiff_t>(b),
+                                         infoOf.begin() + static_cast<std::ptrdiff_t>(b + kBlock));
+        const auto [it, added] = blockIndex.emplace(block, static_cast<std::uint16_t>(blockIndex.size()));
+        if (added) {
+            stage2.insert(stage2.end(), block.begin(), block.end());
+        }
+        stage1.push_back(it->second);
+    }
+
     Source src("check", kUcdVersion,
                {gcFile.name(), "DerivedAge.txt", "PropList.txt", "DerivedCoreProperties.txt", "emoji/emoji-data.txt",
-                "PropertyValueAliases.txt", scriptsFile.name(), extFile.name(), confusables.name(),
-                "UnicodeData.txt"});
+                "PropertyValueAliases.txt", scriptsFile.name(), extFile.name(), confusables.name(), "UnicodeData.txt"});
     src.raw("\n// Code points per block of the second stage.\nconstexpr std::int32_t kBlock = " +
             std::to_string(kBlock) + ";\n");
     src.raw("\n// First stage: the block of each kBlock code points.\n");
@@ -414,7 +414,7 @@ void buildCheckData(Context& ctx, const std::filesystem::path& dir) {
     src.raw("\n// Second stage: an info index per code point.\n");
     emitArray(src, "std::uint16_t", "kStage2", stage2, 0);
     src.raw("\n// Info: class flags and script set of a kind of code point.\n");
-    emitArray(src, "std::uint8_t", "kInfoFlags", infoFlags, 2);
+    emitArray(src, "std::uint16_t", "kInfoFlags", infoFlags, 3);
     emitArray(src, "std::uint16_t", "kInfoSet", infoSet, 0);
     src.raw("\n// Script names of the set bits, sorted by bytes.\n");
     Pool names;
@@ -426,8 +426,9 @@ void buildCheckData(Context& ctx, const std::filesystem::path& dir) {
         words.insert(words.end(), s.begin(), s.end());
     }
     emitArray(src, "std::uint64_t", "kScriptSets", words, 16);
-    src.raw("\n// Word characters above ASCII whose skeleton is ASCII, ascending, and\n"
-            "// their skeletons: code point i has kSkeletonPool[kSkeletonStart[i]..kSkeletonStart[i + 1]].\n");
+    src.raw(
+        "\n// Word characters above ASCII whose skeleton is ASCII, ascending, and\n"
+        "// their skeletons: code point i has kSkeletonPool[kSkeletonStart[i]..kSkeletonStart[i + 1]].\n");
     emitArray(src, "std::uint32_t", "kSkeletonCodePoints", skelCodePoints, 4);
     emitArray(src, "std::uint16_t", "kSkeletonStart", skelStart, 0);
     src.raw("constexpr char kSkeletonPool[] = " + Source::literal(skelPool) + ";\n");
