@@ -24,7 +24,7 @@ struct Options {
     // The character check instead of the report (--check, --sarif, --allow).
     bool Check = false;
     check::ClassSet CheckClasses = check::kDefaultClasses;
-    std::vector<check::AllowRange> Allow;
+    std::vector<check::AllowRange> Allow{};
     bool Sarif = false;
     bool Inventory = false;
 };

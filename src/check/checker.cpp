@@ -178,8 +178,6 @@ void Checker::slow(CodePoint c) {
                 if ((state_ & kWordOpen) != 0) wordEnd();
                 lastBreak_ = column_;
             }
-            prev_ = inf;
-            prevCp_ = c;
             if ((state_ & kQueued) != 0) {
                 buildDue(false);
                 release(false);
@@ -206,6 +204,9 @@ void Checker::slow(CodePoint c) {
     }
     ++column_;
     ring_[column_ % kRing] = c;
+    // The character before it on the line (the inline paths do not note it).
+    prevCp_ = column_ > 1 ? ring_[(column_ - 1) % kRing] : 0;
+    prev_ = column_ > 1 ? info(prevCp_) : Info{0, 0};
     const Info inf = info(c);
     if ((state_ & kPendingJoiner) != 0) settleJoiner(&inf);
 

@@ -131,8 +131,6 @@ public:
                 ++wordNonAscii_;
                 wordLast_ = column_;
                 wordLookAlike_ = wordLookAlike_ && (inf.flags & kSkeletonFlag) != 0;
-                prev_ = inf;
-                prevCp_ = c;
                 return;
             }
         }

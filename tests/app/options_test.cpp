@@ -25,6 +25,15 @@ const std::string kSlashHelp80 = std::string(
                                  "      /json              Emit one JSON document on stdout\n"
                                  "      /encoding:NAME     Input encoding when no BOM (UTF-8, UTF-16LE, UTF-16BE,\n"
                                  "                         UTF-32LE, UTF-32BE); BOM always wins if present\n"
+                                 "      /check[:CLASSES]   Report where characters of these classes are (bidi,\n"
+                                 "                         invisible, confusable, control, nonchar, unassigned;\n"
+                                 "                         also private, bom, nonascii, or all) instead of the\n"
+                                 "                         report; exit status 2 when any is found\n"
+                                 "      /allow:LIST        Never report these code points or ranges in a check\n"
+                                 "                         (U+200D,U+2000-U+200A)\n"
+                                 "      /sarif             Write the check's findings as SARIF 2.1.0\n"
+                                 "      /inventory         List every distinct character with its count and first\n"
+                                 "                         position\n"
                                  "\n"
                                  "Help Options:\n"
                                  "  /?                     Show this help message\n"
@@ -92,8 +101,10 @@ TEST(ProgramName, LastSlashElement) {
 }
 
 TEST(RenderOption, BothStyles) {
-    const std::string posix[] = {"--version", "--details", "--json", "--encoding", "-?", "-h, --help"};
-    const std::string slash[] = {"/version", "/details", "/json", "/encoding", "/?", "/h, /help"};
+    const std::string posix[] = {"--version", "--details", "--json",      "--encoding", "--check",
+                                 "--allow",   "--sarif",   "--inventory", "-?",         "-h, --help"};
+    const std::string slash[] = {"/version", "/details", "/json",      "/encoding", "/check",
+                                 "/allow",   "/sarif",   "/inventory", "/?",        "/h, /help"};
     for (std::size_t i = 0; i < optionTable.size(); ++i) {
         EXPECT_EQ(renderOption(optionTable[i], Style::Posix), posix[i]);
         EXPECT_EQ(renderOption(optionTable[i], Style::Slash), slash[i]);
