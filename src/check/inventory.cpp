@@ -27,7 +27,8 @@ void Inventory::noteFirst(CodePoint c) {
     // carriage return ended.
     const bool crlf = c == '\n' && afterCR_;
     const std::uint64_t line = crlf ? line_ - 1 : line_;
-    firsts_.push_back({c, {static_cast<std::uint32_t>(names_.size() - 1), line, column_ + 1, byte_}});
+    const std::uint64_t column = crlf ? lineEndColumn_ + 1 : column_ + 1;
+    firsts_.push_back({c, {static_cast<std::uint32_t>(names_.size() - 1), line, column, byte_}});
 }
 
 std::vector<Inventory::Row> Inventory::rows() const {

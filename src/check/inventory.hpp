@@ -29,6 +29,7 @@ public:
             byte_ += unit(c);
             if (!(c == '\n' && afterCR_)) {
                 ++line_;
+                lineEndColumn_ = column_ + 1;
                 column_ = 0;
             }
             afterCR_ = c == '\r';
@@ -75,6 +76,7 @@ private:
     std::uint64_t column_ = 0;
     std::uint64_t byte_ = 0;
     bool afterCR_ = false;
+    std::uint64_t lineEndColumn_ = 0;  // of the last line end, on the line it ended
 };
 
 }  // namespace tallix::check

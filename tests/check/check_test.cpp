@@ -56,8 +56,8 @@ std::string encode(const std::u32string& text, std::string_view encoding) {
 }
 
 // Runs the checker over `bytes` read through a buffer of `capacity` bytes.
-std::vector<Finding> check(const std::string& bytes, ClassSet classes = kDefaultClasses,
-                           std::string_view encoding = "", std::size_t capacity = 1 << 16, bool contexts = false) {
+std::vector<Finding> check(const std::string& bytes, ClassSet classes = kDefaultClasses, std::string_view encoding = "",
+                           std::size_t capacity = 1 << 16, bool contexts = false) {
     std::size_t pos = 0;
     scan::Source src(
         [&](void* buf, std::size_t n) -> ssize_t {
@@ -139,7 +139,8 @@ TEST(Positions, ExactInEveryEncodingAndBufferSize) {
     for (std::string_view enc : {"UTF-8", "UTF-16LE", "UTF-16BE", "UTF-32LE", "UTF-32BE"}) {
         const std::string bytes = encode(text, enc);
         std::uint64_t want = 0;
-        for (char32_t ch : std::u32string(U"ab\ncd\r\n\U0001F600x\ry")) want += encode(std::u32string(1, ch), enc).size();
+        for (char32_t ch : std::u32string(U"ab\ncd\r\n\U0001F600x\ry"))
+            want += encode(std::u32string(1, ch), enc).size();
         for (std::size_t cap : {4, 5, 7, 64, 65536}) {
             const std::vector<Finding> got = check(bytes, kDefaultClasses, enc, cap);
             ASSERT_EQ(got.size(), 1u) << enc << " " << cap;
@@ -163,8 +164,7 @@ TEST(Positions, ByteOrderMarkCountsAndCRLFCutByTheBuffer) {
 }
 
 TEST(Contexts, LineCutAroundTheFindingWithCaret) {
-    const std::vector<Finding> got =
-        check(u8(U"\tx = \"\u202E\";\n"), kDefaultClasses, "", 1 << 16, true);
+    const std::vector<Finding> got = check(u8(U"\tx = \"\u202E\";\n"), kDefaultClasses, "", 1 << 16, true);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].context, "\tx = \"<U+202E>\";");
     EXPECT_EQ(got[0].caretPad, "\t     ");
@@ -201,12 +201,12 @@ TEST(Corpus, BenignTextGivesNothing) {
 
 // Attacks: exactly the expected findings, at exact positions.
 TEST(Corpus, AttacksGiveExactlyTheirFindings) {
-    const std::string text = u8(
-        U"/* \u202E } \u2066if (admin)\u2069 \u2066 begin */\n"
-        U"s = \"user\u202E \u2066// x\u2069\u2066\";\n"
-        U"int is\u200BAdmin = 0;\n"
-        U"if (p\u0430ypal && \u0440\u0430\u0443\u0440\u0430l) {}\n"
-        U"x\u00A0= 1;\n");
+    const std::string text =
+        u8(U"/* \u202E } \u2066if (admin)\u2069 \u2066 begin */\n"
+           U"s = \"user\u202E \u2066// x\u2069\u2066\";\n"
+           U"int is\u200BAdmin = 0;\n"
+           U"if (p\u0430ypal && \u0440\u0430\u0443\u0440\u0430l) {}\n"
+           U"x\u00A0= 1;\n");
     struct Want {
         std::uint64_t line, column;
         CodePoint cp;
@@ -214,14 +214,22 @@ TEST(Corpus, AttacksGiveExactlyTheirFindings) {
         Reason reason;
     };
     const Want want[] = {
-        {1, 4, 0x202E, Class::Bidi, Reason::StillOpen},   {1, 8, 0x2066, Class::Bidi, Reason::None},
-        {1, 19, 0x2069, Class::Bidi, Reason::None},       {1, 21, 0x2066, Class::Bidi, Reason::StillOpen},
-        {2, 10, 0x202E, Class::Bidi, Reason::StillOpen},  {2, 12, 0x2066, Class::Bidi, Reason::None},
-        {2, 17, 0x2069, Class::Bidi, Reason::None},       {2, 18, 0x2066, Class::Bidi, Reason::StillOpen},
-        {3, 7, 0x200B, Class::Invisible, Reason::None},   {4, 6, 0x0430, Class::Confusable, Reason::Confusable},
-        {4, 15, 0x0440, Class::Confusable, Reason::Confusable}, {4, 16, 0x0430, Class::Confusable, Reason::Confusable},
-        {4, 17, 0x0443, Class::Confusable, Reason::Confusable}, {4, 18, 0x0440, Class::Confusable, Reason::Confusable},
-        {4, 19, 0x0430, Class::Confusable, Reason::Confusable}, {5, 2, 0x00A0, Class::Invisible, Reason::Blank},
+        {1, 4, 0x202E, Class::Bidi, Reason::StillOpen},
+        {1, 8, 0x2066, Class::Bidi, Reason::None},
+        {1, 19, 0x2069, Class::Bidi, Reason::None},
+        {1, 21, 0x2066, Class::Bidi, Reason::StillOpen},
+        {2, 10, 0x202E, Class::Bidi, Reason::StillOpen},
+        {2, 12, 0x2066, Class::Bidi, Reason::None},
+        {2, 17, 0x2069, Class::Bidi, Reason::None},
+        {2, 18, 0x2066, Class::Bidi, Reason::StillOpen},
+        {3, 7, 0x200B, Class::Invisible, Reason::None},
+        {4, 6, 0x0430, Class::Confusable, Reason::Confusable},
+        {4, 15, 0x0440, Class::Confusable, Reason::Confusable},
+        {4, 16, 0x0430, Class::Confusable, Reason::Confusable},
+        {4, 17, 0x0443, Class::Confusable, Reason::Confusable},
+        {4, 18, 0x0440, Class::Confusable, Reason::Confusable},
+        {4, 19, 0x0430, Class::Confusable, Reason::Confusable},
+        {5, 2, 0x00A0, Class::Invisible, Reason::Blank},
     };
     const std::vector<Finding> got = check(text, kDefaultClasses, "", 7);
     ASSERT_EQ(got.size(), std::size(want));
