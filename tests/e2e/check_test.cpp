@@ -23,7 +23,8 @@ void expectRun(const Invocation& call, std::string_view out, std::string_view er
 
 // A Trojan-Source comment, a homoglyph and a no-break space; CR LF on line 3.
 const std::string kAttack =
-    "ok = 1;\n/* \xE2\x80\xAE } \xE2\x81\xA6if (admin)\xE2\x81\xA9 \xE2\x81\xA6 */\nuser = p\xD0\xB0ypal;\r\nx\xC2\xA0= 1;\n";
+    "ok = 1;\n/* \xE2\x80\xAE } \xE2\x81\xA6if (admin)\xE2\x81\xA9 \xE2\x81\xA6 */\nuser = "
+    "p\xD0\xB0ypal;\r\nx\xC2\xA0= 1;\n";
 
 const std::string kAttackText =
     "a.c:2:4: bidi: U+202E RIGHT-TO-LEFT OVERRIDE (still open at end of line)\n"
@@ -69,11 +70,11 @@ TEST(Check, TextAndJsonFindingsWithStatusTwo) {
     expectRun({.args = {"--check", "a.c"}, .workDir = files.dir()}, kAttackText, "", 2);
     expectRun({.args = {"--check", "--json", "a.c", "clean.txt"}, .workDir = files.dir()}, kAttackJson, "", 2);
     expectRun({.args = {"--check", "clean.txt"}, .workDir = files.dir()}, "", "", 0);
-    expectRun({.args = {"--check=bidi,invisible,confusable,control,nonchar,unassigned", "--json"},
-               .stdinBytes = "plain\n"},
-              "{\"findings\":[],\"counts\":{\"bidi\":0,\"invisible\":0,\"confusable\":0,\"control\":0,\"nonchar\":0,"
-              "\"unassigned\":0},\"files\":1}\n",
-              "", 0);
+    expectRun(
+        {.args = {"--check=bidi,invisible,confusable,control,nonchar,unassigned", "--json"}, .stdinBytes = "plain\n"},
+        "{\"findings\":[],\"counts\":{\"bidi\":0,\"invisible\":0,\"confusable\":0,\"control\":0,\"nonchar\":0,"
+        "\"unassigned\":0},\"files\":1}\n",
+        "", 0);
     // The optional classes, and the allow list.
     expectRun({.args = {"--check=nonascii,bom", "--allow=U+00E9"}, .stdinBytes = "caf\xC3\xA9\xEF\xBB\xBF\n"},
               "-:1:5: bom: U+FEFF ZERO WIDTH NO-BREAK SPACE\ncaf\xC3\xA9<U+FEFF>\n    ^\n", "", 2);
@@ -82,7 +83,11 @@ TEST(Check, TextAndJsonFindingsWithStatusTwo) {
 
 TEST(Check, PositionsInUTF16WithAMark) {
     // BOM, "a", LF, U+1F600, U+200B: the finding is at byte 2 + 2 + 2 + 4.
-    const std::string bytes = std::string("\xFF\xFE" "a\0\n\0", 6) + std::string("\x3D\xD8\x00\xDE\x0B\x20", 6);
+    const std::string bytes = std::string(
+                                  "\xFF\xFE"
+                                  "a\0\n\0",
+                                  6) +
+                              std::string("\x3D\xD8\x00\xDE\x0B\x20", 6);
     expectRun({.args = {"--check", "--json"}, .stdinBytes = bytes},
               "{\"findings\":[{\"file\":\"-\",\"line\":2,\"column\":2,\"byte\":10,\"cp\":\"U+200B\",\"name\":\"ZERO "
               "WIDTH SPACE\",\"class\":\"invisible\",\"reason\":\"\"}],\"counts\":{\"bidi\":0,\"invisible\":1,"
@@ -124,8 +129,8 @@ TEST(Check, ParseErrorsNameTheBadPart) {
 
 TEST(Check, ColourOnlyOnATerminal) {
     expectRun({.args = {"--check"}, .stdinBytes = "a\xE2\x80\x8B\n", .stdoutTty = true},
-              "\x1b[1m-:1:2: \x1b[1;35minvisible\x1b[0m: U+200B ZERO WIDTH SPACE\na<U+200B>\n \x1b[1;32m^\x1b[0m\n",
-              "", 2);
+              "\x1b[1m-:1:2: \x1b[1;35minvisible\x1b[0m: U+200B ZERO WIDTH SPACE\na<U+200B>\n \x1b[1;32m^\x1b[0m\n", "",
+              2);
 }
 
 TEST(Check, SarifResults) {
@@ -137,14 +142,17 @@ TEST(Check, SarifResults) {
     for (std::string_view part :
          {"\"version\":\"2.1.0\"", "\"name\":\"tallix\",\"version\":\"0.2.0\"", "\"columnKind\":\"unicodeCodePoints\"",
           "{\"ruleId\":\"invisible\",\"ruleIndex\":1,\"message\":{\"text\":\"U+200B ZERO WIDTH SPACE\"},"
-          "\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":\"a%20b.c\"},\"region\":{\"startLine\":1,"
+          "\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":\"a%20b.c\"},\"region\":{\"startLine\":"
+          "1,"
           "\"startColumn\":2,\"charOffset\":1,\"charLength\":1,\"byteOffset\":1}}}]}"}) {
         EXPECT_NE(r.out.find(part), std::string::npos) << part;
     }
 }
 
 TEST(Inventory, TextAndJson) {
-    expectRun({.args = {"--inventory"}, .stdinBytes = "a\xC3\xA9" "a\n\xE2\x80\x8B"},
+    expectRun({.args = {"--inventory"},
+               .stdinBytes = "a\xC3\xA9"
+                             "a\n\xE2\x80\x8B"},
               "2  U+0061  a   LATIN SMALL LETTER A             Ll  Latn  -:1:1\n"
               "1  U+000A      LINE FEED                        Cc  Zyyy  -:1:4\n"
               "1  U+00E9  \xC3\xA9   LATIN SMALL LETTER E WITH ACUTE  Ll  Latn  -:1:2\n"
