@@ -1,9 +1,11 @@
 // The check and the inventory: every input is read as for the report, with
-// the same messages, and its code points go to the checker or the
-// inventory instead of the counts.
+// the same messages (and --keep-going), and its code points go to the
+// checker or the inventory instead of the counts.
 #include <fcntl.h>
 #include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/stages.hpp"
@@ -19,117 +21,152 @@
 namespace tallix::app {
 namespace {
 
-// Opens each input in turn (standard input for "-" or when there is none)
-// and hands it to `each(source, name, start, label)` to decode; stops at
-// the first failure, which it answers.
-template <class Each>
-Status forEachInput(const std::vector<std::string>& files, int stdinFd, const std::string& encoding, Logger& log,
-                    Each&& each) {
-    const auto one = [&](scan::Source& source, const std::string& name) -> Status {
-        // The label the reader will settle on, for the byte offsets.
-        const scan::BOM bom = scan::detectBOM(source);
-        std::string_view label = bom.label;
-        if (bom.length == 0 && !encoding.empty()) label = encoding;
-        scan::ReaderResult result = each(source, name, static_cast<std::uint64_t>(bom.length), label);
-        if (!result.overridden.empty()) {
-            log.warn("BOM overrides --encoding",
-                     {{"source", name}, {"bom", result.label}, {"encoding", result.overridden}});
+// Decodes one input: `decode(source, name, start, label)` runs the reader
+// and answers its result; `where()` tells the position decoding had got to,
+// for the attributes of a decoding error.
+template <class Decode, class Where>
+Status readOne(scan::Source& source, const std::string& name, const std::string& encoding, Logger& log, Decode&& decode,
+               Where&& where) {
+    // The label the reader will settle on, for the byte offsets.
+    const scan::BOM bom = scan::detectBOM(source);
+    std::string_view label = bom.label;
+    if (bom.length == 0 && !encoding.empty()) label = encoding;
+    scan::ReaderResult result = decode(source, name, static_cast<std::uint64_t>(bom.length), label);
+    if (!result.status) {
+        Error e = std::move(result.status.error());
+        if (!e.details().empty()) {
+            const auto [line, column] = where();
+            Error placed(e.text());
+            placed.with("line", static_cast<std::int64_t>(line));
+            placed.with("column", static_cast<std::int64_t>(column));
+            for (const Error::Detail& d : e.details()) placed.with(d.key, d.value);
+            e = std::move(placed);
         }
-        return std::move(result.status);
-    };
-    if (files.empty()) {
-        scan::Source source(stdinFd, "/dev/stdin");
-        return one(source, "-");
+        return std::unexpected(std::move(e));
     }
-    for (const std::string& name : files) {
-        if (name == "-") {
-            scan::Source source(stdinFd, "/dev/stdin");
-            if (Status s = one(source, name); !s) return s;
-            continue;
-        }
-        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) {
-            const int err = errno;
-            return fail("open failed: path " + name + ": open " + name + ": " + std::strerror(err));
-        }
-        scan::Source source(fd, name);
-        Status s = one(source, name);
-        ::close(fd);
-        if (!s) return s;
+    if (!result.overridden.empty()) {
+        log.warn("BOM overrides --encoding",
+                 {{"source", name}, {"bom", result.label}, {"encoding", result.overridden}});
     }
     return {};
 }
 
+// Reads each input in turn; stops at the first failure, or with
+// --keep-going logs it and goes on. Answers the failure that stopped it
+// and the number left out.
+template <class Decode, class Where>
+std::pair<Status, std::uint64_t> readAll(const Options& options, const CheckInputs& inputs, const RunIO& io,
+                                         Logger& log, const text::Writer& out, Decode&& decode, Where&& where) {
+    std::uint64_t failures = 0;
+    const auto one = [&](const std::string& name) -> Status {
+        Status s;
+        if (name == "-" || (inputs.names.empty() && !inputs.none)) {
+            scan::Source source(io.in, "/dev/stdin");
+            s = readOne(source, name, inputs.encoding, log, decode, where);
+        } else {
+            const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+            if (fd < 0) {
+                const int err = errno;
+                s = fail("open failed: path " + name + ": open " + name + ": " + std::strerror(err));
+            } else {
+                scan::Source source(fd, name);
+                s = readOne(source, name, inputs.encoding, log, decode, where);
+                ::close(fd);
+            }
+        }
+        if (!s && options.keepGoing) {
+            log.error(s.error());
+            ++failures;
+            return {};
+        }
+        return s;
+    };
+    if (inputs.names.empty()) {
+        if (inputs.none) return {Status{}, 0};
+        return {one("-"), failures};
+    }
+    for (const std::string& name : inputs.names) {
+        if (Status s = one(name); !s) return {std::move(s), failures};
+        if (out.brokenPipe()) break;
+    }
+    return {Status{}, failures};
+}
+
+// Colour on standard output as the log decides it for standard error.
+bool colourOn(const Options& options, int fd) {
+    const LogLook look = logLook(isTerminal(fd), options.color, std::getenv("NO_COLOR"), std::getenv("TERM"));
+    return look.form == LogForm::Console && look.colour;
+}
+
 }  // namespace
 
-int runCheck(const Options& options, const std::vector<std::string>& files, const RunIO& io, Logger& log) {
-    Result<std::string> encoding = scan::NormalizeEncoding(options.Encoding);
-    if (!encoding) {
-        log.error(encoding.error().text());
-        return 1;
-    }
+int runCheck(const Options& options, const CheckInputs& inputs, const RunIO& io, Logger& log) {
     text::Writer out(io.out, "/dev/stdout");
-    const std::string version(version::builtSettings().Version);
     check::OutputConfig outConfig;
     outConfig.form = options.Sarif ? check::Form::Sarif : options.JSON ? check::Form::Json : check::Form::Text;
-    outConfig.color = isTerminal(io.out);
-    outConfig.toolVersion = version;
+    outConfig.color = colourOn(options, io.out);
+    outConfig.toolVersion = version::builtSettings().Version;
     std::unique_ptr<check::Output> output = check::makeOutput(out, outConfig);
     check::Checker checker({options.CheckClasses, options.Allow, outConfig.form == check::Form::Text}, *output);
 
-    std::uint64_t inputs = 0;
-    const Status read = forEachInput(
-        files, io.in, *encoding, log,
+    std::uint64_t files = 0;
+    check::Position stopped;  // where the last input's decoding stopped
+    const auto [read, failures] = readAll(
+        options, inputs, io, log, out,
         [&](scan::Source& source, const std::string& name, std::uint64_t start, std::string_view label) {
-            ++inputs;
+            ++files;
             output->input(name);
             checker.begin(label, start);
-            scan::ReaderResult r = scan::Reader(source, name, *encoding, [&](CodePoint c) { checker.feed(c); });
+            scan::ReaderResult r = scan::Reader(source, name, inputs.encoding, [&](CodePoint c) { checker.feed(c); });
+            stopped = checker.where();
             // What was found before a decoding error is reported too.
             checker.end();
             return r;
+        },
+        [&] {
+            return std::pair{stopped.line, stopped.column};
         });
-    output->finish(checker.counts(), options.CheckClasses, inputs);
+    output->finish(checker.counts(), options.CheckClasses, files);
     const Status written = out.flush();
+    const int found = checker.total() > 0 ? 2 : 0;
     if (!read) {
-        log.error(read.error().text());
+        log.error(read.error());
         return 1;
     }
     if (!written) {
+        // A reader that went away has seen all it wanted.
+        if (out.brokenPipe()) return failures > 0 ? 1 : found;
         log.error(written.error().text());
         return 1;
     }
-    return checker.total() > 0 ? 2 : 0;
+    return failures > 0 ? 1 : found;
 }
 
-int runInventory(const Options& options, const std::vector<std::string>& files, const RunIO& io, Logger& log) {
-    Result<std::string> encoding = scan::NormalizeEncoding(options.Encoding);
-    if (!encoding) {
-        log.error(encoding.error().text());
-        return 1;
-    }
-    check::Inventory inventory;
-    const Status read =
-        forEachInput(files, io.in, *encoding, log,
-                     [&](scan::Source& source, const std::string& name, std::uint64_t start, std::string_view label) {
-                         inventory.begin(name, label, start);
-                         return scan::Reader(source, name, *encoding, [&](CodePoint c) { inventory.feed(c); });
-                     });
-    if (!read) {
-        log.error(read.error().text());
-        return 1;
-    }
+int runInventory(const Options& options, const CheckInputs& inputs, const RunIO& io, Logger& log) {
     text::Writer out(io.out, "/dev/stdout");
+    check::Inventory inventory;
+    const auto [read, failures] = readAll(
+        options, inputs, io, log, out,
+        [&](scan::Source& source, const std::string& name, std::uint64_t start, std::string_view label) {
+            inventory.begin(name, label, start);
+            return scan::Reader(source, name, inputs.encoding, [&](CodePoint c) { inventory.feed(c); });
+        },
+        [&] { return inventory.where(); });
+    if (!read) {
+        log.error(read.error());
+        return 1;
+    }
     if (options.JSON) {
         inventory.writeJSON(out);
     } else {
         inventory.writeText(out);
     }
     if (const Status written = out.flush(); !written) {
+        if (out.brokenPipe()) return failures > 0 ? 1 : 0;
         log.error(written.error().text());
         return 1;
     }
-    return 0;
+    return failures > 0 ? 1 : 0;
 }
 
 }  // namespace tallix::app

@@ -281,6 +281,8 @@ private:
             case OptionId::Version: result_.options.ShowVersion = true; break;
             case OptionId::Details: result_.options.Details = true; break;
             case OptionId::Json: result_.options.JSON = true; break;
+            case OptionId::KeepGoing: result_.options.keepGoing = true; break;
+            case OptionId::PerFile: result_.options.perFile = true; break;
             case OptionId::HelpShort:
             case OptionId::Help:
                 result_.outcome = ParseResult::Outcome::Help;
@@ -289,6 +291,8 @@ private:
             case OptionId::Sarif: result_.options.Sarif = true; break;
             case OptionId::Inventory: result_.options.Inventory = true; break;
             case OptionId::Encoding:
+            case OptionId::FilesFrom:
+            case OptionId::Color:
             case OptionId::Check:
             case OptionId::Allow: break;
             }
@@ -322,39 +326,69 @@ private:
                 return fail("invalid argument for flag `" + rendered(def) + "' (expected string): invalid syntax");
             given = std::move(*unquoted);
         }
-        if (def.id == OptionId::Encoding) result_.options.Encoding = std::move(given);
-        if (def.id == OptionId::Check) {
+        switch (def.id) {
+        case OptionId::Encoding: result_.options.Encoding = std::move(given); break;
+        case OptionId::FilesFrom:
+            result_.options.filesFrom = std::move(given);
+            result_.options.filesFromGiven = true;
+            break;
+        case OptionId::Color:
+            if (given == "auto") {
+                result_.options.color = ColorMode::Auto;
+            } else if (given == "always") {
+                result_.options.color = ColorMode::Always;
+            } else if (given == "never") {
+                result_.options.color = ColorMode::Never;
+            } else {
+                return fail("invalid argument for flag `" + rendered(def) + "' (expected auto, always or never): `" +
+                            given + "'");
+            }
+            break;
+        case OptionId::Check: {
             Result<check::ClassSet> classes = check::parseClasses(given);
             if (!classes) return fail("invalid argument for flag `" + rendered(def) + "': " + classes.error().text());
             result_.options.Check = true;
             result_.options.CheckClasses = *classes;
+            break;
         }
-        if (def.id == OptionId::Allow) {
+        case OptionId::Allow: {
             Result<std::vector<check::AllowRange>> allow = check::parseAllow(given);
             if (!allow) return fail("invalid argument for flag `" + rendered(def) + "': " + allow.error().text());
             result_.options.Allow.insert(result_.options.Allow.end(), allow->begin(), allow->end());
+            break;
+        }
+        default: break;
         }
         return true;
     }
 
-    // Options that ask for two different outputs at once.
+    // Options that exclude each other, or file names.
     void checkCombinations() {
         Options& o = result_.options;
-        const bool checking = o.Check || o.Sarif || !o.Allow.empty();
-        const auto clash = [&](OptionId a, OptionId b) {
-            fail("flags `" + rendered(defOf(a)) + "' and `" + rendered(defOf(b)) + "' cannot be used together");
-        };
-        if (o.Sarif && o.JSON) return clash(OptionId::Json, OptionId::Sarif);
-        if (o.Inventory && checking) return clash(OptionId::Check, OptionId::Inventory);
-        if (o.Details && checking) return clash(OptionId::Details, OptionId::Check);
-        if (o.Details && o.Inventory) return clash(OptionId::Details, OptionId::Inventory);
-        o.Check = checking;
+        // --sarif and --allow ask for the check by themselves.
+        o.Check = o.Check || o.Sarif || !o.Allow.empty();
+        if (o.filesFromGiven && !result_.files.empty()) {
+            fail("file operand `" + result_.files.front() + "' cannot be combined with flag `" +
+                 rendered(optionDef(OptionId::FilesFrom)) + "'");
+        } else if (o.perFile && o.Details) {
+            clash(OptionId::PerFile, OptionId::Details);
+        } else if (o.Sarif && o.JSON) {
+            clash(OptionId::Sarif, OptionId::Json);
+        } else if (o.Check && (o.Details || o.Inventory || o.perFile)) {
+            clash(OptionId::Check, o.Details     ? OptionId::Details
+                                   : o.Inventory ? OptionId::Inventory
+                                                 : OptionId::PerFile);
+        } else if (o.Inventory && (o.Details || o.perFile)) {
+            clash(OptionId::Inventory, o.Details ? OptionId::Details : OptionId::PerFile);
+        }
     }
 
-    static const OptionDef& defOf(OptionId id) {
-        for (const OptionDef& d : optionTable)
-            if (d.id == id) return d;
-        return optionTable[0];
+    void clash(OptionId a, OptionId b) {
+        fail("flag `" + rendered(optionDef(a)) + "' cannot be combined with flag `" + rendered(optionDef(b)) + "'");
+    }
+
+    static const OptionDef& optionDef(OptionId id) {
+        return *std::ranges::find_if(optionTable, [id](const OptionDef& d) { return d.id == id; });
     }
 
     bool unknown(std::string_view name) { return fail("unknown flag `" + std::string(name) + "'"); }

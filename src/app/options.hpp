@@ -15,12 +15,24 @@
 
 namespace tallix::app {
 
+// When diagnostics are coloured.
+enum class ColorMode : std::uint8_t {
+    Auto,    // on a terminal, unless NO_COLOR or TERM=dumb says otherwise
+    Always,  // the coloured form even into a pipe or a file
+    Never,   // no colour, not even on a terminal
+};
+
 // What the command line asks for. Everything starts false or empty.
 struct Options {
     bool ShowVersion = false;
     bool Details = false;
     bool JSON = false;
     std::string Encoding;  // as given; canonicalised by the input stage
+    bool keepGoing = false;
+    bool perFile = false;
+    bool filesFromGiven = false;
+    std::string filesFrom;  // a file of NUL-separated input names, "-" for standard input
+    ColorMode color = ColorMode::Auto;
     // The character check instead of the report (--check, --sarif, --allow).
     bool Check = false;
     check::ClassSet CheckClasses = check::kDefaultClasses;
@@ -45,6 +57,10 @@ enum class OptionId : std::uint8_t {
     Details,
     Json,
     Encoding,
+    KeepGoing,
+    FilesFrom,
+    PerFile,
+    Color,
     Check,
     Allow,
     Sarif,
@@ -68,13 +84,19 @@ struct OptionDef {
 constexpr bool valueOptional(OptionId id) { return id == OptionId::Check; }
 
 // Every option, in help order within each group.
-inline constexpr std::array<OptionDef, 10> optionTable{{
+inline constexpr std::array<OptionDef, 14> optionTable{{
     {OptionId::Version, Group::Application, '\0', "version", "", "Show version and exit"},
     {OptionId::Details, Group::Application, '\0', "details", "", "Report properties for each character"},
     {OptionId::Json, Group::Application, '\0', "json", "", "Emit one JSON document on stdout"},
     {OptionId::Encoding, Group::Application, '\0', "encoding", "NAME",
      "Input encoding when no BOM (UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, UTF-32BE); "
      "BOM always wins if present"},
+    {OptionId::KeepGoing, Group::Application, 'k', "keep-going", "",
+     "Skip unreadable or undecodable inputs, report the rest"},
+    {OptionId::FilesFrom, Group::Application, '\0', "files0-from", "F",
+     "Read NUL-separated input names from F (- for stdin)"},
+    {OptionId::PerFile, Group::Application, '\0', "per-file", "", "Report each input's aggregate, then the total"},
+    {OptionId::Color, Group::Application, '\0', "color", "WHEN", "Colour diagnostics: auto, always or never"},
     {OptionId::Check, Group::Application, '\0', "check", "CLASSES",
      "Report where characters of these classes are (bidi, invisible, confusable, control, nonchar, "
      "unassigned; also private, bom, nonascii, or all) instead of the report; exit status 2 when any is found"},

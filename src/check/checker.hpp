@@ -137,6 +137,9 @@ public:
         slow(c);
     }
 
+    // The position of the next code point.
+    Position where() const { return {line_, column_ + 1, byte_, index_}; }
+
     // Ends the input: every pending verdict is settled and written.
     void end();
 

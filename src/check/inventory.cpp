@@ -4,6 +4,7 @@
 
 #include "check/output.hpp"
 #include "report/json.hpp"
+#include "report/names.hpp"
 #include "report/record.hpp"
 #include "ucd/binprop.hpp"
 #include "ucd/eaw.hpp"
@@ -69,15 +70,15 @@ void Inventory::writeText(text::Writer& out) const {
     std::size_t wCount = 0, wCp = 0, wName = 0, wCat = 0, wScript = 0;
     for (const Row& r : rows()) {
         const report::charRecord rec = report::charFromCodePoint(r.cp);
-        Line l{
-            std::to_string(r.count),
-            rec.CP,
-            shown(r.cp),
-            characterName(r.cp),
-            std::string(rec.Category),
-            std::string(rec.Script),
-            safeName(names_[r.first.input]) + ":" + std::to_string(r.first.line) + ":" + std::to_string(r.first.column),
-            isWide(r.cp)};
+        Line l{std::to_string(r.count),
+               rec.CP,
+               shown(r.cp),
+               characterName(r.cp),
+               std::string(rec.Category),
+               std::string(rec.Script),
+               report::shownName(names_[r.first.input]) + ":" + std::to_string(r.first.line) + ":" +
+                   std::to_string(r.first.column),
+               isWide(r.cp)};
         wCount = std::max(wCount, l.count.size());
         wCp = std::max(wCp, l.cp.size());
         wName = std::max(wName, l.name.size());

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "report/counts.hpp"
@@ -39,6 +40,9 @@ public:
         ++column_;
         byte_ += unit(c);
     }
+
+    // The line and column of the next code point.
+    std::pair<std::uint64_t, std::uint64_t> where() const { return {line_, column_ + 1}; }
 
     // Rows by count (descending), then code point: count, code point, the
     // character when printable, name, category, script, NAME:LINE:COLUMN.

@@ -1,8 +1,8 @@
 #include "check/output.hpp"
 
 #include "report/json.hpp"
+#include "report/names.hpp"
 #include "text/utf8.hpp"
-#include "ucd/binprop.hpp"
 #include "ucd/category.hpp"
 #include "ucd/name.hpp"
 
@@ -10,7 +10,6 @@ namespace tallix::check {
 namespace {
 
 constexpr char kHexUpper[] = "0123456789ABCDEF";
-constexpr char kHexLower[] = "0123456789abcdef";
 
 const char* const kBold = "\x1b[1m";
 const char* const kClassColor = "\x1b[1;35m";
@@ -21,7 +20,7 @@ class TextOutput : public Output {
 public:
     TextOutput(text::Writer& out, bool color) : out_(out), color_(color) {}
 
-    void input(std::string_view name) override { name_ = safeName(name); }
+    void input(std::string_view name) override { name_ = report::shownName(name); }
 
     void finding(const Finding& f) override {
         if (color_) out_.put(kBold);
@@ -175,13 +174,6 @@ private:
     bool first_ = true;
 };
 
-bool escapedInName(CodePoint c) {
-    if (c < 0x20 || c == 0x7F) return true;
-    if (c < 0x80) return false;
-    if (ucd::binprop::Has(c, "Default_Ignorable_Code_Point") || ucd::binprop::Has(c, "Bidi_Control")) return true;
-    return !ucd::category::IsPrintable(c);
-}
-
 }  // namespace
 
 std::unique_ptr<Output> makeOutput(text::Writer& out, const OutputConfig& config) {
@@ -191,39 +183,6 @@ std::unique_ptr<Output> makeOutput(text::Writer& out, const OutputConfig& config
     case Form::Text: break;
     }
     return std::make_unique<TextOutput>(out, config.color);
-}
-
-std::string safeName(std::string_view name) {
-    std::string out;
-    std::size_t i = 0;
-    while (i < name.size()) {
-        const text::UTF8Step step = text::decodeUTF8(name.substr(i));
-        if (step.kind != text::UTF8Step::kValid) {
-            const auto b = static_cast<unsigned char>(name[i]);
-            out += "\\x";
-            out += kHexLower[b >> 4];
-            out += kHexLower[b & 0xF];
-            ++i;
-            continue;
-        }
-        const CodePoint c = step.codePoint;
-        const auto n = static_cast<std::size_t>(step.length);
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (!escapedInName(c)) {
-            out.append(name.substr(i, n));
-        } else if (c < 0x80) {
-            out += "\\x";
-            out += kHexLower[c >> 4];
-            out += kHexLower[c & 0xF];
-        } else {
-            const int digits = c > 0xFFFF ? 8 : 4;
-            out += digits == 8 ? "\\U" : "\\u";
-            for (int k = digits - 1; k >= 0; --k) out += kHexLower[(c >> (4 * k)) & 0xF];
-        }
-        i += n;
-    }
-    return out;
 }
 
 std::string characterName(CodePoint c) {

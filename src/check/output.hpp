@@ -33,11 +33,6 @@ struct OutputConfig {
 
 std::unique_ptr<Output> makeOutput(text::Writer& out, const OutputConfig& config);
 
-// The name of an input for a terminal: control characters, bidi controls,
-// other invisible characters and bytes that are not UTF-8 escaped as \x1b,
-// \u202e, \xff, never written raw.
-std::string safeName(std::string_view name);
-
 // The character's name, or "<unassigned>", "<private-use>",
 // "<noncharacter>", "<surrogate>" when it has none.
 std::string characterName(CodePoint c);

@@ -101,7 +101,7 @@ TEST(Check, ErrorsKeepTheirMessagesAndStatusOne) {
     // Findings before the bad byte are reported; the document is closed.
     expectRun({.args = {"--check", "bad.txt"}, .workDir = files.dir()},
               "bad.txt:1:6: invisible: U+200B ZERO WIDTH SPACE\ncaf\xC3\xA9 <U+200B>\n     ^\n",
-              "level=ERROR msg=\"bad.txt: invalid UTF-8 at byte 10\"\n", 1);
+              "level=ERROR msg=\"bad.txt: invalid UTF-8 at byte 10\" line=2 column=1 bytes=ff\n", 1);
     expectRun({.args = {"--check", "--json", "missing.txt"}, .workDir = files.dir()},
               "{\"findings\":[],\"counts\":{\"bidi\":0,\"invisible\":0,\"confusable\":0,\"control\":0,\"nonchar\":0,"
               "\"unassigned\":0},\"files\":0}\n",
@@ -112,6 +112,25 @@ TEST(Check, ErrorsKeepTheirMessagesAndStatusOne) {
               1);
 }
 
+TEST(Check, BatchOptions) {
+    Files files;
+    files.write("a.txt", "x\xE2\x80\x8B\n");
+    files.write("b.txt", "y\x07\n");
+    // A missing input between two checked ones: both checked, status 1.
+    expectRun({.args = {"--check", "-k", "a.txt", "missing.txt", "b.txt"}, .workDir = files.dir()},
+              "a.txt:1:2: invisible: U+200B ZERO WIDTH SPACE\nx<U+200B>\n ^\n"
+              "b.txt:1:2: control: U+0007 ALERT\ny<U+0007>\n ^\n",
+              "level=ERROR msg=\"open failed: path missing.txt: open missing.txt: No such file or directory\"\n", 1);
+    // Names from a NUL-separated list.
+    expectRun({.args = {"--check", "--json", "--files0-from=-"},
+               .stdinBytes = std::string("b.txt\0", 6),
+               .workDir = files.dir()},
+              "{\"findings\":[{\"file\":\"b.txt\",\"line\":1,\"column\":2,\"byte\":1,\"cp\":\"U+0007\",\"name\":"
+              "\"ALERT\",\"class\":\"control\",\"reason\":\"\"}],\"counts\":{\"bidi\":0,\"invisible\":0,"
+              "\"confusable\":0,\"control\":1,\"nonchar\":0,\"unassigned\":0},\"files\":1}\n",
+              "", 2);
+}
+
 TEST(Check, ParseErrorsNameTheBadPart) {
     const std::pair<std::vector<std::string>, std::string_view> cases[] = {
         {{"--check=bidi,foo"}, "invalid argument for flag `--check': unknown class `foo'\n"},
@@ -120,9 +139,10 @@ TEST(Check, ParseErrorsNameTheBadPart) {
         {{"--allow=200A-2000"}, "invalid argument for flag `--allow': `200A-2000' is not a code point or range\n"},
         {{"--allow"}, "expected argument for flag `--allow'\n"},
         {{"--sarif=1"}, "bool flag `--sarif' cannot have an argument\n"},
-        {{"--check", "--json", "--sarif"}, "flags `--json' and `--sarif' cannot be used together\n"},
-        {{"--check", "--inventory"}, "flags `--check' and `--inventory' cannot be used together\n"},
-        {{"--details", "--check"}, "flags `--details' and `--check' cannot be used together\n"},
+        {{"--check", "--json", "--sarif"}, "flag `--sarif' cannot be combined with flag `--json'\n"},
+        {{"--check", "--inventory"}, "flag `--check' cannot be combined with flag `--inventory'\n"},
+        {{"--details", "--allow=20"}, "flag `--check' cannot be combined with flag `--details'\n"},
+        {{"--inventory", "--per-file"}, "flag `--inventory' cannot be combined with flag `--per-file'\n"},
     };
     for (const auto& [args, err] : cases) expectRun({.args = args}, "", err, 1);
 }
