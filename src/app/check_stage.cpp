@@ -117,7 +117,9 @@ int runCheck(const Options& options, const CheckInputs& inputs, const RunIO& io,
             ++files;
             output->input(name);
             checker.begin(label, start);
-            scan::ReaderResult r = scan::Reader(source, name, inputs.encoding, [&](CodePoint c) { checker.feed(c); });
+            check::Checker::Batch batch(checker);
+            scan::ReaderResult r = scan::Reader(source, name, inputs.encoding, [&](CodePoint c) { batch(c); });
+            batch.flush();
             stopped = checker.where();
             // What was found before a decoding error is reported too.
             checker.end();

@@ -127,6 +127,8 @@ Checker::Checker(CheckConfig config, FindingSink& sink)
     }
     latin_ = scriptBit("Latn");
     latinSet_ = info('a').set;
+    confusable_ = (classes_ & bit(Class::Confusable)) != 0;
+    plainAbove_ = (classes_ & bit(Class::Nonascii)) == 0;
     hani_ = scriptBit("Hani");
     bidi_.reserve(kMaxBidiDepth);
 }
@@ -136,17 +138,18 @@ void Checker::begin(std::string_view encoding, std::uint64_t start) {
     asciiUnit_ = 1u << unitShift_;
     state_ = 0;
     line_ = 1;
-    column_ = 0;
-    byte_ = start;
     index_ = 0;
-    lastBreak_ = 0;
-    lastLetter_ = 0;
+    lineStart_ = 0;
+    start_ = start;
+    extra_ = 0;
+    sync();
     prev_ = {0, 0};
     prevCp_ = 0;
     bidi_.clear();
 }
 
 void Checker::end() {
+    sync();
     lineEnd();
     release(false);
     while (!queue_.empty()) release(true);
@@ -157,26 +160,51 @@ bool Checker::allowed(CodePoint c) const {
     return std::any_of(allow_.begin(), allow_.end(), [c](const AllowRange& r) { return c >= r.lo && c <= r.hi; });
 }
 
+void Checker::feedBlock(const CodePoint* p, std::size_t n) {
+    const auto printable = [](CodePoint c) { return static_cast<std::uint32_t>(c - 0x20) < 0x5F; };
+    std::size_t i = 0;
+    while (i < n) {
+        if (state_ == 0) {
+            // The run of printable ASCII from i, eight at a time first.
+            std::size_t j = i;
+            while (j + 8 <= n) {
+                bool all = true;
+                for (std::size_t k = 0; k < 8; ++k) all &= printable(p[j + k]);
+                if (!all) break;
+                j += 8;
+            }
+            while (j < n && printable(p[j])) ++j;
+            if (j > i) {
+                // Only the last kRing of them can still be shown.
+                const std::size_t from = j - i > kRing ? j - kRing : i;
+                for (std::size_t k = from; k < j; ++k) ring_[(index_ + (k - i)) % kRing] = p[k];
+                index_ += j - i;
+                i = j;
+                if (i == n) break;
+            }
+        }
+        feed(p[i]);
+        ++i;
+    }
+}
+
 void Checker::slow(CodePoint c) {
+    sync();
+    const Position p{line_, column_ + 1, byte_, index_};
+    ring_[index_ % kRing] = c;
+    ++index_;
+    extra_ += extraBytes(c);
+    byte_ = start_ + index_ * asciiUnit_ + extra_;
     if (c >= 0x80 && (state_ & ~(kWordOpen | kQueued)) == 0 && (classes_ & bit(Class::Nonascii)) == 0) {
         const Info inf = info(c);
         if ((inf.flags & (kShown | kPictographic)) == 0) {
             // A character above ASCII with no class of its own: only words
-            // and positions need it.
-            const Position p{line_, column_ + 1, byte_, index_};
-            ++index_;
-            byte_ += unitShift_ == 0   ? (c < 0x800     ? 2
-                                          : c < 0x10000 ? 3
-                                                        : 4)
-                     : unitShift_ == 1 ? (c < 0x10000 ? 2 : 4)
-                                       : 4;
+            // need it.
             ++column_;
-            ring_[column_ % kRing] = c;
             if ((inf.flags & kWord) != 0) {
                 if ((classes_ & bit(Class::Confusable)) != 0) wordChar(c, inf, p);
-            } else {
-                if ((state_ & kWordOpen) != 0) wordEnd();
-                lastBreak_ = column_;
+            } else if ((state_ & kWordOpen) != 0) {
+                wordEnd();
             }
             if ((state_ & kQueued) != 0) {
                 buildDue(false);
@@ -185,27 +213,21 @@ void Checker::slow(CodePoint c) {
             return;
         }
     }
-    const Position p{line_, column_ + 1, byte_, index_};
-    ++index_;
-    if (unitShift_ == 0) {
-        byte_ += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-    } else if (unitShift_ == 1) {
-        byte_ += c < 0x10000 ? 2 : 4;
-    } else {
-        byte_ += 4;
-    }
     const bool afterCR = (state_ & kAfterCR) != 0;
     state_ &= ~kAfterCR;
     if (c == '\n' || c == '\r') {
-        if (c == '\n' && afterCR) return;  // CR LF ends one line
+        if (c == '\n' && afterCR) {
+            // CR LF ends one line: the next one starts after the LF.
+            lineStart_ = index_;
+            return;
+        }
         lineEnd();
         if (c == '\r') state_ |= kAfterCR;
         return;
     }
     ++column_;
-    ring_[column_ % kRing] = c;
     // The character before it on the line (the inline paths do not note it).
-    prevCp_ = column_ > 1 ? ring_[(column_ - 1) % kRing] : 0;
+    prevCp_ = column_ > 1 ? at(column_ - 1) : 0;
     prev_ = column_ > 1 ? info(prevCp_) : Info{0, 0};
     const Info inf = info(c);
     if ((state_ & kPendingJoiner) != 0) settleJoiner(&inf);
@@ -218,7 +240,6 @@ void Checker::slow(CodePoint c) {
     if (c == 0x200C || c == 0x200D) {
         // Decided by the character that follows.
         if ((state_ & kWordOpen) != 0) wordEnd();
-        lastBreak_ = column_;
         joiner_ = {c, p, prev_, emojiBefore};
         state_ |= kPendingJoiner;
     } else {
@@ -252,18 +273,14 @@ void Checker::slow(CodePoint c) {
                 if ((state_ & kWordOpen) != 0) {
                     ++wordLen_;
                     wordAscii_ = true;
-                    wordLast_ = column_;
                     if (c > '9') wordSet(c, inf.set, p);
                     if (!wordGivenUp_ && wordLen_ > kMaxWord) wordGiveUp();
-                } else if (c > '9') {
-                    lastLetter_ = column_;
                 }
             } else if (confusable) {
                 wordChar(c, inf, p);
             }
-        } else {
-            if ((state_ & kWordOpen) != 0) wordEnd();
-            lastBreak_ = column_;
+        } else if ((state_ & kWordOpen) != 0) {
+            wordEnd();
         }
 
         const bool opener = c == 0x202A || c == 0x202B || c == 0x202D || c == 0x202E || (c >= 0x2066 && c <= 0x2068);
@@ -330,8 +347,7 @@ void Checker::lineEnd() {
     }
     ++line_;
     column_ = 0;
-    lastBreak_ = 0;
-    lastLetter_ = 0;
+    lineStart_ = index_;
     prev_ = {0, 0};
     prevCp_ = '\n';
     state_ &= ~kEmoji;
@@ -356,20 +372,26 @@ void Checker::wordChar(CodePoint c, const Info& inf, const Position& p) {
     if ((state_ & kWordOpen) == 0) {
         // The ASCII letters and digits before it belong to the word.
         state_ |= kWordOpen;
-        const std::uint64_t before = column_ - lastBreak_ - 1;
+        std::uint64_t before = 0;
+        bool letter = false;
+        while (before <= kMaxWord && before + 1 < column_) {
+            const CodePoint b = at(column_ - 1 - before);
+            if (b >= 0x80 || kAsciiKind[static_cast<std::size_t>(b)] == kBreak) break;
+            letter = letter || b > '9';
+            ++before;
+        }
         wordAscii_ = before > 0;
-        wordLen_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(before, kMaxWord + 1));
-        wordStart_ = {p.line, lastBreak_ + 1, p.byte - before * asciiUnit_, p.index - before};
+        wordLen_ = static_cast<std::uint32_t>(before);
+        wordStart_ = {p.line, column_ - before, p.byte - before * asciiUnit_, p.index - before};
         wordNonAscii_ = 0;
         wordLookAlike_ = true;
         wordGivenUp_ = wordLen_ > kMaxWord;
         wordEmptied_ = false;
         wordSplit_ = false;
-        wordSet_ = lastLetter_ > lastBreak_ ? latinSet_ : 0;
+        wordSet_ = letter ? latinSet_ : 0;
     }
     ++wordLen_;
     ++wordNonAscii_;
-    wordLast_ = column_;
     wordLookAlike_ = wordLookAlike_ && (inf.flags & kSkeleton) != 0;
     if (inf.set != 0 && inf.set != wordSet_) wordSet(c, inf.set, p);
     if (!wordGivenUp_ && wordLen_ > kMaxWord) wordGiveUp();
@@ -419,8 +441,9 @@ void Checker::wordEnd() {
     // Walk the word's characters in the ring for their positions.
     std::vector<Finding> decided;
     Position q = wordStart_;
-    for (std::uint64_t col = wordStart_.column; col <= wordLast_; ++col) {
-        const CodePoint c = ring_[col % kRing];
+    const std::uint64_t last = wordStart_.column + wordLen_ - 1;
+    for (std::uint64_t col = wordStart_.column; col <= last; ++col) {
+        const CodePoint c = at(col);
         q.column = col;
         if (c >= 0x80) {
             if (lookAlikes) {
@@ -430,12 +453,7 @@ void Checker::wordEnd() {
                 break;
             }
         }
-        q.byte += unitShift_ == 0   ? (c < 0x80      ? 1
-                                       : c < 0x800   ? 2
-                                       : c < 0x10000 ? 3
-                                                     : 4)
-                  : unitShift_ == 1 ? (c < 0x10000 ? 2 : 4)
-                                    : 4;
+        q.byte += asciiUnit_ + extraBytes(c);
         ++q.index;
     }
     merge(decided);
@@ -536,7 +554,7 @@ void Checker::buildContext(Entry& e) {
         pad += "   ";
     }
     for (std::uint64_t k = lo; k <= hi; ++k) {
-        const CodePoint c = ring_[k % kRing];
+        const CodePoint c = at(k);
         std::size_t width = 1;
         bool escape = k == col;
         if (!escape) {

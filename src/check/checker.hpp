@@ -70,6 +70,26 @@ struct CheckConfig {
 
 class Checker {
 public:
+    // Code points collected for feedBlock; flush() before end() and before
+    // asking where().
+    class Batch {
+    public:
+        explicit Batch(Checker& checker) : checker_(checker) {}
+        void operator()(CodePoint c) {
+            buf_[n_++] = c;
+            if (n_ == buf_.size()) flush();
+        }
+        void flush() {
+            checker_.feedBlock(buf_.data(), n_);
+            n_ = 0;
+        }
+
+    private:
+        Checker& checker_;
+        std::array<CodePoint, 4096> buf_;
+        std::size_t n_ = 0;
+    };
+
     // Code points of the line kept for contexts; a context reaches
     // kContextSide code points to each side of its finding.
     static constexpr std::uint64_t kRing = 256;
@@ -87,58 +107,45 @@ public:
 
     // The next code point of the input.
     void feed(CodePoint c) {
-        if (static_cast<std::uint32_t>(c - 0x20) < 0x5F && (state_ & ~kWordOpen) == 0) [[likely]] {
-            // Printable ASCII with nothing pending: advance and note word
-            // boundaries; nothing here can be a finding.
-            const std::uint8_t kind = kAsciiKind[static_cast<std::size_t>(c)];
+        if (static_cast<std::uint32_t>(c - 0x20) < 0x5F) [[likely]] {
+            // Printable ASCII with nothing pending only moves on: its column
+            // and byte offset follow from its index.
             if (state_ == 0) [[likely]] {
+                ring_[index_ % kRing] = c;
                 ++index_;
-                byte_ += asciiUnit_;
-                ++column_;
-                ring_[column_ % kRing] = c;
-                if (kind == kBreak) lastBreak_ = column_;
-                if (kind == kLetter) lastLetter_ = column_;
                 return;
             }
-            // Inside a word that holds characters above ASCII: letters and
-            // digits that keep its scripts as they are.
-            if (kind == kDigit || (kind == kLetter && wordSet_ == latinSet_ && wordLen_ < kMaxWord)) {
-                ++index_;
-                byte_ += asciiUnit_;
-                ++column_;
-                ring_[column_ % kRing] = c;
-                ++wordLen_;
-                wordAscii_ = true;
-                wordLast_ = column_;
-                return;
+            if (state_ == kWordOpen) {
+                // Inside a word that holds characters above ASCII: letters
+                // and digits that keep its scripts, or its plain end.
+                const std::uint8_t kind = kAsciiKind[static_cast<std::size_t>(c)];
+                if (kind == kBreak ? wordPlain() : wordLen_ < kMaxWord && (kind == kDigit || wordSet_ == latinSet_)) {
+                    ring_[index_ % kRing] = c;
+                    ++index_;
+                    if (kind == kBreak) {
+                        state_ = 0;
+                    } else {
+                        ++wordLen_;
+                        wordAscii_ = true;
+                    }
+                    return;
+                }
             }
-        }
-        if (c >= 0x80 && state_ == kWordOpen && (classes_ & bit(Class::Nonascii)) == 0) {
-            // A letter, mark or digit without a class of its own that keeps
-            // the open word's scripts as they are.
+        } else if (c >= 0x80 && (state_ & ~kWordOpen) == 0 && plainAbove_) {
+            // Above ASCII without a class of its own (and --check without
+            // nonascii): only words need it.
             const Info inf = info(c);
-            if ((inf.flags & (kClassFlags | kWordFlag)) == kWordFlag && (inf.set == 0 || inf.set == wordSet_) &&
-                wordLen_ < kMaxWord) {
-                ++index_;
-                byte_ += unitShift_ == 0   ? (c < 0x800     ? 2u
-                                              : c < 0x10000 ? 3u
-                                                            : 4u)
-                         : unitShift_ == 1 ? (c < 0x10000 ? 2u : 4u)
-                                           : 4u;
-                ++column_;
-                ring_[column_ % kRing] = c;
-                ++wordLen_;
-                ++wordNonAscii_;
-                wordLast_ = column_;
-                wordLookAlike_ = wordLookAlike_ && (inf.flags & kSkeletonFlag) != 0;
-                return;
-            }
+            if ((inf.flags & kClassFlags) == 0 && plainStep(c, inf)) return;
         }
         slow(c);
     }
 
+    // The next n code points: runs of printable ASCII with nothing pending
+    // are taken whole.
+    void feedBlock(const CodePoint* p, std::size_t n);
+
     // The position of the next code point.
-    Position where() const { return {line_, column_ + 1, byte_, index_}; }
+    Position where() const { return {line_, index_ - lineStart_ + 1, start_ + index_ * asciiUnit_ + extra_, index_}; }
 
     // Ends the input: every pending verdict is settled and written.
     void end();
@@ -198,6 +205,61 @@ private:
     };
 
     void slow(CodePoint c);
+
+    // The open word ends with nothing to report.
+    bool wordPlain() const { return wordGivenUp_ || (!wordEmptied_ && !(wordAscii_ && wordLookAlike_)); }
+
+    // A character above ASCII without a class of its own, in the common
+    // cases: answers false to leave it to the slow path.
+    bool plainStep(CodePoint c, const Info& inf) {
+        if ((inf.flags & kWordFlag) != 0 && confusable_) {
+            if (state_ == kWordOpen) {
+                if ((inf.set != 0 && inf.set != wordSet_) || wordLen_ >= kMaxWord) return false;
+                ++wordLen_;
+                ++wordNonAscii_;
+                wordLookAlike_ = wordLookAlike_ && (inf.flags & kSkeletonFlag) != 0;
+            } else {
+                // A word starts here unless ASCII letters or digits come
+                // right before it.
+                if (index_ != lineStart_) {
+                    const CodePoint b = ring_[(index_ - 1) % kRing];
+                    if (b < 0x80 && kAsciiKind[static_cast<std::size_t>(b)] != kBreak) return false;
+                }
+                state_ = kWordOpen;
+                wordStart_ = {line_, index_ - lineStart_ + 1, start_ + index_ * asciiUnit_ + extra_, index_};
+                wordLen_ = 1;
+                wordNonAscii_ = 1;
+                wordAscii_ = false;
+                wordLookAlike_ = (inf.flags & kSkeletonFlag) != 0;
+                wordGivenUp_ = false;
+                wordEmptied_ = false;
+                wordSplit_ = false;
+                wordSet_ = inf.set;
+            }
+        } else if (state_ == kWordOpen) {
+            if ((inf.flags & kWordFlag) == 0) {
+                if (!wordPlain()) return false;
+                state_ = 0;
+            }
+        }
+        ring_[index_ % kRing] = c;
+        ++index_;
+        extra_ += extraBytes(c);
+        return true;
+    }
+    // Bytes of c beyond one code unit.
+    unsigned extraBytes(CodePoint c) const {
+        if (unitShift_ == 0) return c < 0x80 ? 0 : c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+        if (unitShift_ == 1) return c < 0x10000 ? 0 : 2;
+        return 0;
+    }
+    // Brings column_ and byte_ up to date with index_.
+    void sync() {
+        column_ = index_ - lineStart_;
+        byte_ = start_ + index_ * asciiUnit_ + extra_;
+    }
+    // The code point at `column` of the current line (from the window).
+    CodePoint at(std::uint64_t column) const { return ring_[(lineStart_ + column - 1) % kRing]; }
     void lineEnd();
     void settleJoiner(const Info* next);
     void wordChar(CodePoint c, const Info& inf, const Position& p);
@@ -227,12 +289,18 @@ private:
     unsigned unitShift_ = 0;  // 0 UTF-8, 1 UTF-16, 2 UTF-32
     unsigned state_ = 0;
 
+    // Positions: the index of the next code point is kept for every code
+    // point; its byte offset is start_ + index_ * unit + extra_, its column
+    // index_ - lineStart_ + 1. column_ and byte_ are brought up to date
+    // (sync) where the slow path needs them.
     std::uint64_t line_ = 1;
+    std::uint64_t index_ = 0;
+    std::uint64_t lineStart_ = 0;  // index of the line's first code point
+    std::uint64_t start_ = 0;
+    std::uint64_t extra_ = 0;
     std::uint64_t column_ = 0;  // of the last code point of the line
     std::uint64_t byte_ = 0;    // of the next code point
-    std::uint64_t index_ = 0;   // of the next code point
-    std::uint64_t lastBreak_ = 0;
-    std::uint64_t lastLetter_ = 0;
+    // The last kRing code points, by index.
     std::array<CodePoint, kRing> ring_{};
 
     Info prev_{0, 0};
@@ -244,7 +312,6 @@ private:
     // whether each of its characters above ASCII looks like ASCII.
     std::uint32_t wordLen_ = 0;
     Position wordStart_{};
-    std::uint64_t wordLast_ = 0;  // column of its last character
     std::uint32_t wordNonAscii_ = 0;
     bool wordAscii_ = false;
     bool wordLookAlike_ = false;
@@ -272,6 +339,8 @@ private:
     std::array<std::uint64_t, 4> joinerScripts_{};
     std::uint16_t latin_ = 0;     // bit of Latn in the script sets
     std::uint16_t latinSet_ = 0;  // the script set of the ASCII letters
+    bool confusable_ = false;     // the confusable class is asked for
+    bool plainAbove_ = false;     // confusable or not, but nonascii is not asked for
     std::uint16_t hani_ = 0;
 };
 
