@@ -219,22 +219,28 @@ private:
                 ++wordNonAscii_;
                 wordLookAlike_ = wordLookAlike_ && (inf.flags & kSkeletonFlag) != 0;
             } else {
-                // A word starts here unless ASCII letters or digits come
-                // right before it.
-                if (index_ != lineStart_) {
-                    const CodePoint b = ring_[(index_ - 1) % kRing];
-                    if (b < 0x80 && kAsciiKind[static_cast<std::size_t>(b)] != kBreak) return false;
+                // A word starts here, with the ASCII letters and digits right
+                // before it.
+                std::uint64_t before = 0;
+                bool letter = false;
+                while (before < index_ - lineStart_) {
+                    const CodePoint b = ring_[(index_ - 1 - before) % kRing];
+                    if (b >= 0x80 || kAsciiKind[static_cast<std::size_t>(b)] == kBreak) break;
+                    letter = letter || b > '9';
+                    if (++before >= kMaxWord) return false;
                 }
+                if (letter && inf.set != 0 && inf.set != latinSet_) return false;
+                const std::uint64_t first = index_ - before;
                 state_ = kWordOpen;
-                wordStart_ = {line_, index_ - lineStart_ + 1, start_ + index_ * asciiUnit_ + extra_, index_};
-                wordLen_ = 1;
+                wordStart_ = {line_, first - lineStart_ + 1, start_ + first * asciiUnit_ + extra_, first};
+                wordLen_ = static_cast<std::uint32_t>(before + 1);
                 wordNonAscii_ = 1;
-                wordAscii_ = false;
+                wordAscii_ = before > 0;
                 wordLookAlike_ = (inf.flags & kSkeletonFlag) != 0;
                 wordGivenUp_ = false;
                 wordEmptied_ = false;
                 wordSplit_ = false;
-                wordSet_ = inf.set;
+                wordSet_ = letter ? latinSet_ : inf.set;
             }
         } else if (state_ == kWordOpen) {
             if ((inf.flags & kWordFlag) == 0) {
