@@ -126,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     scan::Source source(scan::testing::reads(bytes, feed, failAtEnd ? EIO : 0), name, capacity);
     std::vector<CodePoint> got;
-    const scan::ReaderResult result = scan::Reader(source, name, request.given, [&](CodePoint c) { got.push_back(c); });
+    const scan::ReadResult result =
+        scan::readInput(source, name, request.given, [&](CodePoint c) { got.push_back(c); });
 
     if (result.label != want.label) mismatch("label", want.label, result.label);
     // A mark overrides a request for another encoding, and only then.

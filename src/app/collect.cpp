@@ -26,44 +26,44 @@ private:
 };
 
 // Decodes one input under `name` and appends it to the run's inputs.
-Status decodeInput(scan::Source& source, std::string name, const CollectRequest& request, report::RunInputs& out,
+Status decodeInput(scan::Source& source, std::string name, const CollectRequest& request, scan::RunInputs& out,
                    const OverrideNotice& notice) {
-    report::inputSource input;
-    input.Name = std::move(name);
-    report::CodePointCounts& counts = out.counts;
+    scan::InputSource input;
+    input.name = std::move(name);
+    scan::CodePointCounts& counts = out.counts;
     std::uint64_t n = 0;
-    scan::ReaderResult result;
+    scan::ReadResult result;
     if (request.keepSequences) {
-        report::CodePointSequence& seq = input.CodePoints;
-        result = scan::Reader(source, input.Name, request.encoding, [&](CodePoint c) -> Status {
+        scan::CodePointSequence& seq = input.sequence;
+        result = scan::readInput(source, input.name, request.encoding, [&](CodePoint c) -> Status {
             counts.add(c);
             seq.push(c);
             ++n;
             return {};
         });
     } else {
-        result = scan::Reader(source, input.Name, request.encoding, [&](CodePoint c) -> Status {
+        result = scan::readInput(source, input.name, request.encoding, [&](CodePoint c) -> Status {
             counts.add(c);
             ++n;
             return {};
         });
     }
     if (!result.status) return result.status;
-    if (!result.overridden.empty()) notice(input.Name, result.label, result.overridden);
-    input.Encoding = result.label;
-    input.count = n;
+    if (!result.overridden.empty()) notice(input.name, result.label, result.overridden);
+    input.encoding = result.label;
+    input.codePointCount = n;
     out.sources.push_back(std::move(input));
     return {};
 }
 
-Status decodeStdin(const CollectRequest& request, report::RunInputs& out, const OverrideNotice& notice) {
+Status decodeStdin(const CollectRequest& request, scan::RunInputs& out, const OverrideNotice& notice) {
     scan::Source source(request.stdinFd, "/dev/stdin");
     return decodeInput(source, "-", request, out, notice);
 }
 
 }  // namespace
 
-Status collect(const CollectRequest& request, report::RunInputs& out, const OverrideNotice& notice) {
+Status collect(const CollectRequest& request, scan::RunInputs& out, const OverrideNotice& notice) {
     out.sequencesKept = request.keepSequences;
     if (request.names.empty()) return decodeStdin(request, out, notice);
     for (const std::string& name : request.names) {

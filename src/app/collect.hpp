@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/error.hpp"
-#include "report/results.hpp"
+#include "scan/inputs.hpp"
 
 namespace tallix::app {
 
@@ -25,6 +25,6 @@ struct CollectRequest {
 };
 
 // Stops at the first input that cannot be opened, read or decoded.
-Status collect(const CollectRequest& request, report::RunInputs& out, const OverrideNotice& notice);
+Status collect(const CollectRequest& request, scan::RunInputs& out, const OverrideNotice& notice);
 
 }  // namespace tallix::app

@@ -4,7 +4,7 @@
 #include "text/quote.hpp"
 #include "text/utf8.hpp"
 #include "text/writer.hpp"
-#include "ucd/category.hpp"
+#include "ucd/single.hpp"
 
 namespace tallix::app {
 namespace {
@@ -25,7 +25,7 @@ std::string valueText(const Attr& a) {
 
 void appendMaybeQuoted(std::string& out, std::string_view text) {
     if (needsQuoting(text))
-        out += text::quote(text);
+        out += text::quote(text, ucd::isPrintable);
     else
         out += text;
 }
@@ -59,7 +59,7 @@ bool needsQuoting(std::string_view s) {
         // Every white-space character beyond ASCII is a separator or a
         // control, so the printable test catches those too.
         const CodePoint c = step.codePoint;
-        if (c == 0xFFFD || !ucd::category::IsPrintable(c)) return true;
+        if (c == 0xFFFD || !ucd::isPrintable(c)) return true;
         s.remove_prefix(static_cast<std::size_t>(step.length));
     }
     return false;
@@ -80,7 +80,7 @@ std::string formatConsoleLine(Level level, std::string_view message, std::span<c
         out += ' ';
         colour(out, "95", a.key);
         out += '=';
-        colour(out, "94", text::quote(valueText(a)));
+        colour(out, "94", text::quote(valueText(a), ucd::isPrintable));
     }
     out += '\n';
     return out;

@@ -14,11 +14,11 @@ namespace tallix::report {
 // A JSON string: UTF-8 as is, '"' and '\' escaped, controls and
 // U+2028/U+2029 as escapes, every byte that is not valid UTF-8 as U+FFFD.
 void writeJSONString(text::Writer& out, std::string_view s);
-void writeJSONRecord(text::Writer& out, const charRecord& r);
+void writeJSONRecord(text::Writer& out, const CharRecord& r);
 
 // Each writes the whole document and a line feed, and answers the first
 // failed write.
-Status writeJSON(text::Writer& out, const aggregateResult& doc);
-Status writeJSON(text::Writer& out, const detailResult& doc);
+Status writeJSON(text::Writer& out, const AggregateResult& doc);
+Status writeJSON(text::Writer& out, const DetailResult& doc);
 
 }  // namespace tallix::report

@@ -22,7 +22,7 @@
 
 namespace tallix::scan {
 
-enum class ByteOrder { big, little };
+enum class ByteOrder { Big, Little };
 
 // "NAME: read at byte N: read PATH: reason"
 Error readError(std::string_view name, std::int64_t offset, const Error& cause);
@@ -134,7 +134,7 @@ inline Result<std::optional<std::uint16_t>> readUint16(Source& src, std::string_
         return std::unexpected(decodeError(name, "truncated UTF-16", offset));
     }
     const unsigned char* p = src.data();
-    const auto unit = static_cast<std::uint16_t>(order == ByteOrder::big ? (p[0] << 8) | p[1] : (p[1] << 8) | p[0]);
+    const auto unit = static_cast<std::uint16_t>(order == ByteOrder::Big ? (p[0] << 8) | p[1] : (p[1] << 8) | p[0]);
     src.consume(2);
     return unit;
 }
@@ -180,7 +180,7 @@ Status readUTF32(Source& src, std::string_view name, std::int64_t start, ByteOrd
         }
         const unsigned char* p = src.data();
         const std::uint32_t v =
-            order == ByteOrder::big
+            order == ByteOrder::Big
                 ? (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3]
                 : (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
         if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) {

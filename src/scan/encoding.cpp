@@ -5,12 +5,13 @@
 #include "text/quote.hpp"
 #include "text/utf8.hpp"
 #include "ucd/binprop.hpp"
+#include "ucd/single.hpp"
 
 namespace tallix::scan {
 
 namespace {
 
-bool isWhiteSpace(CodePoint c) { return ucd::binprop::Has(c, "White_Space"); }
+bool isWhiteSpace(CodePoint c) { return ucd::binprop::has(c, "White_Space"); }
 
 // Drops leading white space; answers false when none was left to drop.
 bool dropLeadingSpace(std::string_view& s) {
@@ -41,7 +42,7 @@ bool dropTrailingSpace(std::string_view& s) {
 
 }  // namespace
 
-Result<std::string> NormalizeEncoding(std::string_view value) {
+Result<std::string> normalizeEncoding(std::string_view value) {
     if (value.empty()) return std::string();
 
     std::string_view trimmed = value;
@@ -67,10 +68,10 @@ Result<std::string> NormalizeEncoding(std::string_view value) {
         if (reduced == form) return std::string(label);
     }
     if (reduced == "utf16" || reduced == "utf32") {
-        return fail("encoding " + text::quote(value) + " is ambiguous; use " + std::string(kUTF16LE) + ", " +
-                    std::string(kUTF16BE) + ", " + std::string(kUTF32LE) + ", or " + std::string(kUTF32BE));
+        return fail("encoding " + text::quote(value, ucd::isPrintable) + " is ambiguous; use " + std::string(kUTF16LE) +
+                    ", " + std::string(kUTF16BE) + ", " + std::string(kUTF32LE) + ", or " + std::string(kUTF32BE));
     }
-    return fail("unknown encoding " + text::quote(value) + " (want " + std::string(kUTF8) + ", " +
+    return fail("unknown encoding " + text::quote(value, ucd::isPrintable) + " (want " + std::string(kUTF8) + ", " +
                 std::string(kUTF16LE) + ", " + std::string(kUTF16BE) + ", " + std::string(kUTF32LE) + ", or " +
                 std::string(kUTF32BE) + ")");
 }

@@ -21,6 +21,6 @@ inline constexpr std::string_view kUTF32BE = "UTF-32BE";
 // ("utf_8", " Utf-16-LE "). An empty value means that no encoding was
 // requested and answers "". Refuses the byte-order-less "UTF-16"/"UTF-32"
 // as ambiguous, and every other name as unknown.
-Result<std::string> NormalizeEncoding(std::string_view value);
+Result<std::string> normalizeEncoding(std::string_view value);
 
 }  // namespace tallix::scan

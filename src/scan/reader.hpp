@@ -24,7 +24,7 @@ struct BOM {
 // marks are tested first, so FF FE 00 00 is UTF-32LE, not UTF-16LE.
 BOM detectBOM(Source& src);
 
-struct ReaderResult {
+struct ReadResult {
     // The encoding the input was decoded with; empty when the requested
     // encoding was refused.
     std::string_view label;
@@ -34,12 +34,12 @@ struct ReaderResult {
 };
 
 // Decodes one input from its first byte. `requestedEncoding` is any spelling
-// NormalizeEncoding accepts, or empty; it decides inputs without a mark, and
+// normalizeEncoding accepts, or empty; it decides inputs without a mark, and
 // a mark always wins over it. `name` names the input in messages.
 template <class Sink>
-ReaderResult Reader(Source& src, std::string_view name, std::string_view requestedEncoding, Sink&& sink) {
-    ReaderResult result;
-    auto requested = NormalizeEncoding(requestedEncoding);
+ReadResult readInput(Source& src, std::string_view name, std::string_view requestedEncoding, Sink&& sink) {
+    ReadResult result;
+    auto requested = normalizeEncoding(requestedEncoding);
     if (!requested) {
         result.status = std::unexpected(std::move(requested.error()));
         return result;
@@ -62,13 +62,13 @@ ReaderResult Reader(Source& src, std::string_view name, std::string_view request
 
     const std::int64_t start = bom.length;
     if (result.label == kUTF32BE) {
-        result.status = readUTF32(src, name, start, ByteOrder::big, sink);
+        result.status = readUTF32(src, name, start, ByteOrder::Big, sink);
     } else if (result.label == kUTF32LE) {
-        result.status = readUTF32(src, name, start, ByteOrder::little, sink);
+        result.status = readUTF32(src, name, start, ByteOrder::Little, sink);
     } else if (result.label == kUTF16BE) {
-        result.status = readUTF16(src, name, start, ByteOrder::big, sink);
+        result.status = readUTF16(src, name, start, ByteOrder::Big, sink);
     } else if (result.label == kUTF16LE) {
-        result.status = readUTF16(src, name, start, ByteOrder::little, sink);
+        result.status = readUTF16(src, name, start, ByteOrder::Little, sink);
     } else {
         result.status = readUTF8(src, name, start, sink);
     }

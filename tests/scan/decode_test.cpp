@@ -39,7 +39,7 @@ struct Outcome {
 
 Outcome read(Source& src, std::string_view name, std::string_view requested) {
     Outcome o;
-    ReaderResult r = Reader(src, name, requested, [&](CodePoint c) -> Status {
+    ReadResult r = readInput(src, name, requested, [&](CodePoint c) -> Status {
         o.codePoints.push_back(c);
         return {};
     });
@@ -276,7 +276,7 @@ TEST(Reader, SinkErrorStopsDecoding) {
         SCOPED_TRACE(requested);
         Source src(reads(bytes, feeds()[0]), "in");
         int calls = 0;
-        ReaderResult r = Reader(src, "in", requested, [&](CodePoint) -> Status {
+        ReadResult r = readInput(src, "in", requested, [&](CodePoint) -> Status {
             if (++calls == 2) return fail("full");
             return {};
         });

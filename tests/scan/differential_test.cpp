@@ -45,7 +45,7 @@ TEST(Differential, ReaderAgainstReference) {
         const reference::Decoded want = reference::read("in", bytes, requested);
         Source src(testing::reads(bytes, feed), "in", feed.capacity);
         std::vector<CodePoint> got;
-        const ReaderResult r = Reader(src, "in", requested, [&](CodePoint c) { got.push_back(c); });
+        const ReadResult r = readInput(src, "in", requested, [&](CodePoint c) { got.push_back(c); });
 
         SCOPED_TRACE("iteration " + std::to_string(iter));
         ASSERT_EQ(r.label, want.label);
