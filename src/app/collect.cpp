@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
+#include <type_traits>
 
 #include "scan/reader.hpp"
 
@@ -32,25 +33,21 @@ Status decodeInput(scan::Source& source, std::string name, const CollectRequest&
     input.name = std::move(name);
     scan::CodePointCounts& counts = out.counts;
     std::uint64_t n = 0;
-    scan::ReadResult result;
-    if (request.keepSequences) {
-        scan::CodePointSequence& seq = input.sequence;
-        result = scan::readInput(source, input.name, request.encoding, [&](CodePoint c) -> Status {
+    scan::CodePointSequence& seq = input.sequence;
+    // One decoder instance per choice, so that keeping the sequence costs
+    // nothing when it is not kept.
+    auto decode = [&]<bool kKeep>(std::bool_constant<kKeep>) {
+        return scan::readInput(source, input.name, request.encoding, [&](CodePoint c) -> Status {
             counts.add(c);
-            seq.push(c);
+            if constexpr (kKeep) seq.push(c);
             ++n;
             return {};
         });
-    } else {
-        result = scan::readInput(source, input.name, request.encoding, [&](CodePoint c) -> Status {
-            counts.add(c);
-            ++n;
-            return {};
-        });
-    }
+    };
+    const scan::ReadResult result = request.keepSequences ? decode(std::true_type{}) : decode(std::false_type{});
     if (!result.status) return result.status;
-    if (!result.overridden.empty()) notice(input.name, result.label, result.overridden);
-    input.encoding = result.label;
+    if (result.overridden) notice(input.name, scan::label(result.encoding), scan::label(*result.overridden));
+    input.encoding = result.encoding;
     input.codePointCount = n;
     out.sources.push_back(std::move(input));
     return {};

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/error.hpp"
+#include "scan/encoding.hpp"
 #include "scan/inputs.hpp"
 
 namespace tallix::app {
@@ -19,8 +21,8 @@ using OverrideNotice = std::function<void(std::string_view source, std::string_v
 
 struct CollectRequest {
     int stdinFd = 0;
-    std::vector<std::string> names;  // file names; none means standard input
-    std::string encoding;            // canonical name, empty when none was requested
+    std::vector<std::string> names;          // file names; none means standard input
+    std::optional<scan::Encoding> encoding;  // none when none was requested
     bool keepSequences = false;
 };
 

@@ -34,7 +34,7 @@ Status writeReport(const Options& options, const scan::RunInputs& inputs, const 
 }  // namespace
 
 int runInputsAndReport(const Options& options, const std::vector<std::string>& files, const RunIO& io, Logger& log) {
-    Result<std::string> encoding = scan::normalizeEncoding(options.Encoding);
+    Result<std::optional<scan::Encoding>> encoding = scan::parseEncoding(options.Encoding);
     if (!encoding) {
         log.error(encoding.error().text());
         return 1;

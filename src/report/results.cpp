@@ -17,9 +17,9 @@ std::pair<std::string, std::optional<TextMap>> encodingSummary(const std::vector
     if (sources.empty()) return {"", std::nullopt};
     bool same = true;
     for (const auto& s : sources) same = same && s.encoding == sources.front().encoding;
-    if (same) return {std::string(sources.front().encoding), std::nullopt};
+    if (same) return {std::string(scan::label(sources.front().encoding)), std::nullopt};
     TextMap map;
-    for (const auto& s : sources) map.insert_or_assign(s.name, std::string(s.encoding));
+    for (const auto& s : sources) map.insert_or_assign(s.name, std::string(scan::label(s.encoding)));
     return {"", std::move(map)};
 }
 
@@ -89,7 +89,7 @@ DetailResult buildDetail(const scan::RunInputs& inputs, const ucd::age::Tracker&
     for (const auto& s : inputs.sources) {
         DetailGroup g;
         g.name = s.name;
-        g.encoding = s.encoding;
+        g.encoding = scan::label(s.encoding);
         g.count = s.codePointCount;
         if (inputs.sequencesKept) {
             g.sequence = &s.sequence;

@@ -9,16 +9,17 @@
 #include <vector>
 
 #include "scan/counts.hpp"
+#include "scan/encoding.hpp"
 #include "scan/sequence.hpp"
 
 namespace tallix::scan {
 
 // One decoded input.
 struct InputSource {
-    std::string name;                // path as given, or "-"
-    std::string_view encoding;       // the canonical label it was decoded with
+    std::string name;                    // path as given, or "-"
+    Encoding encoding = Encoding::Utf8;  // the encoding it was decoded with
     std::uint64_t codePointCount = 0;
-    CodePointSequence sequence;      // kept only when every character is reported
+    CodePointSequence sequence;  // kept only when every character is reported
 };
 
 struct RunInputs {

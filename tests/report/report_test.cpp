@@ -159,7 +159,7 @@ TEST(EncodingSummary, SharedLabelOrMapByName) {
     auto source = [](std::string name, std::string_view enc) {
         scan::InputSource s;
         s.name = std::move(name);
-        s.encoding = enc;
+        s.encoding = **scan::parseEncoding(enc);
         return s;
     };
     std::vector<scan::InputSource> none;
@@ -263,7 +263,7 @@ TEST(Aggregate, WeightedCountsEqualObservingInOrder) {
         scan::RunInputs inputs;
         scan::InputSource src;
         src.name = "-";
-        src.encoding = "UTF-8";
+        src.encoding = scan::Encoding::Utf8;
         src.codePointCount = cps.size();
         inputs.sources.push_back(std::move(src));
         for (CodePoint c : cps) inputs.counts.add(c);
@@ -297,7 +297,7 @@ TEST(Aggregate, OmissionRules) {
     scan::RunInputs inputs;
     scan::InputSource empty;
     empty.name = "-";
-    empty.encoding = "UTF-8";
+    empty.encoding = scan::Encoding::Utf8;
     inputs.sources.push_back(std::move(empty));
     const ucd::age::Tracker none = trackAges(inputs.counts);
     const AggregateResult doc = buildAggregate(inputs, none);
