@@ -82,7 +82,11 @@ TEST(FilesFrom, NamesSeparatedByNul) {
     const Case cases[] = {
         // An empty list reads nothing, not standard input.
         {{"--json", "--files0-from=-"}, "", "{\"chars\":0}\n", "", 0},
-        {{"--files0-from=-"}, std::string("a\0\0b", 4), "", "level=ERROR msg=\"-: empty file name at position 2\"\n", 1},
+        {{"--files0-from=-"},
+         std::string("a\0\0b", 4),
+         "",
+         "level=ERROR msg=\"-: empty file name at position 2\"\n",
+         1},
         {{"--files0-from=-"}, std::string("\0", 1), "", "level=ERROR msg=\"-: empty file name at position 1\"\n", 1},
         {{"--files0-from=-"},
          std::string("-\0", 2),
@@ -127,8 +131,8 @@ TEST(PerFile, EachInputThenTheTotal) {
     const auto line = [](const std::string& s) { return s.substr(0, s.size() - 1); };
     expectResult(runIn(f, {"--per-file", "--json", "a.txt", "b.txt"}),
                  "{\"files\":[" + withFirstMember(line(aj.out), "\"name\":\"a.txt\"") + "," +
-                     withFirstMember(line(bj.out), "\"name\":\"b.txt\"") + "],\"total\":" + totalj.out.substr(0, totalj.out.size() - 1) +
-                     "}\n",
+                     withFirstMember(line(bj.out), "\"name\":\"b.txt\"") +
+                     "],\"total\":" + totalj.out.substr(0, totalj.out.size() - 1) + "}\n",
                  "", 0, "json");
     expectResult(runIn(f, {"--per-file", "--json"}, ""),
                  "{\"files\":[{\"name\":\"-\",\"chars\":0}],\"total\":{\"chars\":0}}\n", "", 0, "empty stdin");
@@ -156,15 +160,12 @@ TEST(WiderEncoding, WarnsOfUtf16AndUtf32ReadAsUtf8) {
         std::string bytes;
         std::string err;
     } cases[] = {
-        {widen(2, false),
-         "level=WARN msg=\"input looks like UTF-16LE; use --encoding\" source=- nuls=" + n + "\n"},
+        {widen(2, false), "level=WARN msg=\"input looks like UTF-16LE; use --encoding\" source=- nuls=" + n + "\n"},
         {widen(2, true), "level=WARN msg=\"input looks like UTF-16BE; use --encoding\" source=- nuls=" + n + "\n"},
-        {widen(4, false),
-         "level=WARN msg=\"input looks like UTF-32LE; use --encoding\" source=- nuls=" + std::to_string(3 * text.size()) +
-             "\n"},
-        {widen(4, true),
-         "level=WARN msg=\"input looks like UTF-32BE; use --encoding\" source=- nuls=" + std::to_string(3 * text.size()) +
-             "\n"},
+        {widen(4, false), "level=WARN msg=\"input looks like UTF-32LE; use --encoding\" source=- nuls=" +
+                              std::to_string(3 * text.size()) + "\n"},
+        {widen(4, true), "level=WARN msg=\"input looks like UTF-32BE; use --encoding\" source=- nuls=" +
+                             std::to_string(3 * text.size()) + "\n"},
         // NULs without the pattern, too few NULs, or a byte-order mark: no hint.
         {std::string("ab\0\0cd\0\0", 8), ""},
         {text + std::string("\0", 1), ""},
@@ -193,11 +194,15 @@ TEST(DecodingErrors, SayWhereTheBadBytesAre) {
          std::string("a\0\n\0b\0\x00\xDC", 8),
          "-: invalid UTF-16 at byte 6\" line=2 column=2 bytes=00dc"},
         {{}, std::string("\xFE\xFF\0a\xD8\x00\0b", 8), "-: invalid UTF-16 at byte 4\" line=1 column=2 bytes=d8000062"},
-        {{"--encoding=UTF-16BE"}, std::string("\0a\xD8\x3D", 4), "-: truncated UTF-16 surrogate at byte 2\" line=1 column=2 bytes=d83d"},
+        {{"--encoding=UTF-16BE"},
+         std::string("\0a\xD8\x3D", 4),
+         "-: truncated UTF-16 surrogate at byte 2\" line=1 column=2 bytes=d83d"},
         {{"--encoding=UTF-32LE"},
          std::string("\r\0\0\0\n\0\0\0\0\0\x11\0", 12),
          "-: invalid UTF-32 at byte 8\" line=2 column=1 bytes=00001100"},
-        {{"--encoding=UTF-32BE"}, std::string("\0\0\0a\0\0", 6), "-: truncated UTF-32 at byte 4\" line=1 column=2 bytes=0000"},
+        {{"--encoding=UTF-32BE"},
+         std::string("\0\0\0a\0\0", 6),
+         "-: truncated UTF-32 at byte 4\" line=1 column=2 bytes=0000"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
