@@ -83,7 +83,8 @@ private:
             return wrong("leading zero");
         }
         std::uint64_t v = 0;
-        const std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0);
+        const std::uint64_t limit =
+            static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0);
         while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') {
             const auto d = static_cast<std::uint64_t>(s_[i_] - '0');
             if (v > (limit - d) / 10) {

@@ -20,8 +20,9 @@ RunResult runIn(const Files& f, std::vector<std::string> args, std::string stdin
 // UTF-8 text drawn from a small palette: ASCII, Latin, Greek, CJK, emoji,
 // a combining mark, line ends and an unassigned code point.
 std::string randomText(std::mt19937& rng, std::size_t length) {
-    static const char* const kPalette[] = {"a", "Z", " ", "\n", "\r\n", "\xC3\xA9", "\xCE\xA9", "\xE4\xB8\xAD",
-                                           "\xF0\x9F\x98\x80", "\xCC\x81", "\xCD\xB8", "7"};
+    static const char* const kPalette[] = {
+        "a",        "Z",        " ", "\n", "\r\n", "\xC3\xA9", "\xCE\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80",
+        "\xCC\x81", "\xCD\xB8", "7"};
     std::string out;
     for (std::size_t i = 0; i < length; ++i) {
         out += kPalette[std::uniform_int_distribution<std::size_t>(0, std::size(kPalette) - 1)(rng)];
@@ -66,8 +67,8 @@ TEST(Partial, ShardsMergeToTheSingleRun) {
         regrouped.insert(regrouped.end(), partials.begin() + static_cast<std::ptrdiff_t>((partials.size() + 1) / 2),
                          partials.end());
 
-        for (const std::vector<std::string>& mode : {std::vector<std::string>{}, {"--json"}, {"--per-file"},
-                                                     {"--per-file", "--json"}}) {
+        for (const std::vector<std::string>& mode :
+             {std::vector<std::string>{}, {"--json"}, {"--per-file"}, {"--per-file", "--json"}}) {
             std::vector<std::string> single = mode;
             single.insert(single.end(), names.begin(), names.end());
             const RunResult want = runIn(f, single);
@@ -113,7 +114,8 @@ TEST(Partial, RefusesWhatItCannotMerge) {
          "doc.json: partial format 2 is not supported (this tallix reads format 1)"},
         {R"({"tallix":"partial","format":1,"unicode":"17.0.0","inputs":[]})",
          "doc.json: partial made with Unicode 17.0.0 tables; these are Unicode 18.0.0"},
-        {"{\"encoding\":\"UTF-8\"}", "doc.json: not a tallix partial document: no \\\"tallix\\\":\\\"partial\\\" member"},
+        {"{\"encoding\":\"UTF-8\"}",
+         "doc.json: not a tallix partial document: no \\\"tallix\\\":\\\"partial\\\" member"},
         {"[1, 2", "doc.json: not a tallix partial document: unterminated array at byte 5"},
         {head + "[{\"name\":\"a\",\"encoding\":\"UTF-8\",\"code_points\":2,\"counts\":[[65,1]]}]}",
          "doc.json: not a tallix partial document: input 1's counts do not add up to its code points"},
@@ -130,7 +132,8 @@ TEST(Partial, RefusesWhatItCannotMerge) {
         EXPECT_EQ(r.status, 1) << c.err;
     }
     const RunResult missing = runIn(f, {"--merge", "gone.json"});
-    EXPECT_EQ(missing.err, "level=ERROR msg=\"open failed: path gone.json: open gone.json: No such file or directory\"\n");
+    EXPECT_EQ(missing.err,
+              "level=ERROR msg=\"open failed: path gone.json: open gone.json: No such file or directory\"\n");
     EXPECT_EQ(runIn(f, {"--merge", "--details"}).err, "flag `--merge' cannot be combined with flag `--details'\n");
 }
 
