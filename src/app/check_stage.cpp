@@ -25,13 +25,12 @@ namespace {
 // and answers its result; `where()` tells the position decoding had got to,
 // for the attributes of a decoding error.
 template <class Decode, class Where>
-Status readOne(scan::Source& source, const std::string& name, const std::string& encoding, Logger& log, Decode&& decode,
-               Where&& where) {
-    // The label the reader will settle on, for the byte offsets.
-    const scan::BOM bom = scan::detectBOM(source);
-    std::string_view label = bom.label;
-    if (bom.length == 0 && !encoding.empty()) label = encoding;
-    scan::ReaderResult result = decode(source, name, static_cast<std::uint64_t>(bom.length), label);
+Status readOne(scan::Source& source, const std::string& name, std::optional<scan::Encoding> encoding, Logger& log,
+               Decode&& decode, Where&& where) {
+    // The encoding the reader will settle on, for the byte offsets.
+    const scan::ByteOrderMark bom = scan::detectByteOrderMark(source);
+    const scan::Encoding settled = bom.length > 0 || !encoding ? bom.encoding : *encoding;
+    scan::ReadResult result = decode(source, name, static_cast<std::uint64_t>(bom.length), scan::label(settled));
     if (!result.status) {
         Error e = std::move(result.status.error());
         if (!e.details().empty()) {
@@ -44,9 +43,10 @@ Status readOne(scan::Source& source, const std::string& name, const std::string&
         }
         return std::unexpected(std::move(e));
     }
-    if (!result.overridden.empty()) {
-        log.warn("BOM overrides --encoding",
-                 {{"source", name}, {"bom", result.label}, {"encoding", result.overridden}});
+    if (result.overridden) {
+        log.warn(
+            "BOM overrides --encoding",
+            {{"source", name}, {"bom", scan::label(result.encoding)}, {"encoding", scan::label(*result.overridden)}});
     }
     return {};
 }
@@ -105,7 +105,7 @@ int runCheck(const Options& options, const CheckInputs& inputs, const RunIO& io,
     check::OutputConfig outConfig;
     outConfig.form = options.Sarif ? check::Form::Sarif : options.JSON ? check::Form::Json : check::Form::Text;
     outConfig.color = colourOn(options, io.out);
-    outConfig.toolVersion = version::builtSettings().Version;
+    outConfig.toolVersion = version::builtSettings().version;
     std::unique_ptr<check::Output> output = check::makeOutput(out, outConfig);
     check::Checker checker({options.CheckClasses, options.Allow, outConfig.form == check::Form::Text}, *output);
 
@@ -118,7 +118,7 @@ int runCheck(const Options& options, const CheckInputs& inputs, const RunIO& io,
             output->input(name);
             checker.begin(label, start);
             check::Checker::Batch batch(checker);
-            scan::ReaderResult r = scan::Reader(source, name, inputs.encoding, [&](CodePoint c) { batch(c); });
+            scan::ReadResult r = scan::readInput(source, name, inputs.encoding, [&](CodePoint c) { batch(c); });
             batch.flush();
             stopped = checker.where();
             // What was found before a decoding error is reported too.
@@ -151,7 +151,7 @@ int runInventory(const Options& options, const CheckInputs& inputs, const RunIO&
         options, inputs, io, log, out,
         [&](scan::Source& source, const std::string& name, std::uint64_t start, std::string_view label) {
             inventory.begin(name, label, start);
-            return scan::Reader(source, name, inputs.encoding, [&](CodePoint c) { inventory.feed(c); });
+            return scan::readInput(source, name, inputs.encoding, [&](CodePoint c) { inventory.feed(c); });
         },
         [&] { return inventory.where(); });
     if (!read) {

@@ -283,6 +283,9 @@ private:
             case OptionId::Json: result_.options.JSON = true; break;
             case OptionId::KeepGoing: result_.options.keepGoing = true; break;
             case OptionId::PerFile: result_.options.perFile = true; break;
+            case OptionId::Partial: result_.options.partial = true; break;
+            case OptionId::Merge: result_.options.merge = true; break;
+            case OptionId::NoProgress: result_.options.noProgress = true; break;
             case OptionId::HelpShort:
             case OptionId::Help:
                 result_.outcome = ParseResult::Outcome::Help;
@@ -370,16 +373,23 @@ private:
         if (o.filesFromGiven && !result_.files.empty()) {
             fail("file operand `" + result_.files.front() + "' cannot be combined with flag `" +
                  rendered(optionDef(OptionId::FilesFrom)) + "'");
-        } else if (o.perFile && o.Details) {
-            clash(OptionId::PerFile, OptionId::Details);
+        } else if (o.Details && (o.perFile || o.partial || o.merge)) {
+            const OptionId other = o.perFile ? OptionId::PerFile : o.partial ? OptionId::Partial : OptionId::Merge;
+            fail("flag `" + rendered(optionDef(other)) + "' cannot be combined with flag `" +
+                 rendered(optionDef(OptionId::Details)) + "'");
         } else if (o.Sarif && o.JSON) {
             clash(OptionId::Sarif, OptionId::Json);
-        } else if (o.Check && (o.Details || o.Inventory || o.perFile)) {
+        } else if (o.Check && (o.Details || o.Inventory || o.perFile || o.partial || o.merge)) {
             clash(OptionId::Check, o.Details     ? OptionId::Details
                                    : o.Inventory ? OptionId::Inventory
-                                                 : OptionId::PerFile);
-        } else if (o.Inventory && (o.Details || o.perFile)) {
-            clash(OptionId::Inventory, o.Details ? OptionId::Details : OptionId::PerFile);
+                                   : o.perFile   ? OptionId::PerFile
+                                   : o.partial   ? OptionId::Partial
+                                                 : OptionId::Merge);
+        } else if (o.Inventory && (o.Details || o.perFile || o.partial || o.merge)) {
+            clash(OptionId::Inventory, o.Details   ? OptionId::Details
+                                       : o.perFile ? OptionId::PerFile
+                                       : o.partial ? OptionId::Partial
+                                                   : OptionId::Merge);
         }
     }
 

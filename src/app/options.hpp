@@ -33,6 +33,9 @@ struct Options {
     bool filesFromGiven = false;
     std::string filesFrom;  // a file of NUL-separated input names, "-" for standard input
     ColorMode color = ColorMode::Auto;
+    bool partial = false;  // write the mergeable state instead of a report
+    bool merge = false;    // the inputs are partial documents to report as one run
+    bool noProgress = false;
     // The character check instead of the report (--check, --sarif, --allow).
     bool Check = false;
     check::ClassSet CheckClasses = check::kDefaultClasses;
@@ -61,6 +64,9 @@ enum class OptionId : std::uint8_t {
     FilesFrom,
     PerFile,
     Color,
+    Partial,
+    Merge,
+    NoProgress,
     Check,
     Allow,
     Sarif,
@@ -84,7 +90,7 @@ struct OptionDef {
 constexpr bool valueOptional(OptionId id) { return id == OptionId::Check; }
 
 // Every option, in help order within each group.
-inline constexpr std::array<OptionDef, 14> optionTable{{
+inline constexpr std::array<OptionDef, 17> optionTable{{
     {OptionId::Version, Group::Application, '\0', "version", "", "Show version and exit"},
     {OptionId::Details, Group::Application, '\0', "details", "", "Report properties for each character"},
     {OptionId::Json, Group::Application, '\0', "json", "", "Emit one JSON document on stdout"},
@@ -97,6 +103,9 @@ inline constexpr std::array<OptionDef, 14> optionTable{{
      "Read NUL-separated input names from F (- for stdin)"},
     {OptionId::PerFile, Group::Application, '\0', "per-file", "", "Report each input's aggregate, then the total"},
     {OptionId::Color, Group::Application, '\0', "color", "WHEN", "Colour diagnostics: auto, always or never"},
+    {OptionId::Partial, Group::Application, '\0', "partial", "", "Write the run's mergeable state, not a report"},
+    {OptionId::Merge, Group::Application, '\0', "merge", "", "Report partial documents (files or -) as one run"},
+    {OptionId::NoProgress, Group::Application, '\0', "no-progress", "", "Never show progress on a terminal"},
     {OptionId::Check, Group::Application, '\0', "check", "CLASSES",
      "Report where characters of these classes are (bidi, invisible, confusable, control, nonchar, "
      "unassigned; also private, bom, nonascii, or all) instead of the report; exit status 2 when any is found"},

@@ -7,6 +7,7 @@
 #include "app/log.hpp"
 #include "app/options.hpp"
 #include "app/run.hpp"
+#include "scan/encoding.hpp"
 
 namespace tallix::app {
 
@@ -19,7 +20,7 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
 struct CheckInputs {
     const std::vector<std::string>& names;
     bool none;
-    const std::string& encoding;
+    std::optional<scan::Encoding> encoding;  // as requested, when it was
 };
 
 // The inputs through the character check: its findings in the form the

@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "text/utf8.hpp"
-#include "ucd/category.hpp"
-#include "ucd/eaw.hpp"
 #include "ucd/range.hpp"
+#include "ucd/single.hpp"
 #include "ucd/tables/check.inc"
 #include "ucd/tables/variants.inc"
 
@@ -256,7 +255,7 @@ void Checker::slow(CodePoint c) {
                 const bool afterTag = prevCp_ >= 0xE0020 && prevCp_ <= 0xE007E;
                 fits = emojiBefore && (c == 0xE007F ? afterTag : (afterTag || prevCp_ == 0x1F3F4));
                 if (!fits) reason = Reason::NoSequence;
-            } else if (ucd::category::Category(c).label == "Zs") {
+            } else if (ucd::kCategory.lookup(c).label == "Zs") {
                 reason = Reason::Blank;
             }
             if (!fits) mask |= bit(Class::Invisible);
@@ -561,7 +560,7 @@ void Checker::buildContext(Entry& e) {
             if (c < 0x80) {
                 escape = c != '\t' && (c < 0x20 || c == 0x7F);
             } else {
-                escape = (info(c).flags & kShown) != 0 || !ucd::category::IsPrintable(c);
+                escape = (info(c).flags & kShown) != 0 || !ucd::isPrintable(c);
             }
         }
         if (escape) {
@@ -573,8 +572,8 @@ void Checker::buildContext(Entry& e) {
             ctx += static_cast<char>(c);
         } else {
             text::appendUTF8(ctx, c);
-            const std::string_view w = ucd::eaw::Width(c).label;
-            const std::string_view g = ucd::category::Category(c).label;
+            const std::string_view w = ucd::kEastAsianWidth.lookup(c).label;
+            const std::string_view g = ucd::kCategory.lookup(c).label;
             width = (w == "W" || w == "F") ? 2 : (g == "Mn" || g == "Me") ? 0 : 1;
         }
         if (k < col) {

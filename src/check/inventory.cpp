@@ -7,7 +7,7 @@
 #include "report/names.hpp"
 #include "report/record.hpp"
 #include "ucd/binprop.hpp"
-#include "ucd/eaw.hpp"
+#include "ucd/single.hpp"
 
 namespace tallix::check {
 
@@ -50,12 +50,12 @@ namespace {
 
 // The character itself when it shows as itself.
 std::string shown(CodePoint c) {
-    if (ucd::binprop::Has(c, "Default_Ignorable_Code_Point") || ucd::binprop::Has(c, "Bidi_Control")) return {};
+    if (ucd::binprop::has(c, "Default_Ignorable_Code_Point") || ucd::binprop::has(c, "Bidi_Control")) return {};
     return report::printableChar(c);
 }
 
 bool isWide(CodePoint c) {
-    const std::string_view w = ucd::eaw::Width(c).label;
+    const std::string_view w = ucd::kEastAsianWidth.lookup(c).label;
     return w == "W" || w == "F";
 }
 
@@ -69,13 +69,13 @@ void Inventory::writeText(text::Writer& out) const {
     std::vector<Line> lines;
     std::size_t wCount = 0, wCp = 0, wName = 0, wCat = 0, wScript = 0;
     for (const Row& r : rows()) {
-        const report::charRecord rec = report::charFromCodePoint(r.cp);
+        const report::CharRecord rec = report::makeRecord(r.cp);
         Line l{std::to_string(r.count),
-               rec.CP,
+               rec.cp,
                shown(r.cp),
                characterName(r.cp),
-               std::string(rec.Category),
-               std::string(rec.Script),
+               std::string(rec.category),
+               std::string(rec.script),
                report::shownName(names_[r.first.input]) + ":" + std::to_string(r.first.line) + ":" +
                    std::to_string(r.first.column),
                isWide(r.cp)};
@@ -111,13 +111,13 @@ void Inventory::writeJSON(text::Writer& out) const {
     out.put('[');
     bool first = true;
     for (const Row& r : rows()) {
-        const report::charRecord rec = report::charFromCodePoint(r.cp);
+        const report::CharRecord rec = report::makeRecord(r.cp);
         if (!first) out.put(',');
         first = false;
         out.put("{\"count\":");
         out.putInt(static_cast<std::int64_t>(r.count));
         out.put(",\"cp\":\"");
-        out.put(rec.CP);
+        out.put(rec.cp);
         out.put('"');
         if (const std::string ch = shown(r.cp); !ch.empty()) {
             out.put(",\"char\":");
@@ -126,9 +126,9 @@ void Inventory::writeJSON(text::Writer& out) const {
         out.put(",\"name\":");
         report::writeJSONString(out, characterName(r.cp));
         out.put(",\"category\":");
-        report::writeJSONString(out, rec.Category);
+        report::writeJSONString(out, rec.category);
         out.put(",\"script\":");
-        report::writeJSONString(out, rec.Script);
+        report::writeJSONString(out, rec.script);
         out.put(",\"file\":");
         report::writeJSONString(out, names_[r.first.input]);
         out.put(",\"line\":");

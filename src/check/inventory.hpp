@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "report/counts.hpp"
+#include "scan/counts.hpp"
 #include "text/writer.hpp"
 
 namespace tallix::check {
@@ -71,7 +71,7 @@ private:
     void noteFirst(CodePoint c);
     std::vector<Row> rows() const;
 
-    report::CodePointCounts counts_;
+    scan::CodePointCounts counts_;
     std::vector<bool> seen_;
     std::vector<std::pair<CodePoint, First>> firsts_;
     std::vector<std::string> names_;

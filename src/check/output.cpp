@@ -3,8 +3,8 @@
 #include "report/json.hpp"
 #include "report/names.hpp"
 #include "text/utf8.hpp"
-#include "ucd/category.hpp"
 #include "ucd/name.hpp"
+#include "ucd/single.hpp"
 
 namespace tallix::check {
 namespace {
@@ -187,9 +187,9 @@ std::unique_ptr<Output> makeOutput(text::Writer& out, const OutputConfig& config
 
 std::string characterName(CodePoint c) {
     std::string scratch;
-    const ucd::Lookup name = ucd::name::Name(c, scratch);
+    const ucd::Lookup name = ucd::name::lookup(c, scratch);
     if (name.found) return std::string(name.label);
-    const std::string_view gc = ucd::category::Category(c).label;
+    const std::string_view gc = ucd::kCategory.lookup(c).label;
     if (gc == "Co") return "<private-use>";
     if (gc == "Cs") return "<surrogate>";
     if ((c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE) return "<noncharacter>";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,9 +70,21 @@ std::vector<Finding> check(const std::string& bytes, ClassSet classes = kDefault
         "test", capacity);
     Collect sink;
     Checker checker({classes, {}, contexts}, sink);
-    const scan::BOM bom = scan::detectBOM(src);
-    checker.begin(bom.length > 0 || encoding.empty() ? bom.label : encoding, static_cast<std::uint64_t>(bom.length));
-    const scan::ReaderResult r = scan::Reader(src, "test", encoding, [&](CodePoint c) { checker.feed(c); });
+    const std::optional<scan::Encoding> requested = scan::parseEncoding(encoding).value();
+    const scan::ByteOrderMark bom = scan::detectByteOrderMark(src);
+    checker.begin(scan::label(bom.length > 0 || !requested ? bom.encoding : *requested),
+                  static_cast<std::uint64_t>(bom.length));
+    // Half the code points one at a time, half in batches.
+    Checker::Batch batch(checker);
+    const scan::ReadResult r = scan::readInput(src, "test", requested, [&](CodePoint c) {
+        if (c % 2 == 0) {
+            batch(c);
+        } else {
+            batch.flush();
+            checker.feed(c);
+        }
+    });
+    batch.flush();
     EXPECT_TRUE(r.status.has_value());
     checker.end();
     return sink.found;
