@@ -33,25 +33,39 @@ Status decodeInput(scan::Source& source, std::string name, const CollectRequest&
     report::CodePointCounts& counts = out.counts;
     std::uint64_t n = 0;
     scan::ReaderResult result;
-    if (request.keepSequences) {
-        report::CodePointSequence& seq = input.CodePoints;
+    // One decoding loop per combination of what is kept, so that each sink
+    // does only its own work.
+    auto read = [&](auto&& also) {
         result = scan::Reader(source, input.Name, request.encoding, [&](CodePoint c) -> Status {
             counts.add(c);
+            also(c);
+            ++n;
+            return {};
+        });
+    };
+    report::CodePointSequence& seq = input.CodePoints;
+    measure::Measures* measures = out.measuring.get();
+    if (request.keepSequences && measures != nullptr) {
+        read([&](CodePoint c) {
             seq.push(c);
-            ++n;
-            return {};
+            measures->add(c);
         });
+    } else if (request.keepSequences) {
+        read([&](CodePoint c) { seq.push(c); });
+    } else if (measures != nullptr) {
+        read([&](CodePoint c) { measures->add(c); });
     } else {
-        result = scan::Reader(source, input.Name, request.encoding, [&](CodePoint c) -> Status {
-            counts.add(c);
-            ++n;
-            return {};
-        });
+        read([](CodePoint) {});
     }
     if (!result.status) return result.status;
     if (!result.overridden.empty()) notice(input.Name, result.label, result.overridden);
     input.Encoding = result.label;
     input.count = n;
+    if (measures != nullptr) {
+        input.Measures = measures->finishInput(input.Name, source.bytesRead());
+        if (!out.measures) out.measures.emplace();
+        out.measures->merge(*input.Measures);
+    }
     out.sources.push_back(std::move(input));
     return {};
 }
@@ -65,6 +79,7 @@ Status decodeStdin(const CollectRequest& request, report::RunInputs& out, const 
 
 Status collect(const CollectRequest& request, report::RunInputs& out, const OverrideNotice& notice) {
     out.sequencesKept = request.keepSequences;
+    if (request.measure) out.measuring = std::make_unique<measure::Measures>();
     if (request.names.empty()) return decodeStdin(request, out, notice);
     for (const std::string& name : request.names) {
         if (name == "-") {

@@ -278,6 +278,7 @@ private:
             case OptionId::Version: result_.options.ShowVersion = true; break;
             case OptionId::Details: result_.options.Details = true; break;
             case OptionId::Json: result_.options.JSON = true; break;
+            case OptionId::Measure: result_.options.Measure = true; break;
             case OptionId::HelpShort:
             case OptionId::Help:
                 result_.outcome = ParseResult::Outcome::Help;

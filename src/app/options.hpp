@@ -19,6 +19,7 @@ struct Options {
     bool Details = false;
     bool JSON = false;
     std::string Encoding;  // as given; canonicalised by the input stage
+    bool Measure = false;
 };
 
 // How options are written. POSIX: "-h", "--help", "--encoding=NAME"; '/'
@@ -32,7 +33,7 @@ inline constexpr Style platformStyle = Style::Slash;
 inline constexpr Style platformStyle = Style::Posix;
 #endif
 
-enum class OptionId : std::uint8_t { Version, Details, Json, Encoding, HelpShort, Help };
+enum class OptionId : std::uint8_t { Version, Details, Json, Encoding, Measure, HelpShort, Help };
 enum class Group : std::uint8_t { Application, Help };
 
 struct OptionDef {
@@ -45,13 +46,16 @@ struct OptionDef {
 };
 
 // Every option, in help order within each group.
-inline constexpr std::array<OptionDef, 6> optionTable{{
+inline constexpr std::array<OptionDef, 7> optionTable{{
     {OptionId::Version, Group::Application, '\0', "version", "", "Show version and exit"},
     {OptionId::Details, Group::Application, '\0', "details", "", "Report properties for each character"},
     {OptionId::Json, Group::Application, '\0', "json", "", "Emit one JSON document on stdout"},
     {OptionId::Encoding, Group::Application, '\0', "encoding", "NAME",
      "Input encoding when no BOM (UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, UTF-32BE); "
      "BOM always wins if present"},
+    {OptionId::Measure, Group::Application, '\0', "measure", "",
+     "Add measures: bytes, code points, grapheme clusters, words, lines, display width, "
+     "and whether the text is in NFC, NFD, NFKC and NFKD"},
     {OptionId::HelpShort, Group::Help, '?', "", "", "Show this help message"},
     {OptionId::Help, Group::Help, 'h', "help", "", "Show this help message"},
 }};

@@ -25,7 +25,7 @@ Status writeReport(const Options& options, const report::RunInputs& inputs, cons
     }
     const report::aggregateResult doc = report::buildAggregate(inputs, max);
     if (options.JSON) return report::writeJSON(out, doc);
-    if (!doc.Chars || *doc.Chars == 0) return {};
+    if ((!doc.Chars || *doc.Chars == 0) && !doc.Measures) return {};
     if (Status s = report::writeAggregateTabular(out, doc, columns); !s) return s;
     return out.flush();
 }
@@ -39,7 +39,7 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
         return 1;
     }
 
-    CollectRequest request{io.in, files, *encoding, options.Details};
+    CollectRequest request{io.in, files, *encoding, options.Details, options.Measure};
     report::RunInputs inputs;
     const Status collected =
         collect(request, inputs, [&](std::string_view source, std::string_view bom, std::string_view requested) {

@@ -29,8 +29,8 @@ struct MeasureResult {
     std::uint64_t graphemes = 0;
     std::uint64_t words = 0;
     std::uint64_t lines = 0;
-    std::uint64_t widestLine = 0;  // columns
-    std::uint64_t width = 0;       // columns of all lines together
+    std::uint64_t widestLine = 0;          // columns
+    std::uint64_t width = 0;               // columns of all lines together
     std::array<FormResult, kForms> forms;  // NFC, NFD, NFKC, NFKD
 
     // Adds the result of what was read after this: counts add up, the

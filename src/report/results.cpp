@@ -80,6 +80,7 @@ std::int64_t totalChars(const ucd::age::Max& max) { return max.Assigned() + max.
 aggregateResult buildAggregate(const RunInputs& inputs, const ucd::age::Max& max) {
     aggregateResult out;
     out.Chars = totalChars(max);
+    out.Measures = inputs.measures;
     if (*out.Chars == 0) return out;
     summarize(inputs, max, out);
     return out;
@@ -104,6 +105,7 @@ detailResult buildDetail(const RunInputs& inputs, const ucd::age::Max& max) {
         out.records += s.count;
         out.groups.push_back(g);
     }
+    out.summary.Measures = inputs.measures;
     if (totalChars(max) == 0) return out;
     summarize(inputs, max, out.summary);
     return out;

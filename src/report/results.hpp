@@ -10,11 +10,13 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "measure/measures.hpp"
 #include "report/counts.hpp"
 #include "report/sequence.hpp"
 #include "ucd/age.hpp"
@@ -26,10 +28,11 @@ using TextMap = std::map<std::string, std::string, std::less<>>;
 
 // One decoded input.
 struct inputSource {
-    std::string Name;              // path as given, or "-"
-    std::string_view Encoding;     // one of the five labels
-    std::uint64_t count = 0;       // code points decoded
-    CodePointSequence CodePoints;  // kept only when every character is reported
+    std::string Name;                                // path as given, or "-"
+    std::string_view Encoding;                       // one of the five labels
+    std::uint64_t count = 0;                         // code points decoded
+    CodePointSequence CodePoints;                    // kept only when every character is reported
+    std::optional<measure::MeasureResult> Measures;  // with --measure
 };
 
 // Everything input collection leaves for the report stage.
@@ -37,6 +40,8 @@ struct RunInputs {
     std::vector<inputSource> sources;
     CodePointCounts counts;
     bool sequencesKept = false;
+    std::optional<measure::MeasureResult> measures;  // of all inputs, with --measure
+    std::unique_ptr<measure::Measures> measuring;    // the counting in progress, with --measure
 };
 
 struct aggregateResult {
@@ -49,6 +54,7 @@ struct aggregateResult {
     std::optional<ucd::Counts> Ages, Categories, Blocks, Scripts, EAW, Bidi, Numeric, Emoji, Props;
     std::string Normalized;
     std::optional<TextMap> Norm;
+    std::optional<measure::MeasureResult> Measures;
 };
 
 // One input's share of the detail report. Its characters come from the

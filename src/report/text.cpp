@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text/quote.hpp"
 #include "ucd/bidi.hpp"
 #include "ucd/binprop.hpp"
 #include "ucd/block.hpp"
@@ -140,6 +141,49 @@ bool isEmpty(const std::optional<ucd::Counts>& h) { return !h || h->empty(); }
 
 }  // namespace
 
+namespace {
+
+// A position "NAME:LINE:COLUMN", the name quoted when it would not print as
+// itself (control characters and the like must not reach the terminal).
+std::string safePosition(const std::string& at) {
+    std::size_t colon = at.rfind(':');
+    colon = colon == 0 || colon == std::string::npos ? std::string::npos : at.rfind(':', colon - 1);
+    if (colon == std::string::npos) return at;
+    const std::string name = at.substr(0, colon);
+    const std::string quoted = text::quote(name);
+    if (quoted.size() == name.size() + 2 && quoted.compare(1, name.size(), name) == 0) return at;
+    return quoted + at.substr(colon);
+}
+
+void writeMeasures(text::Writer& out, const measure::MeasureResult& m) {
+    const std::size_t width = labelWidth({"Code points", "Widest line"});
+    out.put("Measures:\n");
+    writeLabeled(out, "  ", width, "Bytes", std::to_string(m.bytes));
+    writeLabeled(out, "  ", width, "Code points", std::to_string(m.codePoints));
+    writeLabeled(out, "  ", width, "Graphemes", std::to_string(m.graphemes));
+    writeLabeled(out, "  ", width, "Words", std::to_string(m.words));
+    writeLabeled(out, "  ", width, "Lines", std::to_string(m.lines));
+    writeLabeled(out, "  ", width, "Widest line", std::to_string(m.widestLine));
+    writeLabeled(out, "  ", width, "Width", std::to_string(m.width));
+    constexpr std::string_view kNames[] = {"NFC", "NFD", "NFKC", "NFKD"};
+    for (int f = 0; f < measure::kForms; ++f) {
+        const measure::FormResult& r = m.forms[f];
+        std::string value;
+        switch (r.verdict) {
+        case measure::Verdict::Yes: value = "yes"; break;
+        case measure::Verdict::No: value = "no, from " + safePosition(r.at); break;
+        case measure::Verdict::Unknown:
+            value = "unknown: a normalization segment of more than " +
+                    std::to_string(measure::NormalizationCheck::kSegmentLimit) + " code points at " +
+                    safePosition(r.at);
+            break;
+        }
+        writeLabeled(out, "  ", width, kNames[f], value);
+    }
+}
+
+}  // namespace
+
 Status writeAggregateTabular(text::Writer& out, const aggregateResult& doc, const ColumnsFunc& columns) {
     std::vector<std::string_view> labels;
     if (!doc.Encoding.empty() || (doc.Encodings && !doc.Encodings->empty())) labels.push_back("Encoding");
@@ -197,6 +241,10 @@ Status writeAggregateTabular(text::Writer& out, const aggregateResult& doc, cons
         wrote = true;
         if (out.failed()) break;
     }
+    if (doc.Measures && !out.failed()) {
+        if (wrote) out.put('\n');
+        writeMeasures(out, *doc.Measures);
+    }
     return out.status();
 }
 
@@ -233,7 +281,7 @@ bool carriesNothing(const aggregateResult& a) {
     return a.Encoding.empty() && a.Age.empty() && a.Normalized.empty() && (!a.Encodings || a.Encodings->empty()) &&
            (!a.Norm || a.Norm->empty()) && isEmpty(a.Ages) && isEmpty(a.Categories) && isEmpty(a.Blocks) &&
            isEmpty(a.Scripts) && isEmpty(a.EAW) && isEmpty(a.Bidi) && isEmpty(a.Numeric) && isEmpty(a.Emoji) &&
-           isEmpty(a.Props) && !a.Assigned && !a.Unassigned;
+           isEmpty(a.Props) && !a.Assigned && !a.Unassigned && !a.Measures;
 }
 
 }  // namespace

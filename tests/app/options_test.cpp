@@ -25,6 +25,9 @@ const std::string kSlashHelp80 = std::string(
                                  "      /json              Emit one JSON document on stdout\n"
                                  "      /encoding:NAME     Input encoding when no BOM (UTF-8, UTF-16LE, UTF-16BE,\n"
                                  "                         UTF-32LE, UTF-32BE); BOM always wins if present\n"
+                                 "      /measure           Add measures: bytes, code points, grapheme clusters,\n"
+                                 "                         words, lines, display width, and whether the text is\n"
+                                 "                         in NFC, NFD, NFKC and NFKD\n"
                                  "\n"
                                  "Help Options:\n"
                                  "  /?                     Show this help message\n"
@@ -92,8 +95,8 @@ TEST(ProgramName, LastSlashElement) {
 }
 
 TEST(RenderOption, BothStyles) {
-    const std::string posix[] = {"--version", "--details", "--json", "--encoding", "-?", "-h, --help"};
-    const std::string slash[] = {"/version", "/details", "/json", "/encoding", "/?", "/h, /help"};
+    const std::string posix[] = {"--version", "--details", "--json", "--encoding", "--measure", "-?", "-h, --help"};
+    const std::string slash[] = {"/version", "/details", "/json", "/encoding", "/measure", "/?", "/h, /help"};
     for (std::size_t i = 0; i < optionTable.size(); ++i) {
         EXPECT_EQ(renderOption(optionTable[i], Style::Posix), posix[i]);
         EXPECT_EQ(renderOption(optionTable[i], Style::Slash), slash[i]);
@@ -143,6 +146,7 @@ void checkCases(Style style, const std::vector<ParseCase>& cases) {
             EXPECT_EQ(r.options.Details, c.options.Details) << label;
             EXPECT_EQ(r.options.JSON, c.options.JSON) << label;
             EXPECT_EQ(r.options.Encoding, c.options.Encoding) << label;
+            EXPECT_EQ(r.options.Measure, c.options.Measure) << label;
             break;
         }
     }
@@ -160,6 +164,7 @@ std::vector<ParseCase> sharedCases() {
         proceed({"--", "--", "-h", "--bogus"}, {"--", "-h", "--bogus"}),
         proceed({"a", "--json", "b"}, {"a", "b"}, kJson),
         proceed({"--json", "--json"}, {}, kJson),
+        proceed({"x", "--measure"}, {"x"}, {false, false, false, "", true}),
         proceed({"--details", "x", "--version"}, {"x"}, {true, true, false, ""}),
         proceed({"--version", "--encoding", "bogus", "missing.txt"}, {"missing.txt"}, {true, false, false, "bogus"}),
         proceed({"--encoding=utf16le"}, {}, withEncoding("utf16le")),

@@ -25,15 +25,15 @@ TEST(Measures, CountsPerMeasure) {
         {U"hello world\n", 12, 2, 1, 11, 11},
         {U"a\r\nb\rc\n\nd", 8, 4, 5, 1, 4},  // CR LF is one end, a lone CR another; the last line counts
         {U"e\u0301\u0301", 1, 1, 1, 1, 1},
-        {U"\U0001F44D\U0001F3FD ok", 4, 1, 1, 5, 5},                  // emoji with a skin tone: one cluster, two columns
+        {U"\U0001F44D\U0001F3FD ok", 4, 1, 1, 5, 5},  // emoji with a skin tone: one cluster, two columns
         {U"\U0001F1EF\U0001F1F5\u2764\uFE0F1\uFE0F\u20E3", 3, 1, 1, 6, 6},  // flag, emoji presentation, keycap
-        {U"\U0001F468\u200D\U0001F469\u200D\U0001F467", 1, 0, 1, 2, 2},   // a ZWJ family
-        {U"\u65E5\u672C\uFF21", 3, 3, 1, 6, 6},                          // wide and fullwidth
-        {U"\u0915\u094D\u0937", 1, 1, 1, 1, 1},                         // a conjunct
-        {U"a\tb\t\tc", 6, 3, 1, 25, 25},                                 // tabs stop at multiples of 8
-        {U"\u200B\u0301\x01", 3, 0, 1, 0, 0},                            // nothing visible
+        {U"\U0001F468\u200D\U0001F469\u200D\U0001F467", 1, 0, 1, 2, 2},     // a ZWJ family
+        {U"\u65E5\u672C\uFF21", 3, 3, 1, 6, 6},                             // wide and fullwidth
+        {U"\u0915\u094D\u0937", 1, 1, 1, 1, 1},                             // a conjunct
+        {U"a\tb\t\tc", 6, 3, 1, 25, 25},                                    // tabs stop at multiples of 8
+        {U"\u200B\u0301\x01", 3, 0, 1, 0, 0},                               // nothing visible
         {U"can't 3.14 e.g.", 15, 3, 1, 15, 15},
-        {U"\u00E9t\u00E9\n\u1100\u1161", 5, 2, 2, 3, 5},                  // conjoining jamo: one wide cluster
+        {U"\u00E9t\u00E9\n\u1100\u1161", 5, 2, 2, 3, 5},  // conjoining jamo: one wide cluster
     };
     for (const Case& c : cases) {
         const MeasureResult r = measure(c.text);
