@@ -104,8 +104,8 @@ MeasureResult Measures::finishInput(std::string_view name, std::uint64_t bytes) 
     for (int f = 0; f < kForms; ++f) {
         r.forms[f].verdict = answers[f].verdict;
         if (answers[f].verdict != Verdict::Yes) {
-            r.forms[f].at = std::string(name) + ":" + std::to_string(answers[f].at.line) + ":" +
-                            std::to_string(answers[f].at.column);
+            r.forms[f].name = name;
+            r.forms[f].at = answers[f].at;
         }
     }
     *this = Measures();

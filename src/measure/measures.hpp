@@ -20,7 +20,11 @@ namespace tallix::measure {
 
 struct FormResult {
     Verdict verdict = Verdict::Yes;
-    std::string at;  // "NAME:LINE:COLUMN" unless the verdict is Yes
+    std::string name;  // where, unless the verdict is Yes: the input's name,
+    Position at;       // and the line and column there
+
+    // "NAME:LINE:COLUMN".
+    std::string position() const { return name + ":" + std::to_string(at.line) + ":" + std::to_string(at.column); }
 };
 
 struct MeasureResult {

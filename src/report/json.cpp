@@ -112,7 +112,7 @@ void measuresMember(text::Writer& out, Object& o, const std::optional<measure::M
                                                                  : "unknown");
         if (r.verdict != measure::Verdict::Yes) {
             inner.key(std::string(kKeys[f]) + "_at");
-            writeJSONString(out, r.at);
+            writeJSONString(out, r.position());
         }
     }
     inner.close();
@@ -221,6 +221,16 @@ Status writeJSON(text::Writer& out, const aggregateResult& doc) {
     o.close();
     out.put('\n');
     return out.flush();
+}
+
+void writeJSONObject(text::Writer& out, const aggregateResult& doc, const std::string* name) {
+    Object o(out);
+    if (name != nullptr) {
+        o.key("name");
+        writeJSONString(out, *name);
+    }
+    summaryMembers(out, o, doc);
+    o.close();
 }
 
 Status writeJSON(text::Writer& out, const detailResult& doc) {

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,7 +42,6 @@ struct RunInputs {
     CodePointCounts counts;
     bool sequencesKept = false;
     std::optional<measure::MeasureResult> measures;  // of all inputs, with --measure
-    std::unique_ptr<measure::Measures> measuring;    // the counting in progress, with --measure
 };
 
 struct aggregateResult {
@@ -85,9 +85,12 @@ struct detailResult {
 ucd::age::Max trackAges(const CodePointCounts& counts);
 
 // (Encoding, Encodings): one shared label, or a map from input name to label.
-std::pair<std::string, std::optional<TextMap>> encodingSummary(const std::vector<inputSource>& sources);
+std::pair<std::string, std::optional<TextMap>> encodingSummary(std::span<const inputSource> sources);
 
 aggregateResult buildAggregate(const RunInputs& inputs, const ucd::age::Max& max);
+// The aggregate of some inputs and their counts, e.g. of one input alone.
+aggregateResult buildAggregate(std::span<const inputSource> sources, const CodePointCounts& counts,
+                               const ucd::age::Max& max);
 // `inputs` must outlive the answer. Without kept sequences the run must hold
 // at most one code point.
 detailResult buildDetail(const RunInputs& inputs, const ucd::age::Max& max);

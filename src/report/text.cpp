@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "text/quote.hpp"
+#include "report/names.hpp"
 #include "ucd/bidi.hpp"
 #include "ucd/binprop.hpp"
 #include "ucd/block.hpp"
@@ -46,7 +46,7 @@ bool writeEncodingLines(text::Writer& out, std::string_view prefix, std::size_t 
     for (const auto& [name, label] : *encodings) {  // keys in byte order
         out.put(prefix);
         out.put("  ");
-        out.put(name);
+        out.put(shownName(name));
         out.put(": ");
         out.put(label);
         out.put('\n');
@@ -143,18 +143,6 @@ bool isEmpty(const std::optional<ucd::Counts>& h) { return !h || h->empty(); }
 
 namespace {
 
-// A position "NAME:LINE:COLUMN", the name quoted when it would not print as
-// itself (control characters and the like must not reach the terminal).
-std::string safePosition(const std::string& at) {
-    std::size_t colon = at.rfind(':');
-    colon = colon == 0 || colon == std::string::npos ? std::string::npos : at.rfind(':', colon - 1);
-    if (colon == std::string::npos) return at;
-    const std::string name = at.substr(0, colon);
-    const std::string quoted = text::quote(name);
-    if (quoted.size() == name.size() + 2 && quoted.compare(1, name.size(), name) == 0) return at;
-    return quoted + at.substr(colon);
-}
-
 void writeMeasures(text::Writer& out, const measure::MeasureResult& m) {
     const std::size_t width = labelWidth({"Code points", "Widest line"});
     out.put("Measures:\n");
@@ -168,14 +156,15 @@ void writeMeasures(text::Writer& out, const measure::MeasureResult& m) {
     constexpr std::string_view kNames[] = {"NFC", "NFD", "NFKC", "NFKD"};
     for (int f = 0; f < measure::kForms; ++f) {
         const measure::FormResult& r = m.forms[f];
+        // The input's name as it may safely be shown, then line and column.
+        const std::string at = shownName(r.name) + ":" + std::to_string(r.at.line) + ":" + std::to_string(r.at.column);
         std::string value;
         switch (r.verdict) {
         case measure::Verdict::Yes: value = "yes"; break;
-        case measure::Verdict::No: value = "no, from " + safePosition(r.at); break;
+        case measure::Verdict::No: value = "no, from " + at; break;
         case measure::Verdict::Unknown:
             value = "unknown: a normalization segment of more than " +
-                    std::to_string(measure::NormalizationCheck::kSegmentLimit) + " code points at " +
-                    safePosition(r.at);
+                    std::to_string(measure::NormalizationCheck::kSegmentLimit) + " code points at " + at;
             break;
         }
         writeLabeled(out, "  ", width, kNames[f], value);
@@ -295,7 +284,7 @@ Status writeDetailTabular(text::Writer& out, const detailResult& doc, const Colu
         if (printed) out.put('\n');
         printed = true;
         if (doc.groups.size() > 1) {
-            out.put(g.name);
+            out.put(shownName(g.name));
             out.put('\n');
         }
         writeLabeled(out, "", 8, "Encoding", g.encoding);

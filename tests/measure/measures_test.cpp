@@ -51,8 +51,8 @@ TEST(Measures, CountsPerMeasure) {
 TEST(Measures, NormalizationPositions) {
     const MeasureResult r = measure(U"ok\r\nx cafe\u0301 \u212B", "f.txt");
     EXPECT_EQ(r.forms[0].verdict, Verdict::No);
-    EXPECT_EQ(r.forms[0].at, "f.txt:2:6");  // the e that takes the accent
-    EXPECT_EQ(r.forms[1].at, "f.txt:2:9");  // the first character NFD changes
+    EXPECT_EQ(r.forms[0].position(), "f.txt:2:6");  // the e that takes the accent
+    EXPECT_EQ(r.forms[1].position(), "f.txt:2:9");  // the first character NFD changes
     EXPECT_EQ(measure(U"caf\u00E9\n").forms[0].verdict, Verdict::Yes);
 }
 
@@ -69,8 +69,8 @@ TEST(Measures, MergeAddsUpInInputOrder) {
     EXPECT_EQ(a.lines, whole.lines);
     EXPECT_EQ(a.widestLine, whole.widestLine);
     EXPECT_EQ(a.width, whole.width);
-    EXPECT_EQ(a.forms[0].at, "b:1:7");
-    EXPECT_EQ(a.forms[1].at, "a:2:1");
+    EXPECT_EQ(a.forms[0].position(), "b:1:7");
+    EXPECT_EQ(a.forms[1].position(), "a:2:1");
     // A cluster never spans inputs: a mark opening the second input is a
     // cluster of its own.
     MeasureResult c = measure(U"e");
