@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <span>
 
 #include "scan/reader.hpp"
 
@@ -108,7 +109,17 @@ Status decodeInput(scan::Source& source, std::string name, const CollectRequest&
     } else if (request.keepSequences) {
         read([&](CodePoint c) { seq.push(c); });
     } else if (measures != nullptr) {
-        read([&](CodePoint c) { measures->add(c); });
+        // The measures take code points in runs, which they count faster.
+        std::array<CodePoint, 2048> run;
+        std::size_t held = 0;
+        read([&](CodePoint c) {
+            run[held++] = c;
+            if (held == run.size()) {
+                measures->add(std::span<const CodePoint>(run.data(), held));
+                held = 0;
+            }
+        });
+        measures->add(std::span<const CodePoint>(run.data(), held));
     } else {
         read([](CodePoint) {});
     }

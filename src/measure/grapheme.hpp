@@ -19,6 +19,14 @@ public:
         return brk;
     }
 
+    // Takes up the state after an ASCII code point of kind k that followed
+    // another ASCII code point (which leaves nothing else to remember).
+    void afterAscii(const Kind& k) {
+        *this = GraphemeBreaker();
+        start_ = false;
+        prev_ = k.gcb;
+    }
+
     // Forgets everything seen: the next code point starts a cluster.
     void reset() { *this = GraphemeBreaker(); }
 

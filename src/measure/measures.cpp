@@ -1,8 +1,21 @@
 #include "measure/measures.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace tallix::measure {
+namespace {
+
+// The kinds of U+0000..U+007F, copied out of the two-stage table.
+constexpr auto kAsciiKinds = [] {
+    std::array<Kind, 128> out{};
+    for (std::size_t c = 0; c < out.size(); ++c) out[c] = tables::kKinds[tables::kStage2[c]];
+    return out;
+}();
+
+constexpr bool asciiLetter(std::uint32_t c) { return ((c | 0x20) - 'a') < 26; }
+
+}  // namespace
 
 void MeasureResult::merge(const MeasureResult& later) {
     bytes += later.bytes;
@@ -14,6 +27,115 @@ void MeasureResult::merge(const MeasureResult& later) {
     width += later.width;
     for (int f = 0; f < kForms; ++f) {
         if (forms[f].verdict == Verdict::Yes) forms[f] = later.forms[f];
+    }
+}
+
+void Measures::add(std::span<const CodePoint> run) {
+    const CodePoint* p = run.data();
+    const std::size_t n = run.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const CodePoint c = p[i++];
+        ++codePoints_;
+        if (c >= 0x80) {
+            addOther(c);
+            continue;
+        }
+        // The first ASCII code point takes the general step, which settles
+        // what may join across (a CR before an LF, a prepended mark, a
+        // pending word boundary); the ASCII that follows takes the fast one.
+        addAscii(c);
+        std::size_t j = i;
+        while (j < n && p[j] < 0x80) ++j;
+        if (j > i) {
+            addAsciiRun(p + i, j - i);
+            codePoints_ += j - i;
+            i = j;
+        }
+    }
+}
+
+// ASCII after ASCII: every code point but an LF after a CR starts a
+// cluster of its own, one column wide when printable; the word breaker and
+// the counters work on local copies so that they stay in registers.
+void Measures::addAsciiRun(const CodePoint* p, std::size_t n) {
+    WordBreaker words = words_;
+    std::uint64_t wordCount = wordCount_;
+    std::uint64_t clusters = clusters_;
+    std::uint64_t lineEnds = lineEnds_;
+    std::uint64_t line = line_;
+    std::uint64_t column = column_;
+    std::uint64_t lineWidth = lineWidth_;
+    std::uint64_t widest = widest_;
+    std::uint64_t width = width_;
+    bool lineOpen = lineOpen_;
+    bool afterCR = afterCR_;
+    const auto end = [&wordCount](std::uint64_t, bool wordy) { wordCount += wordy; };
+    bool afterLetter = false;  // the code point before was an ASCII letter of this run
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<std::uint32_t>(p[i]);
+        const bool letter = asciiLetter(c);
+        if (letter && afterLetter) {
+            words.letterAfterLetter();
+        } else {
+            words.next(kAsciiKinds[c], end);
+        }
+        afterLetter = letter;
+        if (c >= 0x20 && c != 0x7F) [[likely]] {
+            ++clusters;
+            ++lineWidth;
+            ++column;
+            lineOpen = true;
+            afterCR = false;
+            continue;
+        }
+        if (c == '\n' && afterCR) {
+            afterCR = false;
+            continue;
+        }
+        ++clusters;
+        if (c == '\n' || c == '\r') {
+            afterCR = c == '\r';
+            ++lineEnds;
+            ++line;
+            column = 1;
+            widest = std::max(widest, lineWidth);
+            width += lineWidth;
+            lineWidth = 0;
+            lineOpen = false;
+            continue;
+        }
+        if (c == '\t') lineWidth = (lineWidth / 8 + 1) * 8;
+        ++column;
+        lineOpen = true;
+        afterCR = false;
+    }
+    const auto last = static_cast<std::uint32_t>(p[n - 1]);
+    const Kind& k = tables::kKinds[tables::kStage2[last]];
+    graphemes_.afterAscii(k);
+    clusterWidth_ = k.width;
+    clusterVisible_ = k.width != 0;
+    clusterFirstWide_ = false;
+    clusterEmoji_ = false;
+    clusterAfterZwj_ = false;
+    clusterRegional_ = 0;
+    words_ = words;
+    wordCount_ = wordCount;
+    clusters_ = clusters;
+    lineEnds_ = lineEnds;
+    line_ = line;
+    column_ = column;
+    lineWidth_ = lineWidth;
+    widest_ = widest;
+    width_ = width;
+    lineOpen_ = lineOpen;
+    afterCR_ = afterCR;
+    // Every ASCII code point is a normalization boundary: the last one is
+    // all the check needs to know of the run.
+    if (last == '\n' || last == '\r') {
+        norm_.ascii(static_cast<CodePoint>(last), {line_, 0});
+    } else {
+        norm_.ascii(static_cast<CodePoint>(last), {line_, column_ - 1});
     }
 }
 

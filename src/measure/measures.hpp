@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,10 @@ public:
         }
     }
 
+    // Counts a run of code points of the current input. Runs of ASCII take
+    // a path of their own that keeps its state in registers.
+    void add(std::span<const CodePoint> run);
+
     // Ends the current input, named `name` in positions, which was `bytes`
     // long (a byte-order mark included). Answers its result; the next code
     // point starts a new input.
@@ -80,6 +85,7 @@ private:
     }
 
     void addOther(CodePoint c);
+    void addAsciiRun(const CodePoint* p, std::size_t n);
     void startCluster(const Kind& k, CodePoint c);
     void extendCluster(const Kind& k, CodePoint c);
     void lineEnd(CodePoint c);

@@ -4,7 +4,7 @@
 
 namespace tallix::measure {
 
-void NormalizationCheck::next(CodePoint c, const Kind& k, Position at) {
+void NormalizationCheck::step(CodePoint c, const Kind& k, Position at) {
     if (headOnly_) {
         headOnly_ = false;
         for (int f = 0; f < kForms; ++f) {
@@ -43,7 +43,7 @@ void NormalizationCheck::next(CodePoint c, const Kind& k, Position at) {
         }
         if (s.overflowed && ((suspect_ >> f) & 1u)) {
             s.answer = {Verdict::Unknown, s.start};
-            settled_ |= 1u << f;
+            close(f);
             suspect_ &= ~(1u << f);
             std::vector<CodePoint>().swap(s.segment);
         }
@@ -66,7 +66,7 @@ void NormalizationCheck::check(int f) {
     if (i == s.segment.size() && i == scratch_.size()) return;
     if (i == s.segment.size()) --i;  // the normalized text is longer: the last code point differs
     s.answer = {Verdict::No, {s.start.line, s.start.column + i}};
-    settled_ |= 1u << f;
+    close(f);
     std::vector<CodePoint>().swap(s.segment);
 }
 

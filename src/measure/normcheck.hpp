@@ -49,8 +49,15 @@ public:
         headOnly_ = true;
     }
 
-    // Any other code point, of kind k.
-    void next(CodePoint c, const Kind& k, Position at);
+    // Any other code point, of kind k. One that is a boundary in every form
+    // still open (a starter, "yes" in each) is handled like ASCII.
+    void next(CodePoint c, const Kind& k, Position at) {
+        if (k.ccc == 0 && (k.qc & openQc_) == 0) {
+            ascii(c, at);
+        } else {
+            step(c, k, at);
+        }
+    }
 
     // Ends the input: settles what is pending. Answers per form, in the
     // order NFC, NFD, NFKC, NFKD, and starts afresh.
@@ -65,14 +72,20 @@ private:
         FormAnswer answer;
     };
 
+    void step(CodePoint c, const Kind& k, Position at);
     void settle();
+    void close(int form) {
+        settled_ |= 1u << form;
+        openQc_ &= ~(3u << (2 * form));
+    }
     void check(int form);
 
     std::array<State, kForms> states_;
     std::vector<CodePoint> scratch_;
-    unsigned suspect_ = 0;  // bit per form: its segment needs normalizing
-    unsigned settled_ = 0;  // bit per form: its answer is final
-    CodePoint head_ = 0;    // the last ASCII character, which starts every form's segment
+    unsigned suspect_ = 0;    // bit per form: its segment needs normalizing
+    unsigned settled_ = 0;    // bit per form: its answer is final
+    unsigned openQc_ = 0xFF;  // the quick-check bits of the forms not settled
+    CodePoint head_ = 0;      // the last ASCII character, which starts every form's segment
     Position headAt_;
     bool headOnly_ = false;  // every open segment is just head_
 };

@@ -53,6 +53,16 @@ public:
         shift(c);
     }
 
+    // The common step inside a run of letters: a letter right after a
+    // letter fed through next() (which leaves nothing pending) joins the
+    // segment, which already holds a letter. Nothing is read, so callers
+    // that know the letter before may skip the full step cheaply.
+    void letterAfterLetter() {
+        before_ = tables::kWbALetter;
+        riOdd_ = false;
+        ++offset_;
+    }
+
     // Ends the text: the last segment ends here. Then as after reset().
     template <class End>
     void finish(End&& end) {
