@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <span>
+#include <type_traits>
 
 #include "scan/reader.hpp"
 
@@ -64,11 +65,11 @@ public:
         if (total < 4 || z * 4 < total) return {};
         const auto nearlyAll = [z](std::uint64_t part) { return part * 10 >= z * 9; };
         if (z * 5 >= total * 3) {  // three NULs of every four code points
-            if (nearlyAll(nuls_[1] + nuls_[2] + nuls_[3])) return scan::kUTF32LE;
-            if (nearlyAll(nuls_[0] + nuls_[1] + nuls_[2])) return scan::kUTF32BE;
+            if (nearlyAll(nuls_[1] + nuls_[2] + nuls_[3])) return scan::label(scan::Encoding::Utf32Le);
+            if (nearlyAll(nuls_[0] + nuls_[1] + nuls_[2])) return scan::label(scan::Encoding::Utf32Be);
         }
-        if (nearlyAll(nuls_[1] + nuls_[3])) return scan::kUTF16LE;
-        if (nearlyAll(nuls_[0] + nuls_[2])) return scan::kUTF16BE;
+        if (nearlyAll(nuls_[1] + nuls_[3])) return scan::label(scan::Encoding::Utf16Le);
+        if (nearlyAll(nuls_[0] + nuls_[2])) return scan::label(scan::Encoding::Utf16Be);
         return {};
     }
 
@@ -81,52 +82,45 @@ private:
 
 // Decodes one input under `name` into `counts` and, when asked, its
 // sequence; fills in `input` on success.
-Status decodeInput(scan::Source& source, std::string name, const CollectRequest& request,
-                   report::CodePointCounts& counts, report::inputSource& input, const CollectHooks& hooks) {
-    input.Name = std::move(name);
+Status decodeInput(scan::Source& source, std::string name, const CollectRequest& request, scan::CodePointCounts& counts,
+                   scan::InputSource& input, const CollectHooks& hooks) {
+    input.name = std::move(name);
     std::uint64_t n = 0;
     Whereabouts where;
-    scan::ReaderResult result;
-    // One decoding loop per combination of what is kept, so that each sink
-    // does only its own work.
-    auto read = [&](auto&& also) {
-        result = scan::Reader(source, input.Name, request.encoding, [&](CodePoint c) -> Status {
+    scan::CodePointSequence& seq = input.sequence;
+    // The measures take code points in runs, which they count faster.
+    measure::Measures* const measures = request.measures;
+    std::array<CodePoint, 2048> run;
+    std::size_t held = 0;
+    // One decoder instance per choice, so that keeping the sequence or
+    // measuring costs nothing when not asked for.
+    auto decode = [&]<bool kKeep, bool kMeasure>(std::bool_constant<kKeep>, std::bool_constant<kMeasure>) {
+        return scan::readInput(source, input.name, request.encoding, [&](CodePoint c) -> Status {
             counts.add(c);
-            also(c);
+            if constexpr (kKeep) seq.push(c);
+            if constexpr (kMeasure) {
+                run[held++] = c;
+                if (held == run.size()) [[unlikely]] {
+                    measures->add(std::span<const CodePoint>(run.data(), held));
+                    held = 0;
+                }
+            }
             if (c < 0x0E) [[unlikely]]
                 where.note(c, n);
             ++n;
             return {};
         });
     };
-    report::CodePointSequence& seq = input.CodePoints;
-    measure::Measures* const measures = request.measures;
-    if (request.keepSequences && measures != nullptr) {
-        read([&](CodePoint c) {
-            seq.push(c);
-            measures->add(c);
-        });
-    } else if (request.keepSequences) {
-        read([&](CodePoint c) { seq.push(c); });
-    } else if (measures != nullptr) {
-        // The measures take code points in runs, which they count faster.
-        std::array<CodePoint, 2048> run;
-        std::size_t held = 0;
-        read([&](CodePoint c) {
-            run[held++] = c;
-            if (held == run.size()) {
-                measures->add(std::span<const CodePoint>(run.data(), held));
-                held = 0;
-            }
-        });
-        measures->add(std::span<const CodePoint>(run.data(), held));
-    } else {
-        read([](CodePoint) {});
-    }
+    scan::ReadResult result = measures != nullptr
+                                  ? (request.keepSequences ? decode(std::true_type{}, std::true_type{})
+                                                           : decode(std::false_type{}, std::true_type{}))
+                                  : (request.keepSequences ? decode(std::true_type{}, std::false_type{})
+                                                           : decode(std::false_type{}, std::false_type{}));
     if (measures != nullptr) {
         // Ends the input for the measures either way; a failed input's are dropped.
-        measure::MeasureResult m = measures->finishInput(input.Name, source.bytesRead());
-        if (result.status) input.Measures = std::move(m);
+        measures->add(std::span<const CodePoint>(run.data(), held));
+        measure::MeasureResult m = measures->finishInput(input.name, source.bytesRead());
+        if (result.status) input.measures = std::move(m);
     }
     if (!result.status) {
         Error e = std::move(result.status.error());
@@ -140,20 +134,22 @@ Status decodeInput(scan::Source& source, std::string name, const CollectRequest&
         }
         return std::unexpected(std::move(e));
     }
-    if (!result.overridden.empty() && hooks.overridden) hooks.overridden(input.Name, result.label, result.overridden);
-    if (result.label == scan::kUTF8 && !result.hadMark && hooks.widerEncoding) {
+    if (result.overridden && hooks.overridden) {
+        hooks.overridden(input.name, scan::label(result.encoding), scan::label(*result.overridden));
+    }
+    if (result.encoding == scan::Encoding::Utf8 && !result.hadMark && hooks.widerEncoding) {
         if (const std::string_view wider = where.looksLike(n); !wider.empty()) {
-            hooks.widerEncoding(input.Name, wider, where.nuls());
+            hooks.widerEncoding(input.name, wider, where.nuls());
         }
     }
-    input.Encoding = result.label;
-    input.count = n;
+    input.encoding = result.encoding;
+    input.codePointCount = n;
     return {};
 }
 
 // Opens and decodes one named input ("-" for standard input).
-Status readNamed(const std::string& name, const CollectRequest& request, report::CodePointCounts& counts,
-                 report::inputSource& input, const CollectHooks& hooks) {
+Status readNamed(const std::string& name, const CollectRequest& request, scan::CodePointCounts& counts,
+                 scan::InputSource& input, const CollectHooks& hooks) {
     if (name == "-") {
         scan::Source source(request.stdinFd, "/dev/stdin");
         return decodeInput(source, "-", request, counts, input, hooks);
@@ -169,7 +165,7 @@ Status readNamed(const std::string& name, const CollectRequest& request, report:
 
 }  // namespace
 
-CollectOutcome collect(const CollectRequest& request, report::RunInputs& out, const CollectHooks& hooks) {
+CollectOutcome collect(const CollectRequest& request, scan::RunInputs& out, const CollectHooks& hooks) {
     out.sequencesKept = request.keepSequences;
     if (request.measures != nullptr) out.measures.emplace();
     if (request.noInputs) return {};
@@ -179,13 +175,13 @@ CollectOutcome collect(const CollectRequest& request, report::RunInputs& out, co
     // An input that may yet be left out, or that is reported on its own, is
     // counted apart and added to the run's counts once it is read in full.
     const bool apart = request.keepGoing || request.perInput;
-    std::unique_ptr<report::CodePointCounts> own;
-    if (apart) own = std::make_unique<report::CodePointCounts>();
+    std::unique_ptr<scan::CodePointCounts> own;
+    if (apart) own = std::make_unique<scan::CodePointCounts>();
 
     CollectOutcome outcome;
     for (const std::string& name : names) {
-        report::inputSource input;
-        report::CodePointCounts& counts = apart ? *own : out.counts;
+        scan::InputSource input;
+        scan::CodePointCounts& counts = apart ? *own : out.counts;
         if (Status s = readNamed(name, request, counts, input, hooks); !s) {
             if (!request.keepGoing) {
                 outcome.status = std::move(s);
@@ -206,10 +202,7 @@ CollectOutcome collect(const CollectRequest& request, report::RunInputs& out, co
             out.counts.addAll(*own);
             own->clear();
         }
-        if (input.Measures) {
-            if (!out.measures) out.measures.emplace();
-            out.measures->merge(*input.Measures);
-        }
+        if (input.measures) out.measures->merge(*input.measures);
         out.sources.push_back(std::move(input));
     }
     return outcome;
