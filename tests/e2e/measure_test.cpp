@@ -180,6 +180,35 @@ TEST(Measure, UnitsAcrossBoundaries) {
     }
 }
 
+// Per input in --per-file, and an input left out by --keep-going adds
+// nothing to the total.
+TEST(Measure, PerFileAndKeepGoing) {
+    Files files;
+    files.write("a.txt", "one\n");
+    files.write("bad.txt", "x\xFF");
+    files.write("b.txt", "e\xCC\x81");
+    const RunResult r = runTallix({.args = {"--measure", "--json", "--per-file", "-k", files.path("a.txt"),
+                                            files.path("bad.txt"), files.path("b.txt")}});
+    const std::string a = R"("bytes":4,"code_points":4,"graphemes":4,"words":1,"lines":1,"widest_line":3,"width":3)";
+    const std::string b = R"("bytes":3,"code_points":2,"graphemes":1,"words":1,"lines":1,"widest_line":1,"width":1)";
+    const std::string total =
+        R"("bytes":7,"code_points":6,"graphemes":5,"words":2,"lines":2,"widest_line":3,"width":4)";
+    const std::string bForms = R"("nfc":"no","nfc_at":")" + files.path("b.txt") +
+                               R"(:1:1","nfd":"yes","nfkc":"no","nfkc_at":")" + files.path("b.txt") +
+                               R"(:1:1","nfkd":"yes")";
+    std::vector<std::string> blocks;
+    for (std::size_t at = 0; (at = r.out.find("\"measures\":", at)) != std::string::npos; ++at) {
+        blocks.push_back(r.out.substr(at, r.out.find('}', at) - at + 1));
+    }
+    ASSERT_EQ(blocks.size(), 3u) << r.out;
+    EXPECT_EQ(blocks[0] + "}\n", measuresJson(a));
+    EXPECT_EQ(blocks[1] + "}\n", measuresJson(b, bForms));
+    EXPECT_EQ(blocks[2] + "}\n", measuresJson(total, bForms));
+    EXPECT_EQ(r.err,
+              "level=ERROR msg=\"" + files.path("bad.txt") + ": invalid UTF-8 at byte 1\" line=1 column=2 bytes=ff\n");
+    EXPECT_EQ(r.status, 1);
+}
+
 // Without --measure nothing changes, and a one-character run carries the
 // measures in the summary of its detail report.
 TEST(Measure, OnlyWithTheOption) {
