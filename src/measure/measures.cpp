@@ -34,9 +34,9 @@ void Measures::add(std::span<const CodePoint> run) {
     const CodePoint* p = run.data();
     const std::size_t n = run.size();
     std::size_t i = 0;
+    codePoints_ += n;
     while (i < n) {
         const CodePoint c = p[i++];
-        ++codePoints_;
         if (c >= 0x80) {
             addOther(c);
             continue;
@@ -49,7 +49,6 @@ void Measures::add(std::span<const CodePoint> run) {
         while (j < n && p[j] < 0x80) ++j;
         if (j > i) {
             addAsciiRun(p + i, j - i);
-            codePoints_ += j - i;
             i = j;
         }
     }
