@@ -81,3 +81,51 @@ TEST(Measures, MergeAddsUpInInputOrder) {
 
 }  // namespace
 }  // namespace tallix::measure
+
+namespace tallix::measure {
+namespace {
+
+// The run path (with its ASCII fast path) against code points fed one at a
+// time, over random text drawn from characters that exercise every rule,
+// cut into random runs.
+TEST(Measures, RunsAgreeWithSingleCodePoints) {
+    const CodePoint alphabet[] = {'a',     'Z',     '7',     '.',     ':',     ',',     '\'',    '"',    '_',
+                                  ' ',     '\t',    '\r',    '\n',    0x01,    0x0301,  0x0316,  0x00E9, 0x05D0,
+                                  0x0915,  0x094D,  0x0600,  0x1100,  0x1161,  0x11A8,  0xAC00,  0x4E00, 0x30AB,
+                                  0x0E2A,  0x0E31,  0x200D,  0x200B,  0xFE0F,  0x20E3,  0x1F1EF, 0x1F44D, 0x1F3FD,
+                                  0x2764,  0xFF21,  0xFB01,  0x212B,  0x0344,  0x3099,  0x0F73,  0x2060};
+    std::uint64_t seed = 12345;
+    auto next = [&seed](std::uint64_t bound) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return (seed >> 33) % bound;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<CodePoint> text(next(120));
+        // Mostly ASCII, so that runs form.
+        for (CodePoint& c : text) c = alphabet[next(4) != 0 ? next(13) : next(std::size(alphabet))];
+        Measures single, runs;
+        for (const CodePoint c : text) single.add(c);
+        for (std::size_t i = 0; i < text.size();) {
+            const std::size_t n = std::min<std::size_t>(1 + next(40), text.size() - i);
+            runs.add(std::span<const CodePoint>(text.data() + i, n));
+            i += n;
+        }
+        const MeasureResult a = single.finishInput("x", 0);
+        const MeasureResult b = runs.finishInput("x", 0);
+        std::string where;
+        for (const CodePoint c : text) where += std::to_string(c) + " ";
+        ASSERT_EQ(a.codePoints, b.codePoints) << where;
+        ASSERT_EQ(a.graphemes, b.graphemes) << where;
+        ASSERT_EQ(a.words, b.words) << where;
+        ASSERT_EQ(a.lines, b.lines) << where;
+        ASSERT_EQ(a.widestLine, b.widestLine) << where;
+        ASSERT_EQ(a.width, b.width) << where;
+        for (int f = 0; f < kForms; ++f) {
+            ASSERT_EQ(a.forms[f].verdict, b.forms[f].verdict) << where;
+            ASSERT_EQ(a.forms[f].position(), b.forms[f].position()) << where;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tallix::measure
