@@ -70,16 +70,25 @@ void Measures::addAsciiRun(const CodePoint* p, std::size_t n) {
     bool lineOpen = lineOpen_;
     bool afterCR = afterCR_;
     const auto end = [&wordCount](std::uint64_t, bool wordy) { wordCount += wordy; };
-    bool afterLetter = false;  // the code point before was an ASCII letter of this run
+    // What the code point before was, when it was an ASCII letter or space
+    // of this run: the common steps between them need no decision.
+    bool afterLetter = false;
+    bool afterSpace = false;
     for (std::size_t i = 0; i < n; ++i) {
         const auto c = static_cast<std::uint32_t>(p[i]);
         const bool letter = asciiLetter(c);
+        const bool space = c == ' ';
         if (letter && afterLetter) {
             words.letterAfterLetter();
+        } else if (letter && afterSpace) {
+            words.letterAfterSpace();
+        } else if (space && afterLetter) {
+            words.spaceAfterLetter(end);
         } else {
             words.next(kAsciiKinds[c], end);
         }
         afterLetter = letter;
+        afterSpace = space;
         if (c >= 0x20 && c != 0x7F) [[likely]] {
             ++clusters;
             ++lineWidth;

@@ -63,6 +63,27 @@ public:
         ++offset_;
     }
 
+    // A space right after a letter fed through next() or letterAfterLetter():
+    // the word ends before it.
+    template <class End>
+    void spaceAfterLetter(End&& end) {
+        end(offset_++, wordy_);
+        wordy_ = false;
+        before_ = tables::kWbALetter;
+        prev_ = raw_ = tables::kWbWSegSpace;
+        riOdd_ = false;
+    }
+
+    // A letter right after a space fed through next() or spaceAfterLetter():
+    // a segment starts with it (the space's ended holding no letter).
+    void letterAfterSpace() {
+        ++offset_;
+        wordy_ = true;
+        before_ = tables::kWbWSegSpace;
+        prev_ = raw_ = tables::kWbALetter;
+        riOdd_ = false;
+    }
+
     // Ends the text: the last segment ends here. Then as after reset().
     template <class End>
     void finish(End&& end) {

@@ -89,11 +89,11 @@ namespace {
 // time, over random text drawn from characters that exercise every rule,
 // cut into random runs.
 TEST(Measures, RunsAgreeWithSingleCodePoints) {
-    const CodePoint alphabet[] = {'a',     'Z',     '7',     '.',     ':',     ',',     '\'',    '"',    '_',
-                                  ' ',     '\t',    '\r',    '\n',    0x01,    0x0301,  0x0316,  0x00E9, 0x05D0,
-                                  0x0915,  0x094D,  0x0600,  0x1100,  0x1161,  0x11A8,  0xAC00,  0x4E00, 0x30AB,
-                                  0x0E2A,  0x0E31,  0x200D,  0x200B,  0xFE0F,  0x20E3,  0x1F1EF, 0x1F44D, 0x1F3FD,
-                                  0x2764,  0xFF21,  0xFB01,  0x212B,  0x0344,  0x3099,  0x0F73,  0x2060};
+    const CodePoint alphabet[] = {'a',    'Z',    '7',    '.',    ':',    ',',    '\'',    '"',     '_',
+                                  ' ',    '\t',   '\r',   '\n',   0x01,   0x0301, 0x0316,  0x00E9,  0x05D0,
+                                  0x0915, 0x094D, 0x0600, 0x1100, 0x1161, 0x11A8, 0xAC00,  0x4E00,  0x30AB,
+                                  0x0E2A, 0x0E31, 0x200D, 0x200B, 0xFE0F, 0x20E3, 0x1F1EF, 0x1F44D, 0x1F3FD,
+                                  0x2764, 0xFF21, 0xFB01, 0x212B, 0x0344, 0x3099, 0x0F73,  0x2060};
     std::uint64_t seed = 12345;
     auto next = [&seed](std::uint64_t bound) {
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
