@@ -427,15 +427,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             finding("version", context);
         return 0;
     }
-    if (encoding.canonical.empty() && !encoding.given.empty()) {
-        if (status != 1 || !stdoutText.empty() || errLines.size() != 1 || !errLines[0].starts_with("level=ERROR msg="))
-            finding("a refused encoding name", context);
-        return 0;
-    }
-
+    // Options that exclude each other are refused before anything else.
     if (batch && details) {
         if (status != 1 || !stdoutText.empty() || !stderrText.ends_with("cannot be combined with flag `--details'\n"))
             finding("--per-file with --details", context);
+        return 0;
+    }
+    if (encoding.canonical.empty() && !encoding.given.empty()) {
+        if (status != 1 || !stdoutText.empty() || errLines.size() != 1 || !errLines[0].starts_with("level=ERROR msg="))
+            finding("a refused encoding name", context);
         return 0;
     }
 
