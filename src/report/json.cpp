@@ -191,6 +191,16 @@ Status writeJSON(text::Writer& out, const AggregateResult& doc) {
     return out.flush();
 }
 
+void writeJSONObject(text::Writer& out, const AggregateResult& doc, const std::string* name) {
+    Object o(out);
+    if (name != nullptr) {
+        o.key("name");
+        writeJSONString(out, *name);
+    }
+    summaryMembers(out, o, doc);
+    o.close();
+}
+
 Status writeJSON(text::Writer& out, const DetailResult& doc) {
     Object o(out);
     o.key("chars");

@@ -21,4 +21,8 @@ void writeJSONRecord(text::Writer& out, const CharRecord& r);
 Status writeJSON(text::Writer& out, const AggregateResult& doc);
 Status writeJSON(text::Writer& out, const DetailResult& doc);
 
+// The aggregate document as one object without a line feed, led by a "name"
+// member when `name` is given: an element of a larger document.
+void writeJSONObject(text::Writer& out, const AggregateResult& doc, const std::string* name = nullptr);
+
 }  // namespace tallix::report

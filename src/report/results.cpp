@@ -13,7 +13,7 @@ ucd::age::Tracker trackAges(const scan::CodePointCounts& counts) {
     return max;
 }
 
-std::pair<std::string, std::optional<TextMap>> encodingSummary(const std::vector<scan::InputSource>& sources) {
+std::pair<std::string, std::optional<TextMap>> encodingSummary(std::span<const scan::InputSource> sources) {
     if (sources.empty()) return {"", std::nullopt};
     bool same = true;
     for (const auto& s : sources) same = same && s.encoding == sources.front().encoding;
@@ -26,8 +26,9 @@ std::pair<std::string, std::optional<TextMap>> encodingSummary(const std::vector
 namespace {
 
 // Steps shared by both documents: everything but the character count.
-void summarize(const scan::RunInputs& inputs, const ucd::age::Tracker& max, AggregateResult& out) {
-    std::tie(out.encoding, out.encodings) = encodingSummary(inputs.sources);
+void summarize(std::span<const scan::InputSource> sources, const scan::CodePointCounts& counts,
+               const ucd::age::Tracker& max, AggregateResult& out) {
+    std::tie(out.encoding, out.encodings) = encodingSummary(sources);
     out.assigned = max.assigned();
     out.unassigned = max.unassigned();
     out.age = std::string(max.version());
@@ -42,7 +43,7 @@ void summarize(const scan::RunInputs& inputs, const ucd::age::Tracker& max, Aggr
     ucd::emoji::Histogram emoji;
     ucd::binprop::Histogram props;
     ucd::norm::Summary norm;
-    inputs.counts.forEach([&](CodePoint c, std::uint64_t count) {
+    counts.forEach([&](CodePoint c, std::uint64_t count) {
         auto n = static_cast<std::int64_t>(count);
         ages.observe(c, n);
         categories.observe(c, n);
@@ -72,12 +73,17 @@ std::int64_t totalChars(const ucd::age::Tracker& max) { return max.assigned() + 
 
 }  // namespace
 
-AggregateResult buildAggregate(const scan::RunInputs& inputs, const ucd::age::Tracker& max) {
+AggregateResult buildAggregate(std::span<const scan::InputSource> sources, const scan::CodePointCounts& counts,
+                               const ucd::age::Tracker& max) {
     AggregateResult out;
     out.chars = totalChars(max);
     if (*out.chars == 0) return out;
-    summarize(inputs, max, out);
+    summarize(sources, counts, max, out);
     return out;
+}
+
+AggregateResult buildAggregate(const scan::RunInputs& inputs, const ucd::age::Tracker& max) {
+    return buildAggregate(inputs.sources, inputs.counts, max);
 }
 
 DetailResult buildDetail(const scan::RunInputs& inputs, const ucd::age::Tracker& max) {
@@ -100,7 +106,7 @@ DetailResult buildDetail(const scan::RunInputs& inputs, const ucd::age::Tracker&
         out.groups.push_back(g);
     }
     if (totalChars(max) == 0) return out;
-    summarize(inputs, max, out.summary);
+    summarize(inputs.sources, inputs.counts, max, out.summary);
     return out;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,9 +64,12 @@ struct DetailResult {
 ucd::age::Tracker trackAges(const scan::CodePointCounts& counts);
 
 // (encoding, encodings): one shared label, or a map from input name to label.
-std::pair<std::string, std::optional<TextMap>> encodingSummary(const std::vector<scan::InputSource>& sources);
+std::pair<std::string, std::optional<TextMap>> encodingSummary(std::span<const scan::InputSource> sources);
 
 AggregateResult buildAggregate(const scan::RunInputs& inputs, const ucd::age::Tracker& max);
+// The aggregate of some inputs and their counts, e.g. of one input alone.
+AggregateResult buildAggregate(std::span<const scan::InputSource> sources, const scan::CodePointCounts& counts,
+                               const ucd::age::Tracker& max);
 // `inputs` must outlive the answer. Without kept sequences the run must hold
 // at most one code point.
 DetailResult buildDetail(const scan::RunInputs& inputs, const ucd::age::Tracker& max);

@@ -29,6 +29,8 @@ struct ReadResult {
     Encoding encoding = Encoding::Utf8;
     // The requested encoding when a byte-order mark overrode it.
     std::optional<Encoding> overridden;
+    // Whether the input began with a byte-order mark.
+    bool hadMark = false;
     Status status;
 };
 
@@ -44,6 +46,7 @@ ReadResult readInput(Source& src, std::string_view name, std::optional<Encoding>
     // detectByteOrderMark saw the mark's bytes, so they are buffered and
     // skipping them cannot fail.
     src.consume(static_cast<std::size_t>(bom.length));
+    result.hadMark = bom.length > 0;
 
     const std::int64_t start = bom.length;
     switch (result.encoding) {
