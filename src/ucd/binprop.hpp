@@ -20,6 +20,10 @@ bool has(CodePoint c, std::string_view prop);
 // outside 0..0x10FFFF.
 LabelList props(CodePoint c);
 
+// props as bits over propertyLabels(), the 32 names sorted by bytes.
+std::uint32_t propertySet(CodePoint c);
+const LabelSet& propertyLabels();
+
 // Counts of property names over many code points: every name of a code
 // point's props() is counted.
 class Histogram {

@@ -28,6 +28,10 @@ std::string_view emojiClass(CodePoint c);
 // an empty list when nothing applies.
 LabelList reportProps(CodePoint c);
 
+// reportProps as bits over reportLabels(), the report labels sorted by bytes.
+std::uint32_t reportSet(CodePoint c);
+const LabelSet& reportLabels();
+
 // Counts of emoji labels over many code points: every label of a code
 // point's reportProps() is counted.
 class Histogram {

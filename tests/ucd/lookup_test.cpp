@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ucd/age.hpp"
-#include "ucd/single.hpp"
+#include "ucd/registry.hpp"
 
 namespace tallix::ucd {
 namespace {

@@ -11,7 +11,7 @@
 #include "ucd/emoji.hpp"
 #include "ucd/name.hpp"
 #include "ucd/norm.hpp"
-#include "ucd/single.hpp"
+#include "ucd/registry.hpp"
 
 namespace tallix::ucd {
 namespace {
