@@ -51,7 +51,7 @@ void setMember(text::Writer& out, Object& o, std::string_view key, std::uint32_t
     o.key(key);
     out.put('[');
     bool first = true;
-    forEachLabel(set, labels, [&](std::string_view item) {
+    ucd::forEachLabel(set, labels, [&](std::string_view item) {
         if (!first) out.put(',');
         first = false;
         writeJSONString(out, item);

@@ -12,7 +12,7 @@ std::string printableChar(CodePoint c) {
 
 std::string joinLabels(std::uint32_t set, const ucd::LabelSet& labels) {
     std::string out;
-    forEachLabel(set, labels, [&](std::string_view label) {
+    ucd::forEachLabel(set, labels, [&](std::string_view label) {
         if (!out.empty()) out += ", ";
         out += label;
     });

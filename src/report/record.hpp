@@ -44,10 +44,4 @@ std::string printableChar(CodePoint c);
 // The labels of a set (bits over `labels`) joined with ", ".
 std::string joinLabels(std::uint32_t set, const ucd::LabelSet& labels);
 
-// Calls f(label) for each label of a set, in label order.
-template <class F>
-void forEachLabel(std::uint32_t set, const ucd::LabelSet& labels, F&& f) {
-    for (; set != 0; set &= set - 1) f(labels[static_cast<std::size_t>(__builtin_ctz(set))]);
-}
-
 }  // namespace tallix::report

@@ -32,20 +32,6 @@ bool has(CodePoint c, std::string_view prop) {
     return searchRanges(entries, c) >= 0;
 }
 
-LabelList props(CodePoint c) {
-    LabelList out;
-    for (std::uint32_t set = propertySet(c); set != 0; set &= set - 1) {
-        out.push_back(kProps[static_cast<std::size_t>(__builtin_ctz(set))]);
-    }
-    return out;
-}
-
-void Histogram::observe(CodePoint c, std::int64_t n) {
-    for (std::uint32_t set = propertySet(c); set != 0; set &= set - 1) {
-        counts_.add(static_cast<std::size_t>(__builtin_ctz(set)), kProps.size(), n);
-    }
-}
-
-std::optional<Counts> Histogram::map() const { return counts_.map(kProps); }
+LabelList props(CodePoint c) { return labelList(propertySet(c), kProps); }
 
 }  // namespace tallix::ucd::binprop

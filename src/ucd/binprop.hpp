@@ -24,15 +24,4 @@ LabelList props(CodePoint c);
 std::uint32_t propertySet(CodePoint c);
 const LabelSet& propertyLabels();
 
-// Counts of property names over many code points: every name of a code
-// point's props() is counted.
-class Histogram {
-public:
-    void observe(CodePoint c, std::int64_t n = 1);
-    std::optional<Counts> map() const;
-
-private:
-    LabelCounts counts_;
-};
-
 }  // namespace tallix::ucd::binprop

@@ -100,20 +100,6 @@ std::string_view emojiClass(CodePoint c) {
     return cls < 0 ? std::string_view() : kReport[static_cast<std::size_t>(cls)];
 }
 
-LabelList reportProps(CodePoint c) {
-    LabelList out;
-    for (std::uint32_t set = reportSet(c); set != 0; set &= set - 1) {
-        out.push_back(kReport[static_cast<std::size_t>(__builtin_ctz(set))]);
-    }
-    return out;
-}
-
-void Histogram::observe(CodePoint c, std::int64_t n) {
-    for (std::uint32_t set = reportSet(c); set != 0; set &= set - 1) {
-        counts_.add(static_cast<std::size_t>(__builtin_ctz(set)), kReport.size(), n);
-    }
-}
-
-std::optional<Counts> Histogram::map() const { return counts_.map(kReport); }
+LabelList reportProps(CodePoint c) { return labelList(reportSet(c), kReport); }
 
 }  // namespace tallix::ucd::emoji

@@ -32,15 +32,4 @@ LabelList reportProps(CodePoint c);
 std::uint32_t reportSet(CodePoint c);
 const LabelSet& reportLabels();
 
-// Counts of emoji labels over many code points: every label of a code
-// point's reportProps() is counted.
-class Histogram {
-public:
-    void observe(CodePoint c, std::int64_t n = 1);
-    std::optional<Counts> map() const;
-
-private:
-    LabelCounts counts_;
-};
-
 }  // namespace tallix::ucd::emoji

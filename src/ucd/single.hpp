@@ -49,25 +49,4 @@ private:
 // point, and nothing outside 0..0x10FFFF.
 bool isPrintable(CodePoint c);
 
-// The histogram of one single-valued property: observe(c, n) counts c's
-// label n times (a weight: c occurred n times); map() answers the counts,
-// or no map when nothing was counted.
-class TableHistogram {
-public:
-    explicit TableHistogram(const SingleProperty& property) : table_(&property.table()) {}
-
-    void observe(CodePoint c, std::int64_t n = 1) {
-        const std::ptrdiff_t i = table_->indexOf(c);
-        if (i >= 0) {
-            counts_.add(static_cast<std::size_t>(i), table_->labels().size(), n);
-        }
-    }
-
-    std::optional<Counts> map() const { return counts_.map(table_->labels()); }
-
-private:
-    const PropertyTable* table_;
-    LabelCounts counts_;
-};
-
 }  // namespace tallix::ucd

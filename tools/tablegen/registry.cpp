@@ -48,8 +48,8 @@ struct Entry {
 
 // Facts of a table: entries, first and last entry, covered code points,
 // distinct labels, long names, gaps (-1: not checked).
-TableFacts facts(std::int64_t entries, std::string first, std::string last, std::int64_t covered,
-                 std::int64_t labels, std::int64_t longNames = -1, std::int64_t gaps = -1) {
+TableFacts facts(std::int64_t entries, std::string first, std::string last, std::int64_t covered, std::int64_t labels,
+                 std::int64_t longNames = -1, std::int64_t gaps = -1) {
     return TableFacts{entries, std::move(first), std::move(last), covered, labels, longNames, gaps};
 }
 
@@ -63,7 +63,11 @@ std::vector<Entry> registry() {
                    .whenMissing = "<unassigned>",
                    .countsKey = "ages",
                    .heading = "Ages:",
-                   .table = SingleTable{"age", "DerivedAge.txt", "", Values::kAsListed, {{"AsciiLabel", "ASCII"}},
+                   .table = SingleTable{"age",
+                                        "DerivedAge.txt",
+                                        "",
+                                        Values::kAsListed,
+                                        {{"AsciiLabel", "ASCII"}},
                                         facts(1866, "0000..001F 1.1", "10FFFE..10FFFF 2.0", 312455, 29)}});
     out.push_back({.id = "Name", .name = "Name", .kind = "Name", .recordKey = "name", .field = "Name"});
     out.push_back({.id = "Category",
@@ -75,8 +79,11 @@ std::vector<Entry> registry() {
                    .countsKey = "categories",
                    .heading = "Categories:",
                    .rowNames = "Long",
-                   .table = SingleTable{"category", "extracted/DerivedGeneralCategory.txt", "gc",
-                                        Values::kOnlyUsedAliases, {},
+                   .table = SingleTable{"category",
+                                        "extracted/DerivedGeneralCategory.txt",
+                                        "gc",
+                                        Values::kOnlyUsedAliases,
+                                        {},
                                         facts(4202, "0000..001F Cc", "10FFFE..10FFFF Cn", 0x110000, 30, 30)}});
     out.push_back({.id = "Block",
                    .name = "Block",
@@ -86,7 +93,11 @@ std::vector<Entry> registry() {
                    .fieldLongName = true,
                    .countsKey = "blocks",
                    .heading = "Blocks:",
-                   .table = SingleTable{"block", "Blocks.txt", "blk", Values::kLongNamesInFile, {{"DefaultLabel", "NB"}},
+                   .table = SingleTable{"block",
+                                        "Blocks.txt",
+                                        "blk",
+                                        Values::kLongNamesInFile,
+                                        {{"DefaultLabel", "NB"}},
                                         facts(353, "0000..007F ASCII", "100000..10FFFF Sup_PUA_B", -1, 353, 354, 53)}});
     out.push_back({.id = "Script",
                    .name = "Script",
@@ -97,7 +108,10 @@ std::vector<Entry> registry() {
                    .countsKey = "scripts",
                    .heading = "Scripts:",
                    .rowNames = "Long",
-                   .table = SingleTable{"script", "Scripts.txt", "sc", Values::kLongNamesInFile,
+                   .table = SingleTable{"script",
+                                        "Scripts.txt",
+                                        "sc",
+                                        Values::kLongNamesInFile,
                                         {{"DefaultLabel", "Zzzz"}},
                                         facts(2321, "0000..001F Zyyy", "E0100..E01EF Zinh", -1, 177, 179)}});
     // UCD 18.0.0 lists the reserved code points of the CJK ideograph areas
@@ -111,7 +125,11 @@ std::vector<Entry> registry() {
                    .countsKey = "eaw",
                    .heading = "Widths:",
                    .rowNames = "Long",
-                   .table = SingleTable{"eaw", "EastAsianWidth.txt", "ea", Values::kAsListed, {{"DefaultLabel", "N"}},
+                   .table = SingleTable{"eaw",
+                                        "EastAsianWidth.txt",
+                                        "ea",
+                                        Values::kAsListed,
+                                        {{"DefaultLabel", "N"}},
                                         facts(2711, "0000..001F N", "100000..10FFFD A", -1, 6, 6)}});
     out.push_back({.id = "BidiClass",
                    .name = "Bidi_Class",
@@ -122,7 +140,10 @@ std::vector<Entry> registry() {
                    .countsKey = "bidi",
                    .heading = "Bidi classes:",
                    .rowNames = "Long",
-                   .table = SingleTable{"bidi", "extracted/DerivedBidiClass.txt", "bc", Values::kAsListed,
+                   .table = SingleTable{"bidi",
+                                        "extracted/DerivedBidiClass.txt",
+                                        "bc",
+                                        Values::kAsListed,
                                         {{"DefaultLabel", "L"}},
                                         facts(2356, "0000..0008 BN", "10FFFE..10FFFF BN", -1, 23, 23)}});
     out.push_back({.id = "NumericType",
@@ -133,7 +154,10 @@ std::vector<Entry> registry() {
                    .countsKey = "numeric",
                    .heading = "Numeric types:",
                    .rowNames = "Label",
-                   .table = SingleTable{"numeric", "extracted/DerivedNumericType.txt", "", Values::kAsListed,
+                   .table = SingleTable{"numeric",
+                                        "extracted/DerivedNumericType.txt",
+                                        "",
+                                        Values::kAsListed,
                                         {{"DefaultLabel", "None"}},
                                         facts(269, "0030..0039 Decimal", "324DF Numeric", -1, 3)}});
     out.push_back({.id = "Emoji",
@@ -162,8 +186,13 @@ std::vector<Entry> registry() {
                                     {"NfkdQc", "NFKD_Quick_Check", "nfkd_qc", "NFKD_QC"}};
     for (int form = 0; form < 4; ++form) {
         const auto& f = forms[form];
-        out.push_back(
-            {.id = f[0], .name = f[1], .kind = "QuickCheck", .recordKey = f[2], .field = f[3], .header = "ucd/norm.hpp", .form = form});
+        out.push_back({.id = f[0],
+                       .name = f[1],
+                       .kind = "QuickCheck",
+                       .recordKey = f[2],
+                       .field = f[3],
+                       .header = "ucd/norm.hpp",
+                       .form = form});
     }
     return out;
 }
@@ -172,8 +201,8 @@ std::string literal(std::string_view text) { return Source::literal(text); }
 
 std::string header(std::string_view what) {
     return "// Generated by tools/tablegen from the Unicode Character Database " + std::string(kUcdVersion) +
-           ". Do not edit:\n// change the generator and run the regen-tables target instead.\n// " +
-           std::string(what) + "\n#pragma once\n\n";
+           ". Do not edit:\n// change the generator and run the regen-tables target instead.\n// " + std::string(what) +
+           "\n#pragma once\n\n";
 }
 
 void emitProperties(Context& ctx, const std::vector<Entry>& entries) {
@@ -198,8 +227,9 @@ void emitProperties(Context& ctx, const std::vector<Entry>& entries) {
 }
 
 void emitRegistry(Context& ctx, const std::vector<Entry>& entries) {
-    std::string s = header("The property registry: the single-valued properties over their tables, and the\n"
-                           "// descriptor of every property. Included by ucd/registry.cpp only.");
+    std::string s = header(
+        "The property registry: the single-valued properties over their tables, and the\n"
+        "// descriptor of every property. Included by ucd/registry.cpp only.");
     std::set<std::string> includes = {"ucd/registry.hpp"};
     for (const Entry& e : entries) {
         if (e.kind == "Single") {
@@ -230,7 +260,8 @@ void emitRegistry(Context& ctx, const std::vector<Entry>& entries) {
         }
         s += "};\n";
     }
-    s += "\nnamespace tables {\n\n// Every property, in the order of PropertyId.\nconstexpr Property kProperties[] = {\n";
+    s += "\nnamespace tables {\n\n// Every property, in the order of PropertyId.\nconstexpr Property kProperties[] = "
+         "{\n";
     for (const Entry& e : entries) {
         s += "    {PropertyId::" + e.id + ", " + literal(e.name) + ", PropertyKind::" + e.kind + ",\n";
         s += "     " + literal(e.recordKey) + ", " + literal(e.field) + ", " + literal(e.whenMissing) + ", " +
