@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base/error.hpp"
-#include "scan/counts.hpp"
 #include "scan/encoding.hpp"
 #include "scan/inputs.hpp"
 

@@ -1,8 +1,9 @@
 #include "report/text.hpp"
 
+#include "report/names.hpp"
+
 #include <algorithm>
 
-#include "report/names.hpp"
 #include "ucd/registry.hpp"
 
 namespace tallix::report {
