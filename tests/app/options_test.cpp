@@ -31,6 +31,7 @@ const std::string kSlashHelp80 = std::string(
                                  "      /color:WHEN        Colour diagnostics: auto, always or never\n"
                                  "      /partial           Write the run's mergeable state, not a report\n"
                                  "      /merge             Report partial documents (files or -) as one run\n"
+                                 "      /no-progress       Never show progress on a terminal\n"
                                  "      /measure           Add measures: bytes, code points, grapheme clusters,\n"
                                  "                         words, lines, display width, and whether the text is\n"
                                  "                         in NFC, NFD, NFKC and NFKD\n"
@@ -101,12 +102,12 @@ TEST(ProgramName, LastSlashElement) {
 }
 
 TEST(RenderOption, BothStyles) {
-    const std::string posix[] = {"--version",     "--details",  "--json",    "--encoding", "-k, --keep-going",
-                                 "--files0-from", "--per-file", "--color",   "--partial",  "--merge",
-                                 "--measure",     "-?",         "-h, --help"};
-    const std::string slash[] = {"/version",     "/details",  "/json",    "/encoding", "/k, /keep-going",
-                                 "/files0-from", "/per-file", "/color",   "/partial",  "/merge",
-                                 "/measure",     "/?",        "/h, /help"};
+    const std::string posix[] = {"--version",     "--details",  "--json",  "--encoding", "-k, --keep-going",
+                                 "--files0-from", "--per-file", "--color", "--partial",  "--merge",
+                                 "--no-progress", "--measure",  "-?",      "-h, --help"};
+    const std::string slash[] = {"/version",     "/details",  "/json",  "/encoding", "/k, /keep-going",
+                                 "/files0-from", "/per-file", "/color", "/partial",  "/merge",
+                                 "/no-progress", "/measure",  "/?",     "/h, /help"};
     ASSERT_EQ(std::size(posix), optionTable.size());
     for (std::size_t i = 0; i < optionTable.size(); ++i) {
         EXPECT_EQ(renderOption(optionTable[i], Style::Posix), posix[i]);
