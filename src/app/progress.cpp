@@ -36,8 +36,7 @@ std::string cut(const std::string& s, std::size_t width) {
 
 }  // namespace
 
-std::string progressLine(std::uint64_t done, std::uint64_t total, double seconds, std::string_view name,
-                         int columns) {
+std::string progressLine(std::uint64_t done, std::uint64_t total, double seconds, std::string_view name, int columns) {
     std::string line = "tallix: " + size(static_cast<double>(done));
     if (total > 0) {
         line += " of " + size(static_cast<double>(total));

@@ -19,8 +19,7 @@ namespace tallix::app {
 // The display's text, at most `columns` - 1 columns wide (names are shown
 // safely and cut to fit): "tallix: 1.5 GiB of 4.0 GiB (37%), 812.3 MiB/s, big.txt".
 // `total` 0 means unknown.
-std::string progressLine(std::uint64_t done, std::uint64_t total, double seconds, std::string_view name,
-                         int columns);
+std::string progressLine(std::uint64_t done, std::uint64_t total, double seconds, std::string_view name, int columns);
 
 class Progress {
 public:
