@@ -286,6 +286,7 @@ private:
             case OptionId::Partial: result_.options.partial = true; break;
             case OptionId::Merge: result_.options.merge = true; break;
             case OptionId::NoProgress: result_.options.noProgress = true; break;
+            case OptionId::Measure: result_.options.measure = true; break;
             case OptionId::HelpShort:
             case OptionId::Help:
                 result_.outcome = ParseResult::Outcome::Help;
@@ -377,19 +378,25 @@ private:
             const OptionId other = o.perFile ? OptionId::PerFile : o.partial ? OptionId::Partial : OptionId::Merge;
             fail("flag `" + rendered(optionDef(other)) + "' cannot be combined with flag `" +
                  rendered(optionDef(OptionId::Details)) + "'");
+        } else if (o.measure && (o.partial || o.merge)) {
+            // Partial documents carry counts only; measures would be lost.
+            fail("flag `" + rendered(optionDef(o.partial ? OptionId::Partial : OptionId::Merge)) +
+                 "' cannot be combined with flag `" + rendered(optionDef(OptionId::Measure)) + "'");
         } else if (o.Sarif && o.JSON) {
             clash(OptionId::Sarif, OptionId::Json);
-        } else if (o.Check && (o.Details || o.Inventory || o.perFile || o.partial || o.merge)) {
+        } else if (o.Check && (o.Details || o.Inventory || o.perFile || o.partial || o.merge || o.measure)) {
             clash(OptionId::Check, o.Details     ? OptionId::Details
                                    : o.Inventory ? OptionId::Inventory
                                    : o.perFile   ? OptionId::PerFile
                                    : o.partial   ? OptionId::Partial
-                                                 : OptionId::Merge);
-        } else if (o.Inventory && (o.Details || o.perFile || o.partial || o.merge)) {
+                                   : o.merge     ? OptionId::Merge
+                                                 : OptionId::Measure);
+        } else if (o.Inventory && (o.Details || o.perFile || o.partial || o.merge || o.measure)) {
             clash(OptionId::Inventory, o.Details   ? OptionId::Details
                                        : o.perFile ? OptionId::PerFile
                                        : o.partial ? OptionId::Partial
-                                                   : OptionId::Merge);
+                                       : o.merge   ? OptionId::Merge
+                                                   : OptionId::Measure);
         }
     }
 

@@ -36,6 +36,7 @@ struct Options {
     bool partial = false;  // write the mergeable state instead of a report
     bool merge = false;    // the inputs are partial documents to report as one run
     bool noProgress = false;
+    bool measure = false;
     // The character check instead of the report (--check, --sarif, --allow).
     bool Check = false;
     check::ClassSet CheckClasses = check::kDefaultClasses;
@@ -67,6 +68,7 @@ enum class OptionId : std::uint8_t {
     Partial,
     Merge,
     NoProgress,
+    Measure,
     Check,
     Allow,
     Sarif,
@@ -90,7 +92,7 @@ struct OptionDef {
 constexpr bool valueOptional(OptionId id) { return id == OptionId::Check; }
 
 // Every option, in help order within each group.
-inline constexpr std::array<OptionDef, 17> optionTable{{
+inline constexpr std::array<OptionDef, 18> optionTable{{
     {OptionId::Version, Group::Application, '\0', "version", "", "Show version and exit"},
     {OptionId::Details, Group::Application, '\0', "details", "", "Report properties for each character"},
     {OptionId::Json, Group::Application, '\0', "json", "", "Emit one JSON document on stdout"},
@@ -106,6 +108,9 @@ inline constexpr std::array<OptionDef, 17> optionTable{{
     {OptionId::Partial, Group::Application, '\0', "partial", "", "Write the run's mergeable state, not a report"},
     {OptionId::Merge, Group::Application, '\0', "merge", "", "Report partial documents (files or -) as one run"},
     {OptionId::NoProgress, Group::Application, '\0', "no-progress", "", "Never show progress on a terminal"},
+    {OptionId::Measure, Group::Application, '\0', "measure", "",
+     "Add measures: bytes, code points, grapheme clusters, words, lines, display width, "
+     "and whether the text is in NFC, NFD, NFKC and NFKD"},
     {OptionId::Check, Group::Application, '\0', "check", "CLASSES",
      "Report where characters of these classes are (bidi, invisible, confusable, control, nonchar, "
      "unassigned; also private, bom, nonascii, or all) instead of the report; exit status 2 when any is found"},

@@ -4,6 +4,7 @@
 
 #include "text/utf8.hpp"
 #include "ucd/range.hpp"
+#include "ucd/registry.hpp"
 #include "ucd/single.hpp"
 #include "ucd/tables/check.inc"
 #include "ucd/tables/variants.inc"
@@ -84,6 +85,12 @@ std::string_view asciiSkeleton(CodePoint c) {
     const auto i = static_cast<std::size_t>(it - begin);
     return std::string_view(tables::kSkeletonPool + tables::kSkeletonStart[i],
                             static_cast<std::size_t>(tables::kSkeletonStart[i + 1] - tables::kSkeletonStart[i]));
+}
+
+// The value of a single-valued property of c ("Zs", "W"): constant text.
+std::string valueOf(ucd::PropertyId id, CodePoint c) {
+    std::string scratch;
+    return std::string(ucd::valueOf(ucd::property(id), c, scratch));
 }
 
 std::string codeLabel(CodePoint c) {
@@ -255,7 +262,7 @@ void Checker::slow(CodePoint c) {
                 const bool afterTag = prevCp_ >= 0xE0020 && prevCp_ <= 0xE007E;
                 fits = emojiBefore && (c == 0xE007F ? afterTag : (afterTag || prevCp_ == 0x1F3F4));
                 if (!fits) reason = Reason::NoSequence;
-            } else if (ucd::kCategory.lookup(c).label == "Zs") {
+            } else if (valueOf(ucd::PropertyId::Category, c) == "Zs") {
                 reason = Reason::Blank;
             }
             if (!fits) mask |= bit(Class::Invisible);
@@ -572,8 +579,8 @@ void Checker::buildContext(Entry& e) {
             ctx += static_cast<char>(c);
         } else {
             text::appendUTF8(ctx, c);
-            const std::string_view w = ucd::kEastAsianWidth.lookup(c).label;
-            const std::string_view g = ucd::kCategory.lookup(c).label;
+            const std::string w = valueOf(ucd::PropertyId::EastAsianWidth, c);
+            const std::string g = valueOf(ucd::PropertyId::Category, c);
             width = (w == "W" || w == "F") ? 2 : (g == "Mn" || g == "Me") ? 0 : 1;
         }
         if (k < col) {

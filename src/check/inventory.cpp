@@ -7,6 +7,7 @@
 #include "report/names.hpp"
 #include "report/record.hpp"
 #include "ucd/binprop.hpp"
+#include "ucd/registry.hpp"
 #include "ucd/single.hpp"
 
 namespace tallix::check {
@@ -55,7 +56,8 @@ std::string shown(CodePoint c) {
 }
 
 bool isWide(CodePoint c) {
-    const std::string_view w = ucd::kEastAsianWidth.lookup(c).label;
+    std::string scratch;
+    const std::string_view w = ucd::valueOf(ucd::property(ucd::PropertyId::EastAsianWidth), c, scratch);
     return w == "W" || w == "F";
 }
 
@@ -69,13 +71,14 @@ void Inventory::writeText(text::Writer& out) const {
     std::vector<Line> lines;
     std::size_t wCount = 0, wCp = 0, wName = 0, wCat = 0, wScript = 0;
     for (const Row& r : rows()) {
-        const report::CharRecord rec = report::makeRecord(r.cp);
+        report::CharRecord rec;
+        rec.fill(r.cp);
         Line l{std::to_string(r.count),
-               rec.cp,
+               rec.cp(),
                shown(r.cp),
                characterName(r.cp),
-               std::string(rec.category),
-               std::string(rec.script),
+               std::string(rec.text(ucd::property(ucd::PropertyId::Category))),
+               std::string(rec.text(ucd::property(ucd::PropertyId::Script))),
                report::shownName(names_[r.first.input]) + ":" + std::to_string(r.first.line) + ":" +
                    std::to_string(r.first.column),
                isWide(r.cp)};
@@ -111,13 +114,14 @@ void Inventory::writeJSON(text::Writer& out) const {
     out.put('[');
     bool first = true;
     for (const Row& r : rows()) {
-        const report::CharRecord rec = report::makeRecord(r.cp);
+        report::CharRecord rec;
+        rec.fill(r.cp);
         if (!first) out.put(',');
         first = false;
         out.put("{\"count\":");
         out.putInt(static_cast<std::int64_t>(r.count));
         out.put(",\"cp\":\"");
-        out.put(rec.cp);
+        out.put(rec.cp());
         out.put('"');
         if (const std::string ch = shown(r.cp); !ch.empty()) {
             out.put(",\"char\":");
@@ -126,9 +130,9 @@ void Inventory::writeJSON(text::Writer& out) const {
         out.put(",\"name\":");
         report::writeJSONString(out, characterName(r.cp));
         out.put(",\"category\":");
-        report::writeJSONString(out, rec.category);
+        report::writeJSONString(out, rec.text(ucd::property(ucd::PropertyId::Category)));
         out.put(",\"script\":");
-        report::writeJSONString(out, rec.script);
+        report::writeJSONString(out, rec.text(ucd::property(ucd::PropertyId::Script)));
         out.put(",\"file\":");
         report::writeJSONString(out, names_[r.first.input]);
         out.put(",\"line\":");

@@ -4,6 +4,7 @@
 #include "report/names.hpp"
 #include "text/utf8.hpp"
 #include "ucd/name.hpp"
+#include "ucd/registry.hpp"
 #include "ucd/single.hpp"
 
 namespace tallix::check {
@@ -189,7 +190,7 @@ std::string characterName(CodePoint c) {
     std::string scratch;
     const ucd::Lookup name = ucd::name::lookup(c, scratch);
     if (name.found) return std::string(name.label);
-    const std::string_view gc = ucd::kCategory.lookup(c).label;
+    const std::string_view gc = ucd::valueOf(ucd::property(ucd::PropertyId::Category), c, scratch);
     if (gc == "Co") return "<private-use>";
     if (gc == "Cs") return "<surrogate>";
     if ((c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE) return "<noncharacter>";
