@@ -18,6 +18,7 @@
 #include "base/error.hpp"
 #include "scan/source.hpp"
 #include "scan/utf8_bulk.hpp"
+#include "scan/wide_bulk.hpp"
 #include "text/utf8.hpp"
 
 namespace tallix::scan {
@@ -139,12 +140,40 @@ inline Result<std::optional<std::uint16_t>> readUint16(Source& src, std::string_
     return unit;
 }
 
-// Decodes UTF-16 in the given byte order from `start`: surrogates must come
-// as a high one followed by a low one.
-template <class Sink>
-Status readUTF16(Source& src, std::string_view name, std::int64_t start, ByteOrder order, Sink&& sink) {
+namespace detail {
+
+// Bytes bulk-decoded per step of the UTF-16 and UTF-32 decoders.
+inline constexpr std::size_t kWidePiece = 8192;
+
+// Hands the front of the buffer, as far as it is well-formed, to the bulk
+// stage of the UTF-16 (Unit 2) or UTF-32 (Unit 4) decoder and its code points
+// on to the sink; false (with the sink's error in `out`) stops decoding.
+template <std::size_t Unit, class Sink>
+bool wideBulk(Source& src, std::int64_t& offset, ByteOrder order, Sink& sink, Status& out) {
+    CodePoint cps[kWidePiece / 2];
+    for (;;) {
+        src.fill(Unit * 2);
+        const std::size_t n = std::min(src.available(), kWidePiece) & ~(Unit - 1);
+        const WideBulk bulk = Unit == 2 ? decodeBulk16(src.data(), n, order == ByteOrder::big, cps)
+                                        : decodeBulk32(src.data(), n, order == ByteOrder::big, cps);
+        for (std::size_t k = 0; k < bulk.count; ++k) {
+            if (!deliver(sink, cps[k], out)) return false;
+        }
+        src.consume(bulk.bytes);
+        offset += static_cast<std::int64_t>(bulk.bytes);
+        if (bulk.bytes == 0) return true;
+    }
+}
+
+// The UTF-16 decoder; the fast form takes well-formed runs in bulk and
+// steps one code point at a time through the rest.
+template <bool Fast, class Sink>
+Status readUTF16(Source& src, std::string_view name, std::int64_t start, ByteOrder order, Sink& sink) {
     Status out;
     for (std::int64_t offset = start;;) {
+        if constexpr (Fast) {
+            if (!wideBulk<2>(src, offset, order, sink, out)) return out;
+        }
         auto unit = readUint16(src, name, offset, order);
         if (!unit) return std::unexpected(std::move(unit.error()));
         if (!*unit) return out;
@@ -156,23 +185,25 @@ Status readUTF16(Source& src, std::string_view name, std::int64_t start, ByteOrd
             const std::uint32_t v = **low;
             if (v < 0xDC00 || v > 0xDFFF) return std::unexpected(decodeError(name, "invalid UTF-16", offset));
             const auto c = static_cast<CodePoint>(0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
-            if (!detail::deliver(sink, c, out)) return out;
+            if (!deliver(sink, c, out)) return out;
             offset += 4;
         } else if (u >= 0xDC00 && u <= 0xDFFF) {
             return std::unexpected(decodeError(name, "invalid UTF-16", offset));
         } else {
-            if (!detail::deliver(sink, static_cast<CodePoint>(u), out)) return out;
+            if (!deliver(sink, static_cast<CodePoint>(u), out)) return out;
             offset += 2;
         }
     }
 }
 
-// Decodes UTF-32 in the given byte order from `start`: every unit must be a
-// scalar value.
-template <class Sink>
-Status readUTF32(Source& src, std::string_view name, std::int64_t start, ByteOrder order, Sink&& sink) {
+// The UTF-32 decoder, fast and plain like readUTF16.
+template <bool Fast, class Sink>
+Status readUTF32(Source& src, std::string_view name, std::int64_t start, ByteOrder order, Sink& sink) {
     Status out;
     for (std::int64_t offset = start;; offset += 4) {
+        if constexpr (Fast) {
+            if (!wideBulk<4>(src, offset, order, sink, out)) return out;
+        }
         if (!src.fill(4)) [[unlikely]] {
             if (src.failed()) return std::unexpected(readError(name, offset, src.error()));
             if (src.available() == 0) return out;
@@ -187,8 +218,35 @@ Status readUTF32(Source& src, std::string_view name, std::int64_t start, ByteOrd
             return std::unexpected(decodeError(name, "invalid UTF-32", offset));
         }
         src.consume(4);
-        if (!detail::deliver(sink, static_cast<CodePoint>(v), out)) return out;
+        if (!deliver(sink, static_cast<CodePoint>(v), out)) return out;
     }
+}
+
+}  // namespace detail
+
+// Decodes UTF-16 in the given byte order from `start`: surrogates must come
+// as a high one followed by a low one.
+template <class Sink>
+Status readUTF16(Source& src, std::string_view name, std::int64_t start, ByteOrder order, Sink&& sink) {
+    return detail::readUTF16<true>(src, name, start, order, sink);
+}
+
+// Decodes UTF-32 in the given byte order from `start`: every unit must be a
+// scalar value.
+template <class Sink>
+Status readUTF32(Source& src, std::string_view name, std::int64_t start, ByteOrder order, Sink&& sink) {
+    return detail::readUTF32<true>(src, name, start, order, sink);
+}
+
+// The same decoders without the bulk stage, one code point per step; tests
+// hold the two forms to the same answers.
+template <class Sink>
+Status readUTF16Scalar(Source& src, std::string_view name, std::int64_t start, ByteOrder order, Sink&& sink) {
+    return detail::readUTF16<false>(src, name, start, order, sink);
+}
+template <class Sink>
+Status readUTF32Scalar(Source& src, std::string_view name, std::int64_t start, ByteOrder order, Sink&& sink) {
+    return detail::readUTF32<false>(src, name, start, order, sink);
 }
 
 }  // namespace tallix::scan
