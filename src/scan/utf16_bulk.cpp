@@ -54,8 +54,8 @@ WideBulk sse2_16(const unsigned char* p, std::size_t n, CodePoint* out) {
     while (n - i >= 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         if constexpr (Big) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-        const __m128i surrogate =
-            _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))), _mm_set1_epi16(static_cast<short>(0xD800)));
+        const __m128i surrogate = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))),
+                                                  _mm_set1_epi16(static_cast<short>(0xD800)));
         if (_mm_movemask_epi8(surrogate) == 0) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_unpacklo_epi16(v, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 4), _mm_unpackhi_epi16(v, zero));
@@ -84,11 +84,11 @@ WideBulk either(const unsigned char* p, std::size_t n, bool bigEndian, CodePoint
 }  // namespace
 
 std::span<const WideKernel> utf16Kernels() {
-    static const std::vector<WideKernel> kernels{
+    static const std::vector<WideKernel> kernels {
 #if TALLIX_WIDE_SSE2
         {"sse2", either<sse2_16<false>, sse2_16<true>>},
 #endif
-        {"portable", either<portable16<false>, portable16<true>>},
+            {"portable", either<portable16<false>, portable16<true>>},
     };
     return kernels;
 }

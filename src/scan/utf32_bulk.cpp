@@ -41,8 +41,8 @@ WideBulk sse2_32(const unsigned char* p, std::size_t n, CodePoint* out) {
             v = _mm_or_si128(outer, inner);
         }
         const __m128i tooLarge = _mm_cmpgt_epi32(_mm_srli_epi32(v, 16), _mm_set1_epi32(0x10));
-        const __m128i surrogate = _mm_cmpeq_epi32(_mm_and_si128(v, _mm_set1_epi32(static_cast<int>(0xFFFFF800))),
-                                                  _mm_set1_epi32(0xD800));
+        const __m128i surrogate =
+            _mm_cmpeq_epi32(_mm_and_si128(v, _mm_set1_epi32(static_cast<int>(0xFFFFF800))), _mm_set1_epi32(0xD800));
         if (_mm_movemask_epi8(_mm_or_si128(tooLarge, surrogate)) != 0) break;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), v);
         i += 16;
@@ -62,11 +62,11 @@ WideBulk either(const unsigned char* p, std::size_t n, bool bigEndian, CodePoint
 }  // namespace
 
 std::span<const WideKernel> utf32Kernels() {
-    static const std::vector<WideKernel> kernels{
+    static const std::vector<WideKernel> kernels {
 #if TALLIX_WIDE_SSE2
         {"sse2", either<sse2_32<false>, sse2_32<true>>},
 #endif
-        {"portable", either<portable32<false>, portable32<true>>},
+            {"portable", either<portable32<false>, portable32<true>>},
     };
     return kernels;
 }
