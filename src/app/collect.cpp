@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "parallel/decode_input.hpp"
 #include "scan/reader.hpp"
 
 namespace tallix::app {
@@ -25,40 +26,28 @@ private:
     int fd_;
 };
 
-// Decodes one input under `name` and appends it to the run's inputs.
-Status decodeInput(scan::Source& source, std::string name, const CollectRequest& request, report::RunInputs& out,
-                   const OverrideNotice& notice) {
+// Decodes one input under `name` with decode(name, destination) and appends
+// it to the run's inputs.
+template <class Decode>
+Status decodeInput(std::string name, const CollectRequest& request, report::RunInputs& out,
+                   const OverrideNotice& notice, Decode&& decode) {
     report::inputSource input;
     input.Name = std::move(name);
-    report::CodePointCounts& counts = out.counts;
-    std::uint64_t n = 0;
-    scan::ReaderResult result;
-    if (request.keepSequences) {
-        report::CodePointSequence& seq = input.CodePoints;
-        result = scan::Reader(source, input.Name, request.encoding, [&](CodePoint c) -> Status {
-            counts.add(c);
-            seq.push(c);
-            ++n;
-            return {};
-        });
-    } else {
-        result = scan::Reader(source, input.Name, request.encoding, [&](CodePoint c) -> Status {
-            counts.add(c);
-            ++n;
-            return {};
-        });
-    }
+    parallel::Destination to{out.counts, request.keepSequences ? &input.CodePoints : nullptr};
+    const scan::ReaderResult result = decode(input.Name, to);
     if (!result.status) return result.status;
     if (!result.overridden.empty()) notice(input.Name, result.label, result.overridden);
     input.Encoding = result.label;
-    input.count = n;
+    input.count = to.decoded;
     out.sources.push_back(std::move(input));
     return {};
 }
 
 Status decodeStdin(const CollectRequest& request, report::RunInputs& out, const OverrideNotice& notice) {
-    scan::Source source(request.stdinFd, "/dev/stdin");
-    return decodeInput(source, "-", request, out, notice);
+    return decodeInput("-", request, out, notice, [&](std::string_view name, parallel::Destination& to) {
+        scan::Source source(request.stdinFd, "/dev/stdin");
+        return parallel::decodeStream(source, name, request.encoding, to);
+    });
 }
 
 }  // namespace
@@ -76,8 +65,10 @@ Status collect(const CollectRequest& request, report::RunInputs& out, const Over
             int err = errno;
             return fail("open failed: path " + name + ": open " + name + ": " + std::strerror(err));
         }
-        scan::Source source(fd.get(), name);
-        if (auto s = decodeInput(source, name, request, out, notice); !s) return s;
+        const auto decode = [&](std::string_view shown, parallel::Destination& to) {
+            return parallel::decodeFile(fd.get(), name, shown, request.encoding, {.jobs = request.jobs}, to);
+        };
+        if (auto s = decodeInput(name, request, out, notice, decode); !s) return s;
     }
     return {};
 }

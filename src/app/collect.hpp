@@ -22,6 +22,7 @@ struct CollectRequest {
     std::vector<std::string> names;  // file names; none means standard input
     std::string encoding;            // canonical name, empty when none was requested
     bool keepSequences = false;
+    unsigned jobs = 1;  // threads a large file may be decoded on
 };
 
 // Stops at the first input that cannot be opened, read or decoded.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 #include "text/utf8.hpp"
 
@@ -37,11 +38,6 @@ constexpr std::size_t helpLineLength(const OptionDef& d, Style style) {
 static_assert(std::ranges::all_of(optionTable, [](const OptionDef& d) {
     return helpLineLength(d, Style::Posix) < helpColumn && helpLineLength(d, Style::Slash) < helpColumn;
 }));
-
-// One-letter options are flags, so a letter inside a cluster never has to
-// look for a value.
-static_assert(std::ranges::all_of(optionTable,
-                                  [](const OptionDef& d) { return d.letter == '\0' || d.valueName.empty(); }));
 
 std::string helpLine(const OptionDef& d, Style style) {
     const Marks m = marksOf(style);
@@ -200,6 +196,18 @@ std::optional<std::string> unquoteLiteral(std::string_view s) {
     return out;
 }
 
+// A thread count: decimal digits only, 1 to kMaxJobs.
+std::optional<unsigned> parseJobs(std::string_view s) {
+    if (s.empty() || s.size() > 5) return std::nullopt;
+    unsigned n = 0;
+    for (const char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (n < 1 || n > kMaxJobs) return std::nullopt;
+    return n;
+}
+
 class Parser {
 public:
     Parser(std::span<const std::string> args, const ParseConfig& config) : args_(args), config_(config) {}
@@ -265,6 +273,11 @@ private:
             body.remove_prefix(letter.size());
             const OptionDef* def = findLetter(letter);
             if (def == nullptr) return unknown(letter);
+            // A letter that takes a value takes the rest of the cluster: "-j4".
+            if (!def->valueName.empty() && !value && !body.empty()) {
+                value = body;
+                body = {};
+            }
             if (!apply(*def, value)) return false;
             value.reset();
         }
@@ -283,7 +296,8 @@ private:
                 result_.outcome = ParseResult::Outcome::Help;
                 result_.text = helpText(config_.style, config_.program, config_.width);
                 return false;
-            case OptionId::Encoding: break;
+            case OptionId::Encoding:
+            case OptionId::Jobs: break;
             }
             return true;
         }
@@ -311,6 +325,14 @@ private:
             given = std::move(*unquoted);
         }
         if (def.id == OptionId::Encoding) result_.options.Encoding = std::move(given);
+        if (def.id == OptionId::Jobs) {
+            const std::optional<unsigned> jobs = parseJobs(given);
+            if (!jobs) {
+                return fail("invalid argument for flag `" + rendered(def) + "' (expected a number from 1 to " +
+                            std::to_string(kMaxJobs) + "): " + given);
+            }
+            result_.options.Jobs = *jobs;
+        }
         return true;
     }
 

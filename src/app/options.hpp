@@ -19,6 +19,7 @@ struct Options {
     bool Details = false;
     bool JSON = false;
     std::string Encoding;  // as given; canonicalised by the input stage
+    unsigned Jobs = 0;     // threads; 0 means one per CPU available
 };
 
 // How options are written. POSIX: "-h", "--help", "--encoding=NAME"; '/'
@@ -32,7 +33,7 @@ inline constexpr Style platformStyle = Style::Slash;
 inline constexpr Style platformStyle = Style::Posix;
 #endif
 
-enum class OptionId : std::uint8_t { Version, Details, Json, Encoding, HelpShort, Help };
+enum class OptionId : std::uint8_t { Version, Details, Json, Encoding, Jobs, HelpShort, Help };
 enum class Group : std::uint8_t { Application, Help };
 
 struct OptionDef {
@@ -45,13 +46,14 @@ struct OptionDef {
 };
 
 // Every option, in help order within each group.
-inline constexpr std::array<OptionDef, 6> optionTable{{
+inline constexpr std::array<OptionDef, 7> optionTable{{
     {OptionId::Version, Group::Application, '\0', "version", "", "Show version and exit"},
     {OptionId::Details, Group::Application, '\0', "details", "", "Report properties for each character"},
     {OptionId::Json, Group::Application, '\0', "json", "", "Emit one JSON document on stdout"},
     {OptionId::Encoding, Group::Application, '\0', "encoding", "NAME",
      "Input encoding when no BOM (UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, UTF-32BE); "
      "BOM always wins if present"},
+    {OptionId::Jobs, Group::Application, 'j', "jobs", "N", "Decode with N threads (default: one per CPU)"},
     {OptionId::HelpShort, Group::Help, '?', "", "", "Show this help message"},
     {OptionId::Help, Group::Help, 'h', "help", "", "Show this help message"},
 }};
@@ -65,6 +67,9 @@ inline constexpr std::array<GroupDef, 2> groupTable{{
     {Group::Application, "Application Options"},
     {Group::Help, "Help Options"},
 }};
+
+// The most threads -j takes.
+inline constexpr unsigned kMaxJobs = 1024;
 
 inline constexpr std::string_view usageText = "[options] [file ...]";
 

@@ -2,6 +2,7 @@
 
 #include "app/collect.hpp"
 #include "app/terminal.hpp"
+#include "parallel/decode_input.hpp"
 #include "report/json.hpp"
 #include "report/results.hpp"
 #include "report/text.hpp"
@@ -40,6 +41,7 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
     }
 
     CollectRequest request{io.in, files, *encoding, options.Details};
+    request.jobs = options.Jobs != 0 ? options.Jobs : parallel::availableCpus();
     report::RunInputs inputs;
     const Status collected =
         collect(request, inputs, [&](std::string_view source, std::string_view bom, std::string_view requested) {

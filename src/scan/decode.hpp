@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -34,6 +35,29 @@ namespace detail {
 
 // Bytes bulk-decoded per step of the fast UTF-8 decoder.
 inline constexpr std::size_t kBulkPiece = 4096;
+
+// A sink that also takes a stretch of ASCII bytes at once, as if each byte
+// were handed on by itself; it cannot fail.
+template <class Sink>
+concept TakesAscii = requires(Sink& s, const unsigned char* p, std::size_t n) {
+    s.ascii(p, n);
+};
+
+// ASCII stretches shorter than this are left to the bulk stage.
+inline constexpr std::size_t kAsciiStretch = 64;
+
+// The length of the ASCII stretch at the front of p[0..n), in whole words
+// of eight bytes.
+inline std::size_t asciiRun(const unsigned char* p, std::size_t n) {
+    std::size_t i = 0;
+    for (; n - i >= 16; i += 16) {
+        std::uint64_t a, b;
+        std::memcpy(&a, p + i, 8);
+        std::memcpy(&b, p + i + 8, 8);
+        if ((a | b) & 0x8080808080808080u) break;
+    }
+    return i;
+}
 
 // Hands c to the sink; false (with the sink's error in `out`) stops decoding.
 template <class Sink>
@@ -70,6 +94,17 @@ Status readUTF8(Source& src, std::string_view name, std::int64_t start, Sink& si
         std::size_t i = 0;
         std::size_t stepUntil = 0;  // the block there needs single steps
         while (i < n) {
+            if constexpr (Fast && TakesAscii<Sink>) {
+                // A long ASCII stretch goes to the sink whole.
+                if (i >= stepUntil && n - i >= kAsciiStretch) {
+                    const std::size_t run = asciiRun(p + i, n - i);
+                    if (run >= kAsciiStretch) {
+                        sink.ascii(p + i, run);
+                        i += run;
+                        continue;
+                    }
+                }
+            }
             if constexpr (Fast) {
                 if (i >= stepUntil && n - i >= kBulkView) {
                     // Bulk-decode a piece, then hand its code points on.

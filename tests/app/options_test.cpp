@@ -25,6 +25,7 @@ const std::string kSlashHelp80 = std::string(
                                  "      /json              Emit one JSON document on stdout\n"
                                  "      /encoding:NAME     Input encoding when no BOM (UTF-8, UTF-16LE, UTF-16BE,\n"
                                  "                         UTF-32LE, UTF-32BE); BOM always wins if present\n"
+                                 "  /j, /jobs:N            Decode with N threads (default: one per CPU)\n"
                                  "\n"
                                  "Help Options:\n"
                                  "  /?                     Show this help message\n"
@@ -92,8 +93,8 @@ TEST(ProgramName, LastSlashElement) {
 }
 
 TEST(RenderOption, BothStyles) {
-    const std::string posix[] = {"--version", "--details", "--json", "--encoding", "-?", "-h, --help"};
-    const std::string slash[] = {"/version", "/details", "/json", "/encoding", "/?", "/h, /help"};
+    const std::string posix[] = {"--version", "--details", "--json", "--encoding", "-j, --jobs", "-?", "-h, --help"};
+    const std::string slash[] = {"/version", "/details", "/json", "/encoding", "/j, /jobs", "/?", "/h, /help"};
     for (std::size_t i = 0; i < optionTable.size(); ++i) {
         EXPECT_EQ(renderOption(optionTable[i], Style::Posix), posix[i]);
         EXPECT_EQ(renderOption(optionTable[i], Style::Slash), slash[i]);
@@ -109,6 +110,12 @@ struct ParseCase {
     std::vector<std::string> files = {};
     Options options = {};
 };
+
+Options withJobs(unsigned n) {
+    Options o;
+    o.Jobs = n;
+    return o;
+}
 
 Options withEncoding(std::string e) {
     Options o;
@@ -143,6 +150,7 @@ void checkCases(Style style, const std::vector<ParseCase>& cases) {
             EXPECT_EQ(r.options.Details, c.options.Details) << label;
             EXPECT_EQ(r.options.JSON, c.options.JSON) << label;
             EXPECT_EQ(r.options.Encoding, c.options.Encoding) << label;
+            EXPECT_EQ(r.options.Jobs, c.options.Jobs) << label;
             break;
         }
     }
@@ -151,7 +159,8 @@ void checkCases(Style style, const std::vector<ParseCase>& cases) {
 const Options kJson{false, false, true, ""};
 
 // Rules that read the same in both styles.
-std::vector<ParseCase> sharedCases() {
+std::vector<ParseCase> sharedCases(const std::string& jobs) {
+    const std::string badJobs = "invalid argument for flag `" + jobs + "' (expected a number from 1 to 1024): ";
     return {
         proceed({}, {}),
         proceed({"a.txt", "-", "b.txt"}, {"a.txt", "-", "b.txt"}),
@@ -181,6 +190,17 @@ std::vector<ParseCase> sharedCases() {
         proceed({"--encoding=\"a'b\tc\xC3\xA9\""}, {}, withEncoding("a'b\tc\xC3\xA9")),
         proceed({"--encoding=\"\xff\""}, {}, withEncoding("\xEF\xBF\xBD")),
         proceed({"--encoding=x\"y\""}, {}, withEncoding("x\"y\"")),
+        // Threads: a whole number from 1 to 1024, also as the rest of a cluster.
+        proceed({"-j4"}, {}, withJobs(4)),
+        proceed({"-j", "4", "x"}, {"x"}, withJobs(4)),
+        proceed({"--jobs", "1"}, {}, withJobs(1)),
+        proceed({"--jobs", "1024", "--jobs", "2"}, {}, withJobs(2)),
+        error({"-j0"}, badJobs + "0"),
+        error({"--jobs", "1025"}, badJobs + "1025"),
+        error({"--jobs", "-1"}, "expected argument for flag `" + jobs + "', but got option `-1'"),
+        error({"--jobs", "2x"}, badJobs + "2x"),
+        error({"--jobs", ""}, badJobs),
+        error({"-j"}, "expected argument for flag `" + jobs + "'"),
         // Help wins wherever it stands, once nothing before it failed.
         help({"--help"}),
         help({"-h"}),
@@ -197,7 +217,7 @@ std::vector<ParseCase> sharedCases() {
         error({"-1"}, "unknown flag `1'"),
         error({"--JSON"}, "unknown flag `JSON'"),
         error({"--Help"}, "unknown flag `Help'"),
-        error({"-json"}, "unknown flag `j'"),
+        error({"-json"}, "invalid argument for flag `" + jobs + "' (expected a number from 1 to 1024): son"),
         error({"--h"}, "unknown flag `h'"),
         error({"--?"}, "unknown flag `?'"),
         error({"--=x"}, "unknown flag `'"),
@@ -219,7 +239,7 @@ TEST(ParseCommandLine, PosixStyle) {
     checkCases(
         Style::Posix,
         withStyle(
-            sharedCases(),
+            sharedCases("-j, --jobs"),
             {
                 proceed({"/tmp/x"}, {"/tmp/x"}),
                 proceed({"/json", "/?", "/"}, {"/json", "/?", "/"}),
@@ -262,7 +282,7 @@ TEST(ParseCommandLine, SlashStyle) {
     checkCases(
         Style::Slash,
         withStyle(
-            sharedCases(),
+            sharedCases("/j, /jobs"),
             {
                 proceed({"--", "/tmp/x"}, {"/tmp/x"}),
                 proceed({"/"}, {"/"}),
