@@ -210,7 +210,14 @@ scan::ReaderResult decodeFile(int fd, const std::string& path, std::string_view 
         work(workers[0]);
     }
     if (failed) {
-        scan::Source src(fd, path, kFileBuffer);
+        std::uint64_t pos = 0;
+        scan::Source src(
+            [&](void* buf, std::size_t n) -> ssize_t {
+                const ssize_t got = ::pread(fd, buf, n, static_cast<off_t>(pos));
+                if (got > 0) pos += static_cast<std::uint64_t>(got);
+                return got;
+            },
+            path, kFileBuffer);
         return decodeStream(src, name, encoding, to);
     }
 
