@@ -2,8 +2,13 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <type_traits>
 
 #include "parallel/decode_input.hpp"
 #include "scan/reader.hpp"
@@ -26,51 +31,159 @@ private:
     int fd_;
 };
 
-// Decodes one input under `name` with decode(name, destination) and appends
-// it to the run's inputs.
-template <class Decode>
-Status decodeInput(std::string name, const CollectRequest& request, report::RunInputs& out,
-                   const OverrideNotice& notice, Decode&& decode) {
-    report::inputSource input;
-    input.Name = std::move(name);
-    parallel::Destination to{out.counts, request.keepSequences ? &input.CodePoints : nullptr};
-    const scan::ReaderResult result = decode(input.Name, to);
-    if (!result.status) return result.status;
-    if (!result.overridden.empty()) notice(input.Name, result.label, result.overridden);
-    input.Encoding = result.label;
-    input.count = to.decoded;
-    out.sources.push_back(std::move(input));
+// Where decoding has got to in one input, kept up only for the rare code
+// points below U+000E: the lines ended so far (LF, CR LF or a lone CR), where
+// the current line starts, and where NULs fall, which tells UTF-16 or UTF-32
+// read as UTF-8.
+class Whereabouts {
+public:
+    // Called with each code point below U+000E and its index in the input.
+    void note(CodePoint c, std::uint64_t index) {
+        if (c == 0) {
+            ++nuls_[index & 3];
+        } else if (c == '\n') {
+            if (crAt_ + 1 != index) ++lines_;  // the CR before it ended the line
+            lineStart_ = index + 1;
+        } else if (c == '\r') {
+            ++lines_;
+            lineStart_ = index + 1;
+            crAt_ = index;
+        }
+    }
+
+    // The 1-based line and column of the code point with the given index.
+    std::uint64_t line() const { return lines_ + 1; }
+    std::uint64_t column(std::uint64_t index) const { return index - lineStart_ + 1; }
+
+    // Adds NULs counted elsewhere by their index modulo 4.
+    void addNuls(const std::array<std::uint64_t, 4>& nuls) {
+        for (std::size_t r = 0; r < 4; ++r) nuls_[r] += nuls[r];
+    }
+
+    std::uint64_t nuls() const { return nuls_[0] + nuls_[1] + nuls_[2] + nuls_[3]; }
+
+    // The wider encoding whose ASCII text reads as UTF-8 with NULs where
+    // these fall, or empty: at least a quarter of all code points must be
+    // NULs, nearly all of them at the positions that encoding leaves zero.
+    std::string_view looksLike(std::uint64_t total) const {
+        const std::uint64_t z = nuls();
+        if (total < 4 || z * 4 < total) return {};
+        const auto nearlyAll = [z](std::uint64_t part) { return part * 10 >= z * 9; };
+        if (z * 5 >= total * 3) {  // three NULs of every four code points
+            if (nearlyAll(nuls_[1] + nuls_[2] + nuls_[3])) return scan::label(scan::Encoding::Utf32Le);
+            if (nearlyAll(nuls_[0] + nuls_[1] + nuls_[2])) return scan::label(scan::Encoding::Utf32Be);
+        }
+        if (nearlyAll(nuls_[1] + nuls_[3])) return scan::label(scan::Encoding::Utf16Le);
+        if (nearlyAll(nuls_[0] + nuls_[2])) return scan::label(scan::Encoding::Utf16Be);
+        return {};
+    }
+
+private:
+    std::uint64_t lines_ = 0;
+    std::uint64_t lineStart_ = 0;
+    std::uint64_t crAt_ = std::numeric_limits<std::uint64_t>::max() - 1;
+    std::array<std::uint64_t, 4> nuls_{};
+};
+
+// Decodes one input under `name` with read(name, destination) into `counts`
+// and, when asked, its sequence; fills in `input` on success.
+template <class Read>
+Status decodeInput(Read&& read, std::string name, const CollectRequest& request, scan::CodePointCounts& counts,
+                   scan::InputSource& input, const CollectHooks& hooks) {
+    input.name = std::move(name);
+    Whereabouts where;
+    parallel::Destination to{counts, request.keepSequences ? &input.sequence : nullptr,
+                             [&](CodePoint c, std::uint64_t index) { where.note(c, index); },
+                             [&](const std::array<std::uint64_t, 4>& nuls) { where.addNuls(nuls); }};
+    scan::ReadResult result = read(input.name, to);
+    const std::uint64_t n = to.decoded;
+    if (!result.status) {
+        Error e = std::move(result.status.error());
+        // A decoding error names the offending bytes: say where they are.
+        if (!e.details().empty()) {
+            Error placed(e.text());
+            placed.with("line", static_cast<std::int64_t>(where.line()));
+            placed.with("column", static_cast<std::int64_t>(where.column(n)));
+            for (const Error::Detail& d : e.details()) placed.with(d.key, d.value);
+            e = std::move(placed);
+        }
+        return std::unexpected(std::move(e));
+    }
+    if (result.overridden && hooks.overridden) {
+        hooks.overridden(input.name, scan::label(result.encoding), scan::label(*result.overridden));
+    }
+    if (result.encoding == scan::Encoding::Utf8 && !result.hadMark && hooks.widerEncoding) {
+        if (const std::string_view wider = where.looksLike(n); !wider.empty()) {
+            hooks.widerEncoding(input.name, wider, where.nuls());
+        }
+    }
+    input.encoding = result.encoding;
+    input.codePointCount = n;
     return {};
 }
 
-Status decodeStdin(const CollectRequest& request, report::RunInputs& out, const OverrideNotice& notice) {
-    return decodeInput("-", request, out, notice, [&](std::string_view name, parallel::Destination& to) {
-        scan::Source source(request.stdinFd, "/dev/stdin");
-        return parallel::decodeStream(source, name, request.encoding, to);
-    });
+// Opens and decodes one named input ("-" for standard input).
+Status readNamed(const std::string& name, const CollectRequest& request, scan::CodePointCounts& counts,
+                 scan::InputSource& input, const CollectHooks& hooks) {
+    if (name == "-") {
+        const auto read = [&](std::string_view shown, parallel::Destination& to) {
+            scan::Source source(request.stdinFd, "/dev/stdin");
+            return parallel::decodeStream(source, shown, request.encoding, to);
+        };
+        return decodeInput(read, "-", request, counts, input, hooks);
+    }
+    FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) {
+        const int err = errno;
+        return fail("open failed: path " + name + ": open " + name + ": " + std::strerror(err));
+    }
+    const auto read = [&](std::string_view shown, parallel::Destination& to) {
+        return parallel::decodeFile(fd.get(), name, shown, request.encoding, {.jobs = request.jobs}, to);
+    };
+    return decodeInput(read, name, request, counts, input, hooks);
 }
 
 }  // namespace
 
-Status collect(const CollectRequest& request, report::RunInputs& out, const OverrideNotice& notice) {
+CollectOutcome collect(const CollectRequest& request, scan::RunInputs& out, const CollectHooks& hooks) {
     out.sequencesKept = request.keepSequences;
-    if (request.names.empty()) return decodeStdin(request, out, notice);
-    for (const std::string& name : request.names) {
-        if (name == "-") {
-            if (auto s = decodeStdin(request, out, notice); !s) return s;
+    if (request.noInputs) return {};
+    static const std::vector<std::string> kStdinOnly{"-"};
+    const std::vector<std::string>& names = request.names.empty() ? kStdinOnly : request.names;
+
+    // An input that may yet be left out, or that is reported on its own, is
+    // counted apart and added to the run's counts once it is read in full.
+    const bool apart = request.keepGoing || request.perInput;
+    std::unique_ptr<scan::CodePointCounts> own;
+    if (apart) own = std::make_unique<scan::CodePointCounts>();
+
+    CollectOutcome outcome;
+    for (const std::string& name : names) {
+        scan::InputSource input;
+        scan::CodePointCounts& counts = apart ? *own : out.counts;
+        if (Status s = readNamed(name, request, counts, input, hooks); !s) {
+            if (!request.keepGoing) {
+                outcome.status = std::move(s);
+                return outcome;
+            }
+            ++outcome.failures;
+            if (hooks.failed) hooks.failed(s.error());
+            own->clear();
             continue;
         }
-        FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-        if (fd.get() < 0) {
-            int err = errno;
-            return fail("open failed: path " + name + ": open " + name + ": " + std::strerror(err));
+        if (apart) {
+            if (request.perInput && hooks.inputDone) {
+                if (Status s = hooks.inputDone(input, *own); !s) {
+                    outcome.status = std::move(s);
+                    return outcome;
+                }
+            }
+            out.counts.addAll(*own);
+            own->clear();
         }
-        const auto decode = [&](std::string_view shown, parallel::Destination& to) {
-            return parallel::decodeFile(fd.get(), name, shown, request.encoding, {.jobs = request.jobs}, to);
-        };
-        if (auto s = decodeInput(name, request, out, notice, decode); !s) return s;
+        out.sources.push_back(std::move(input));
     }
-    return {};
+    return outcome;
 }
 
 }  // namespace tallix::app

@@ -5,22 +5,33 @@
 // its offset and message, even when a later chunk failed first.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "report/counts.hpp"
-#include "report/sequence.hpp"
+#include "parallel/tally.hpp"
+#include "scan/counts.hpp"
+#include "scan/encoding.hpp"
 #include "scan/reader.hpp"
+#include "scan/sequence.hpp"
 #include "scan/source.hpp"
 
 namespace tallix::parallel {
 
 // Where the code points of one input go.
 struct Destination {
-    report::CodePointCounts& counts;
-    report::CodePointSequence* sequence = nullptr;  // kept only when set
-    std::uint64_t decoded = 0;                      // code points, filled in
+    scan::CodePointCounts& counts;
+    scan::CodePointSequence* sequence = nullptr;  // kept only when set
+    // Told of each code point below U+000E with its index in the input, in
+    // input order, when the input is read on one thread.
+    Note note;
+    // Told instead, when the input was decoded in chunks, how many NULs fell
+    // at indexes 0, 1, 2 and 3 modulo 4.
+    std::function<void(const std::array<std::uint64_t, 4>& nuls)> nuls;
+    std::uint64_t decoded = 0;  // code points, filled in
 };
 
 // How a file may be split: threads at most, and the least size of a chunk
@@ -35,7 +46,8 @@ unsigned availableCpus();
 
 // Decodes the source from its first byte on this thread, as scan::Reader
 // does, into `to`.
-scan::ReaderResult decodeStream(scan::Source& src, std::string_view name, std::string_view encoding, Destination& to);
+scan::ReadResult decodeStream(scan::Source& src, std::string_view name, std::optional<scan::Encoding> requested,
+                              Destination& to);
 
 // Decodes the file open on `fd` (`path` names it in read errors, `name` in
 // messages) into `to`. A regular file of at least two chunks is split at
@@ -44,7 +56,7 @@ scan::ReaderResult decodeStream(scan::Source& src, std::string_view name, std::s
 // out shorter than it was, the file is read again on one thread: errors and
 // changed files get exactly the answer of one thread reading them in order.
 // Bytes added to a split file after it was opened are not read.
-scan::ReaderResult decodeFile(int fd, const std::string& path, std::string_view name, std::string_view encoding,
-                              const Split& split, Destination& to);
+scan::ReadResult decodeFile(int fd, const std::string& path, std::string_view name,
+                            std::optional<scan::Encoding> requested, const Split& split, Destination& to);
 
 }  // namespace tallix::parallel

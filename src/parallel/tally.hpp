@@ -1,25 +1,36 @@
 // The sink that collection decodes into: every code point counted in the
-// run's counts (and kept in order when every character is to be reported).
-// ASCII stretches are counted through a small byte histogram first, which is
-// cheaper than one counter update per byte in the large table.
+// input's counts, kept in order when every character is to be reported, and
+// the rare ones below U+000E (line ends, NULs) told to a note with their
+// index in the input. ASCII stretches are counted through a small byte
+// histogram first, which is cheaper than one update per byte of the large
+// table.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #include "base/error.hpp"
-#include "report/counts.hpp"
-#include "report/sequence.hpp"
+#include "scan/counts.hpp"
+#include "scan/sequence.hpp"
 
 namespace tallix::parallel {
 
+// Told of each code point below U+000E and its index among the input's code
+// points (from the start of what one tally decodes).
+using Note = std::function<void(CodePoint c, std::uint64_t index)>;
+
+// Code points below this are told to the note.
+inline constexpr CodePoint kNoted = 0x0E;
+
 class Tally {
 public:
-    // `sequence` is null unless the code points are to be kept.
-    Tally(report::CodePointCounts& counts, report::CodePointSequence* sequence)
-        : counts_(counts), sequence_(sequence) {}
+    // `sequence` is null unless the code points are to be kept; `note` may
+    // be empty.
+    Tally(scan::CodePointCounts& counts, scan::CodePointSequence* sequence, Note note)
+        : counts_(counts), sequence_(sequence), note_(std::move(note)) {}
     Tally(const Tally&) = delete;
     Tally& operator=(const Tally&) = delete;
     ~Tally() { flush(); }
@@ -27,17 +38,20 @@ public:
     void operator()(CodePoint c) {
         counts_.add(c);
         if (sequence_ != nullptr) sequence_->push(c);
+        if (c < kNoted) [[unlikely]] {
+            if (note_) note_(c, decoded_);
+        }
         ++decoded_;
     }
 
     // Counts n ASCII bytes, each as its own code point.
     void ascii(const unsigned char* p, std::size_t n) {
-        decoded_ += n;
         if (sequence_ != nullptr) {
             for (std::size_t i = 0; i < n; ++i) sequence_->push(p[i]);
         }
         // Four tables, so that a run of one byte value does not wait on one
-        // counter; eight bytes read at once.
+        // counter; eight bytes read at once, and looked through for bytes
+        // below kNoted only where the word holds one.
         std::size_t i = 0;
         for (; n - i >= 8; i += 8) {
             std::uint64_t w;
@@ -50,17 +64,22 @@ public:
             ++bytes_[1][(w >> 40) & 0x7F];
             ++bytes_[2][(w >> 48) & 0x7F];
             ++bytes_[3][(w >> 56) & 0x7F];
+            constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+            if ((w - kOnes * kNoted) & ~w & kHigh) [[unlikely]]
+                noteBelow(p + i, 8, decoded_ + i);
         }
-        for (; i < n; ++i) ++bytes_[0][p[i] & 0x7F];
+        for (std::size_t j = i; j < n; ++j) ++bytes_[0][p[j] & 0x7F];
+        noteBelow(p + i, n - i, decoded_ + i);
+        decoded_ += n;
         pending_ += n;
         if (pending_ >= kFlushAt) flush();
     }
 
-    // Keeps the code points from now on in `sequence` (none when null).
-    void keepIn(report::CodePointSequence* sequence) { sequence_ = sequence; }
-
     // Code points handed on so far.
     std::uint64_t decoded() const { return decoded_; }
+
+    // Keeps the code points from now on in `sequence` (none when null).
+    void keepIn(scan::CodePointSequence* sequence) { sequence_ = sequence; }
 
     // Adds the byte histogram to the counts; done at the latest on
     // destruction.
@@ -78,8 +97,16 @@ private:
     // No 32-bit counter can wrap before this many bytes are pending.
     static constexpr std::uint64_t kFlushAt = std::uint64_t{1} << 31;
 
-    report::CodePointCounts& counts_;
-    report::CodePointSequence* sequence_;
+    void noteBelow(const unsigned char* p, std::size_t n, std::uint64_t index) {
+        if (!note_) return;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (p[k] < kNoted) note_(p[k], index + k);
+        }
+    }
+
+    scan::CodePointCounts& counts_;
+    scan::CodePointSequence* sequence_;
+    Note note_;
     std::uint64_t decoded_ = 0;
     std::uint64_t pending_ = 0;
     std::array<std::array<std::uint32_t, 128>, 4> bytes_{};

@@ -25,6 +25,10 @@ const std::string kSlashHelp80 = std::string(
                                  "      /json              Emit one JSON document on stdout\n"
                                  "      /encoding:NAME     Input encoding when no BOM (UTF-8, UTF-16LE, UTF-16BE,\n"
                                  "                         UTF-32LE, UTF-32BE); BOM always wins if present\n"
+                                 "  /k, /keep-going        Skip unreadable or undecodable inputs, report the rest\n"
+                                 "      /files0-from:F     Read NUL-separated input names from F (- for stdin)\n"
+                                 "      /per-file          Report each input's aggregate, then the total\n"
+                                 "      /color:WHEN        Colour diagnostics: auto, always or never\n"
                                  "  /j, /jobs:N            Decode with N threads (default: one per CPU)\n"
                                  "\n"
                                  "Help Options:\n"
@@ -93,8 +97,12 @@ TEST(ProgramName, LastSlashElement) {
 }
 
 TEST(RenderOption, BothStyles) {
-    const std::string posix[] = {"--version", "--details", "--json", "--encoding", "-j, --jobs", "-?", "-h, --help"};
-    const std::string slash[] = {"/version", "/details", "/json", "/encoding", "/j, /jobs", "/?", "/h, /help"};
+    const std::string posix[] = {"--version",     "--details",  "--json",  "--encoding", "-k, --keep-going",
+                                 "--files0-from", "--per-file", "--color", "-j, --jobs", "-?",
+                                 "-h, --help"};
+    const std::string slash[] = {"/version",  "/details", "/json",     "/encoding", "/k, /keep-going", "/files0-from",
+                                 "/per-file", "/color",   "/j, /jobs", "/?",        "/h, /help"};
+    ASSERT_EQ(std::size(posix), optionTable.size());
     for (std::size_t i = 0; i < optionTable.size(); ++i) {
         EXPECT_EQ(renderOption(optionTable[i], Style::Posix), posix[i]);
         EXPECT_EQ(renderOption(optionTable[i], Style::Slash), slash[i]);
@@ -110,12 +118,6 @@ struct ParseCase {
     std::vector<std::string> files = {};
     Options options = {};
 };
-
-Options withJobs(unsigned n) {
-    Options o;
-    o.Jobs = n;
-    return o;
-}
 
 Options withEncoding(std::string e) {
     Options o;
@@ -150,17 +152,39 @@ void checkCases(Style style, const std::vector<ParseCase>& cases) {
             EXPECT_EQ(r.options.Details, c.options.Details) << label;
             EXPECT_EQ(r.options.JSON, c.options.JSON) << label;
             EXPECT_EQ(r.options.Encoding, c.options.Encoding) << label;
-            EXPECT_EQ(r.options.Jobs, c.options.Jobs) << label;
+            EXPECT_EQ(r.options.keepGoing, c.options.keepGoing) << label;
+            EXPECT_EQ(r.options.perFile, c.options.perFile) << label;
+            EXPECT_EQ(r.options.filesFromGiven, c.options.filesFromGiven) << label;
+            EXPECT_EQ(r.options.filesFrom, c.options.filesFrom) << label;
+            EXPECT_EQ(r.options.color, c.options.color) << label;
+            EXPECT_EQ(r.options.jobs, c.options.jobs) << label;
             break;
         }
     }
 }
 
-const Options kJson{false, false, true, ""};
+Options opts(bool version, bool details, bool json, std::string encoding) {
+    Options o;
+    o.ShowVersion = version;
+    o.Details = details;
+    o.JSON = json;
+    o.Encoding = std::move(encoding);
+    return o;
+}
+
+const Options kJson = opts(false, false, true, "");
+
+template <class F>
+Options with(F&& set) {
+    Options o;
+    set(o);
+    return o;
+}
 
 // Rules that read the same in both styles.
 std::vector<ParseCase> sharedCases(const std::string& jobs) {
-    const std::string badJobs = "invalid argument for flag `" + jobs + "' (expected a number from 1 to 1024): ";
+    const std::string badJobs = "invalid argument for flag `" + jobs + "' (expected a number from 1 to 1024): `";
+    const auto withJobs = [](unsigned n) { return with([n](Options& o) { o.jobs = n; }); };
     return {
         proceed({}, {}),
         proceed({"a.txt", "-", "b.txt"}, {"a.txt", "-", "b.txt"}),
@@ -169,8 +193,9 @@ std::vector<ParseCase> sharedCases(const std::string& jobs) {
         proceed({"--", "--", "-h", "--bogus"}, {"--", "-h", "--bogus"}),
         proceed({"a", "--json", "b"}, {"a", "b"}, kJson),
         proceed({"--json", "--json"}, {}, kJson),
-        proceed({"--details", "x", "--version"}, {"x"}, {true, true, false, ""}),
-        proceed({"--version", "--encoding", "bogus", "missing.txt"}, {"missing.txt"}, {true, false, false, "bogus"}),
+        proceed({"--details", "x", "--version"}, {"x"}, opts(true, true, false, "")),
+        proceed({"--version", "--encoding", "bogus", "missing.txt"}, {"missing.txt"},
+                opts(true, false, false, "bogus")),
         proceed({"--encoding=utf16le"}, {}, withEncoding("utf16le")),
         proceed({"--encoding", "utf16le"}, {}, withEncoding("utf16le")),
         proceed({"--encoding=a=b"}, {}, withEncoding("a=b")),
@@ -190,17 +215,6 @@ std::vector<ParseCase> sharedCases(const std::string& jobs) {
         proceed({"--encoding=\"a'b\tc\xC3\xA9\""}, {}, withEncoding("a'b\tc\xC3\xA9")),
         proceed({"--encoding=\"\xff\""}, {}, withEncoding("\xEF\xBF\xBD")),
         proceed({"--encoding=x\"y\""}, {}, withEncoding("x\"y\"")),
-        // Threads: a whole number from 1 to 1024, also as the rest of a cluster.
-        proceed({"-j4"}, {}, withJobs(4)),
-        proceed({"-j", "4", "x"}, {"x"}, withJobs(4)),
-        proceed({"--jobs", "1"}, {}, withJobs(1)),
-        proceed({"--jobs", "1024", "--jobs", "2"}, {}, withJobs(2)),
-        error({"-j0"}, badJobs + "0"),
-        error({"--jobs", "1025"}, badJobs + "1025"),
-        error({"--jobs", "-1"}, "expected argument for flag `" + jobs + "', but got option `-1'"),
-        error({"--jobs", "2x"}, badJobs + "2x"),
-        error({"--jobs", ""}, badJobs),
-        error({"-j"}, "expected argument for flag `" + jobs + "'"),
         // Help wins wherever it stands, once nothing before it failed.
         help({"--help"}),
         help({"-h"}),
@@ -217,7 +231,7 @@ std::vector<ParseCase> sharedCases(const std::string& jobs) {
         error({"-1"}, "unknown flag `1'"),
         error({"--JSON"}, "unknown flag `JSON'"),
         error({"--Help"}, "unknown flag `Help'"),
-        error({"-json"}, "invalid argument for flag `" + jobs + "' (expected a number from 1 to 1024): son"),
+        error({"-json"}, badJobs + "son'"),
         error({"--h"}, "unknown flag `h'"),
         error({"--?"}, "unknown flag `?'"),
         error({"--=x"}, "unknown flag `'"),
@@ -226,6 +240,25 @@ std::vector<ParseCase> sharedCases(const std::string& jobs) {
         error({"--encoding:X"}, "unknown flag `encoding:X'"),
         error({"--version", "--bogus"}, "unknown flag `bogus'"),
         error({"a", "--bogus=1", "b"}, "unknown flag `bogus'"),
+        // Batch runs and colour.
+        proceed({"-k", "a"}, {"a"}, with([](Options& o) { o.keepGoing = true; })),
+        proceed({"--keep-going", "--per-file"}, {}, with([](Options& o) { o.keepGoing = o.perFile = true; })),
+        proceed({"--files0-from=-"}, {}, with([](Options& o) { o.filesFromGiven = true, o.filesFrom = "-"; })),
+        proceed({"--files0-from", ""}, {}, with([](Options& o) { o.filesFromGiven = true; })),
+        proceed({"--color=never"}, {}, with([](Options& o) { o.color = ColorMode::Never; })),
+        proceed({"--color", "always", "--color=auto"}, {}, with([](Options& o) { o.color = ColorMode::Auto; })),
+        // Threads: a whole number from 1 to 1024, also as the rest of a cluster.
+        proceed({"-j4"}, {}, withJobs(4)),
+        proceed({"-kj2", "x"}, {"x"}, with([](Options& o) { o.keepGoing = true, o.jobs = 2; })),
+        proceed({"-j", "4", "x"}, {"x"}, withJobs(4)),
+        proceed({"--jobs", "1"}, {}, withJobs(1)),
+        proceed({"--jobs", "1024", "--jobs", "2"}, {}, withJobs(2)),
+        error({"-j0"}, badJobs + "0'"),
+        error({"--jobs", "1025"}, badJobs + "1025'"),
+        error({"--jobs", "-1"}, "expected argument for flag `" + jobs + "', but got option `-1'"),
+        error({"--jobs", "2x"}, badJobs + "2x'"),
+        error({"--jobs", ""}, badJobs + "'"),
+        error({"-j"}, "expected argument for flag `" + jobs + "'"),
     };
 }
 
@@ -244,6 +277,12 @@ TEST(ParseCommandLine, PosixStyle) {
                 proceed({"/tmp/x"}, {"/tmp/x"}),
                 proceed({"/json", "/?", "/"}, {"/json", "/?", "/"}),
                 proceed({"--encoding", "/tmp"}, {}, withEncoding("/tmp")),
+                error({"--color=blue"}, "invalid argument for flag `--color' (expected auto, always or never): `blue'"),
+                error({"--color="}, "invalid argument for flag `--color' (expected auto, always or never): `'"),
+                error({"--files0-from=list", "a"}, "file operand `a' cannot be combined with flag `--files0-from'"),
+                error({"--files0-from=list", "--", "-"},
+                      "file operand `-' cannot be combined with flag `--files0-from'"),
+                error({"--per-file", "--details"}, "flag `--per-file' cannot be combined with flag `--details'"),
                 error({"--json=1"}, "bool flag `--json' cannot have an argument"),
                 error({"--json="}, "bool flag `--json' cannot have an argument"),
                 error({"--version=yes"}, "bool flag `--version' cannot have an argument"),
@@ -286,15 +325,19 @@ TEST(ParseCommandLine, SlashStyle) {
             {
                 proceed({"--", "/tmp/x"}, {"/tmp/x"}),
                 proceed({"/"}, {"/"}),
-                proceed({"/json", "/details", "/version"}, {}, {true, true, true, ""}),
+                proceed({"/json", "/details", "/version"}, {}, opts(true, true, true, "")),
                 proceed({"/encoding:UTF-16LE"}, {}, withEncoding("UTF-16LE")),
                 proceed({"/encoding", "UTF-16LE"}, {}, withEncoding("UTF-16LE")),
                 proceed({"/encoding:a:b"}, {}, withEncoding("a:b")),
                 proceed({"/encoding:"}, {}, withEncoding("")),
                 proceed({"/encoding", "/"}, {}, withEncoding("/")),
                 proceed({"/encoding:\"\\u00e9\""}, {}, withEncoding("\xC3\xA9")),
+                proceed({"/k", "/files0-from:x"}, {},
+                        with([](Options& o) { o.keepGoing = o.filesFromGiven = true, o.filesFrom = "x"; })),
+                error({"/color:red"}, "invalid argument for flag `/color' (expected auto, always or never): `red'"),
+                error({"/per-file", "/details"}, "flag `/per-file' cannot be combined with flag `/details'"),
                 proceed({"/version", "/encoding", "bogus", "missing.txt"}, {"missing.txt"},
-                        {true, false, false, "bogus"}),
+                        opts(true, false, false, "bogus")),
                 help({"/?"}),
                 help({"/h"}),
                 help({"/help"}),

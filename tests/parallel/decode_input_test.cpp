@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +55,7 @@ private:
 // Everything observable of one decoded input.
 struct Outcome {
     std::string label, overridden, error;
+    std::array<std::uint64_t, 4> nuls{};  // by index modulo 4
     std::vector<std::pair<CodePoint, std::uint64_t>> counts;
     std::vector<CodePoint> sequence;
     std::uint64_t decoded = 0;
@@ -63,13 +65,19 @@ struct Outcome {
 
 template <class Decode>
 Outcome outcomeOf(Decode&& decode) {
-    report::CodePointCounts counts;
-    report::CodePointSequence sequence;
-    Destination to{counts, &sequence};
-    const scan::ReaderResult r = decode(to);
+    scan::CodePointCounts counts;
+    scan::CodePointSequence sequence;
     Outcome o;
-    o.label = r.label;
-    o.overridden = r.overridden;
+    Destination to{counts, &sequence,
+                   [&](CodePoint c, std::uint64_t index) {
+                       if (c == 0) ++o.nuls[index & 3];
+                   },
+                   [&](const std::array<std::uint64_t, 4>& nuls) {
+                       for (std::size_t r = 0; r < 4; ++r) o.nuls[r] += nuls[r];
+                   }};
+    const scan::ReadResult r = decode(to);
+    o.label = scan::label(r.encoding);
+    o.overridden = r.overridden ? scan::label(*r.overridden) : "";
     o.error = r.status ? "" : r.status.error().text();
     counts.forEach([&](CodePoint c, std::uint64_t n) { o.counts.emplace_back(c, n); });
     sequence.forEach([&](CodePoint c) {
@@ -80,18 +88,21 @@ Outcome outcomeOf(Decode&& decode) {
     return o;
 }
 
+std::optional<scan::Encoding> parsed(std::string_view name) { return *scan::parseEncoding(name); }
+
 Outcome oneThread(const TempFile& file, std::string_view encoding) {
     return outcomeOf([&](Destination& to) {
         const int fd = ::open(file.path().c_str(), O_RDONLY | O_CLOEXEC);
         scan::Source src(fd, file.path());
-        scan::ReaderResult r = decodeStream(src, "in", encoding, to);
+        scan::ReadResult r = decodeStream(src, "in", parsed(encoding), to);
         ::close(fd);
         return r;
     });
 }
 
 Outcome chunked(const TempFile& file, std::string_view encoding, Split split) {
-    return outcomeOf([&](Destination& to) { return decodeFile(file.fd(), file.path(), "in", encoding, split, to); });
+    return outcomeOf(
+        [&](Destination& to) { return decodeFile(file.fd(), file.path(), "in", parsed(encoding), split, to); });
 }
 
 TEST(DecodeFile, RandomInputsSplitAnywhere) {
@@ -102,7 +113,7 @@ TEST(DecodeFile, RandomInputsSplitAnywhere) {
         const std::string_view label = kLabels[iter % 5];
         std::string bytes = rng() % 4 == 0 ? kMarks[rng() % 5] : "";
         for (int part = static_cast<int>(rng() % 5); part >= 0; --part) bytes += scan::testing::randomInput(rng, label);
-        if (rng() % 3 == 0) bytes += "\r\n\r\n";
+        if (rng() % 3 == 0) bytes += std::string("\r\n\0\r\0\0\n", 7);
         const std::string_view requested = rng() % 3 == 0 ? "" : label;
         TempFile file(bytes);
         const Outcome want = oneThread(file, requested);

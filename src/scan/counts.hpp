@@ -6,9 +6,9 @@
 #include <array>
 #include <cstdint>
 
-#include "base/error.hpp"
+#include "base/code_point.hpp"
 
-namespace tallix::report {
+namespace tallix::scan {
 
 class CodePointCounts {
 public:
@@ -35,6 +35,11 @@ public:
             used_[u / kBlock] = true;
         }
     }
+
+    // Adds every count of `other` to these.
+    void addAll(const CodePointCounts& other);
+    // Sets every count back to zero.
+    void clear();
 
     // Total of all counts.
     std::uint64_t total() const;
@@ -66,4 +71,4 @@ private:
     std::array<bool, kBlocks> used_{};
 };
 
-}  // namespace tallix::report
+}  // namespace tallix::scan
