@@ -63,8 +63,24 @@ TEST(BulkKernels, AgainstReference) {
 TEST(BulkKernels, RefusesLookalikes) {
     const std::string pad(40, 'a');
     const std::vector<std::string> traps{
-        "\xC0\x80", "\xC1\xBF",     "\xE0\x9F\xBF",     "\xED\xA0\x80",     "\xED\xBF\xBF", "\x80", "\xC3",
-        "\xE2\x82", "\xC3\xA9\xA9", "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF", "\xF8",         "\xFF",
+        "\xC0\x80",
+        "\xC1\xBF",
+        "\xE0\x9F\xBF",
+        "\xED\xA0\x80",
+        "\xED\xBF\xBF",
+        "\x80",
+        "\xC3",
+        "\xE2\x82",
+        "\xC3\xA9\xA9",
+        "\xF0\x90\x80\x80",
+        "\xF4\x8F\xBF\xBF",
+        "\xF8",
+        "\xFF",
+        "\xF0\x8F\xBF\xBF",
+        "\xF4\x90\x80\x80",
+        "\xF5\x80\x80\x80",
+        "\xF0\x9F\x98",
+        "\xF0\x9F\x98\x80\x80",
     };
     for (const BulkKernel& kernel : bulkKernels()) {
         for (const std::string& trap : traps) {
