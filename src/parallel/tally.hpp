@@ -6,6 +6,7 @@
 // table.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +43,31 @@ public:
             if (note_) note_(c, decoded_);
         }
         ++decoded_;
+    }
+
+    // Takes n code points, each as if on its own. The counting loop makes
+    // no calls, so that it runs in registers: the positions of code points
+    // for the note are gathered on the way and told afterwards.
+    void batch(const CodePoint* cps, std::size_t n) {
+        if (sequence_ != nullptr) {
+            for (std::size_t k = 0; k < n; ++k) sequence_->push(cps[k]);
+        }
+        constexpr std::size_t kStep = 512;
+        std::array<std::uint16_t, kStep> noted;
+        for (std::size_t at = 0; at < n; at += kStep) {
+            const std::size_t end = std::min(n, at + kStep);
+            std::size_t m = 0;
+            for (std::size_t k = at; k < end; ++k) {
+                const CodePoint c = cps[k];
+                counts_.add(c);
+                noted[m] = static_cast<std::uint16_t>(k - at);
+                m += c < kNoted ? 1 : 0;
+            }
+            if (note_) {
+                for (std::size_t j = 0; j < m; ++j) note_(cps[at + noted[j]], decoded_ + at + noted[j]);
+            }
+        }
+        decoded_ += n;
     }
 
     // Counts n ASCII bytes, each as its own code point.

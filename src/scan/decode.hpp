@@ -58,6 +58,18 @@ concept TakesAscii = requires(Sink& s, const unsigned char* p, std::size_t n) {
     s.ascii(p, n);
 };
 
+// A sink that also takes an array of code points at once, as if each were
+// handed on by itself; it cannot fail.
+template <class Sink>
+concept TakesBatch = requires(Sink& s, const CodePoint* p, std::size_t n) {
+    s.batch(p, n);
+};
+
+// Hands cps[0..n) to the sink; false (with the sink's error in `out`) stops
+// decoding.
+template <class Sink>
+inline bool deliverAll(Sink& sink, const CodePoint* cps, std::size_t n, Status& out);
+
 // ASCII stretches shorter than this are left to the bulk stage.
 inline constexpr std::size_t kAsciiStretch = 64;
 
@@ -87,6 +99,18 @@ inline bool deliver(Sink& sink, CodePoint c, Status& out) {
         out = std::move(s);
         return false;
     }
+}
+
+template <class Sink>
+inline bool deliverAll(Sink& sink, const CodePoint* cps, std::size_t n, Status& out) {
+    if constexpr (TakesBatch<Sink>) {
+        sink.batch(cps, n);
+    } else {
+        for (std::size_t k = 0; k < n; ++k) {
+            if (!deliver(sink, cps[k], out)) return false;
+        }
+    }
+    return true;
 }
 
 // The UTF-8 decoder. The scalar form decodes one code point per step. The
@@ -126,9 +150,7 @@ Status readUTF8(Source& src, std::string_view name, std::int64_t start, Sink& si
                     CodePoint cps[kBulkPiece + kBulkBlock];
                     const std::size_t piece = std::min(n - i, kBulkPiece);
                     const Bulk bulk = decodeBulk(p + i, piece, cps);
-                    for (std::size_t k = 0; k < bulk.count; ++k) {
-                        if (!deliver(sink, cps[k], out)) return out;
-                    }
+                    if (!deliverAll(sink, cps, bulk.count, out)) return out;
                     i += bulk.bytes;
                     if (bulk.stuck) stepUntil = i + kBulkBlock;
                     if (bulk.bytes != 0) continue;
@@ -209,9 +231,7 @@ bool wideBulk(Source& src, std::int64_t& offset, ByteOrder order, Sink& sink, St
         const std::size_t n = std::min(src.available(), kWidePiece) & ~(Unit - 1);
         const WideBulk bulk = Unit == 2 ? decodeBulk16(src.data(), n, order == ByteOrder::Big, cps)
                                         : decodeBulk32(src.data(), n, order == ByteOrder::Big, cps);
-        for (std::size_t k = 0; k < bulk.count; ++k) {
-            if (!deliver(sink, cps[k], out)) return false;
-        }
+        if (!deliverAll(sink, cps, bulk.count, out)) return false;
         src.consume(bulk.bytes);
         offset += static_cast<std::int64_t>(bulk.bytes);
         if (bulk.bytes == 0) return true;
