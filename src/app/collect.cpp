@@ -125,6 +125,7 @@ Status decodeInput(Read&& read, std::string name, const CollectRequest& request,
 // Opens and decodes one named input ("-" for standard input).
 Status readNamed(const std::string& name, const CollectRequest& request, scan::CodePointCounts& counts,
                  scan::InputSource& input, const CollectHooks& hooks) {
+    if (hooks.started) hooks.started(name);
     if (name == "-") {
         const auto read = [&](std::string_view shown, parallel::Destination& to) {
             scan::Source source(request.stdinFd, "/dev/stdin");

@@ -31,6 +31,9 @@ struct Options {
     bool filesFromGiven = false;
     std::string filesFrom;  // a file of NUL-separated input names, "-" for standard input
     ColorMode color = ColorMode::Auto;
+    bool partial = false;  // write the mergeable state instead of a report
+    bool merge = false;    // the inputs are partial documents to report as one run
+    bool noProgress = false;
     unsigned jobs = 0;  // threads; 0 means one per CPU available
 };
 
@@ -54,6 +57,9 @@ enum class OptionId : std::uint8_t {
     FilesFrom,
     PerFile,
     Color,
+    Partial,
+    Merge,
+    NoProgress,
     Jobs,
     HelpShort,
     Help
@@ -70,7 +76,7 @@ struct OptionDef {
 };
 
 // Every option, in help order within each group.
-inline constexpr std::array<OptionDef, 11> optionTable{{
+inline constexpr std::array<OptionDef, 14> optionTable{{
     {OptionId::Version, Group::Application, '\0', "version", "", "Show version and exit"},
     {OptionId::Details, Group::Application, '\0', "details", "", "Report properties for each character"},
     {OptionId::Json, Group::Application, '\0', "json", "", "Emit one JSON document on stdout"},
@@ -83,6 +89,9 @@ inline constexpr std::array<OptionDef, 11> optionTable{{
      "Read NUL-separated input names from F (- for stdin)"},
     {OptionId::PerFile, Group::Application, '\0', "per-file", "", "Report each input's aggregate, then the total"},
     {OptionId::Color, Group::Application, '\0', "color", "WHEN", "Colour diagnostics: auto, always or never"},
+    {OptionId::Partial, Group::Application, '\0', "partial", "", "Write the run's mergeable state, not a report"},
+    {OptionId::Merge, Group::Application, '\0', "merge", "", "Report partial documents (files or -) as one run"},
+    {OptionId::NoProgress, Group::Application, '\0', "no-progress", "", "Never show progress on a terminal"},
     {OptionId::Jobs, Group::Application, 'j', "jobs", "N", "Decode with N threads (default: one per CPU)"},
     {OptionId::HelpShort, Group::Help, '?', "", "", "Show this help message"},
     {OptionId::Help, Group::Help, 'h', "help", "", "Show this help message"},
