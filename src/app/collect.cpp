@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <span>
 #include <type_traits>
 
 #include "parallel/decode_input.hpp"
@@ -85,18 +86,10 @@ private:
     std::array<std::uint64_t, 4> nuls_{};
 };
 
-// Decodes one input under `name` with read(name, destination) into `counts`
-// and, when asked, its sequence; fills in `input` on success.
-template <class Read>
-Status decodeInput(Read&& read, std::string name, const CollectRequest& request, scan::CodePointCounts& counts,
-                   scan::InputSource& input, const CollectHooks& hooks) {
-    input.name = std::move(name);
-    Whereabouts where;
-    parallel::Destination to{counts, request.keepSequences ? &input.sequence : nullptr,
-                             [&](CodePoint c, std::uint64_t index) { where.note(c, index); },
-                             [&](const std::array<std::uint64_t, 4>& nuls) { where.addNuls(nuls); }};
-    scan::ReadResult result = read(input.name, to);
-    const std::uint64_t n = to.decoded;
+// What every decoded input ends with: a failure placed at its line and
+// column, or the notices its decoding calls for and its record filled in.
+Status finishInput(scan::ReadResult& result, std::uint64_t n, const Whereabouts& where, scan::InputSource& input,
+                   const CollectHooks& hooks) {
     if (!result.status) {
         Error e = std::move(result.status.error());
         // A decoding error names the offending bytes: say where they are.
@@ -122,32 +115,88 @@ Status decodeInput(Read&& read, std::string name, const CollectRequest& request,
     return {};
 }
 
+// Decodes one named file with the threads the request allows (no measures:
+// they take the code points in order) into `counts` and, when asked, its
+// sequence; fills in `input` on success.
+Status decodeSplit(int fd, const std::string& name, const CollectRequest& request, scan::CodePointCounts& counts,
+                   scan::InputSource& input, const CollectHooks& hooks) {
+    input.name = name;
+    Whereabouts where;
+    parallel::Destination to{counts, request.keepSequences ? &input.sequence : nullptr,
+                             [&](CodePoint c, std::uint64_t index) { where.note(c, index); },
+                             [&](const std::array<std::uint64_t, 4>& nuls) { where.addNuls(nuls); }};
+    scan::ReadResult result = parallel::decodeFile(fd, name, input.name, request.encoding, {.jobs = request.jobs}, to);
+    return finishInput(result, to.decoded, where, input, hooks);
+}
+
+// Decodes one input under `name` into `counts` and, when asked, its
+// sequence; fills in `input` on success.
+Status decodeInput(scan::Source& source, std::string name, const CollectRequest& request, scan::CodePointCounts& counts,
+                   scan::InputSource& input, const CollectHooks& hooks) {
+    input.name = std::move(name);
+    std::uint64_t n = 0;
+    Whereabouts where;
+    scan::CodePointSequence& seq = input.sequence;
+    // The measures take code points in runs, which they count faster.
+    measure::Measures* const measures = request.measures;
+    std::array<CodePoint, 2048> run;
+    std::size_t held = 0;
+    // One decoder instance per choice, so that keeping the sequence or
+    // measuring costs nothing when not asked for.
+    auto decode = [&]<bool kKeep, bool kMeasure>(std::bool_constant<kKeep>, std::bool_constant<kMeasure>) {
+        return scan::readInput(source, input.name, request.encoding, [&](CodePoint c) -> Status {
+            counts.add(c);
+            if constexpr (kKeep) seq.push(c);
+            if constexpr (kMeasure) {
+                run[held++] = c;
+                if (held == run.size()) [[unlikely]] {
+                    measures->add(std::span<const CodePoint>(run.data(), held));
+                    held = 0;
+                }
+            }
+            if (c < 0x0E) [[unlikely]]
+                where.note(c, n);
+            ++n;
+            return {};
+        });
+    };
+    scan::ReadResult result = measures != nullptr
+                                  ? (request.keepSequences ? decode(std::true_type{}, std::true_type{})
+                                                           : decode(std::false_type{}, std::true_type{}))
+                                  : (request.keepSequences ? decode(std::true_type{}, std::false_type{})
+                                                           : decode(std::false_type{}, std::false_type{}));
+    if (measures != nullptr) {
+        // Ends the input for the measures either way; a failed input's are dropped.
+        measures->add(std::span<const CodePoint>(run.data(), held));
+        measure::MeasureResult m = measures->finishInput(input.name, source.bytesRead());
+        if (result.status) input.measures = std::move(m);
+    }
+    return finishInput(result, n, where, input, hooks);
+}
+
 // Opens and decodes one named input ("-" for standard input).
 Status readNamed(const std::string& name, const CollectRequest& request, scan::CodePointCounts& counts,
                  scan::InputSource& input, const CollectHooks& hooks) {
     if (hooks.started) hooks.started(name);
     if (name == "-") {
-        const auto read = [&](std::string_view shown, parallel::Destination& to) {
-            scan::Source source(request.stdinFd, "/dev/stdin");
-            return parallel::decodeStream(source, shown, request.encoding, to);
-        };
-        return decodeInput(read, "-", request, counts, input, hooks);
+        scan::Source source(request.stdinFd, "/dev/stdin");
+        return decodeInput(source, "-", request, counts, input, hooks);
     }
     FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) {
         const int err = errno;
         return fail("open failed: path " + name + ": open " + name + ": " + std::strerror(err));
     }
-    const auto read = [&](std::string_view shown, parallel::Destination& to) {
-        return parallel::decodeFile(fd.get(), name, shown, request.encoding, {.jobs = request.jobs}, to);
-    };
-    return decodeInput(read, name, request, counts, input, hooks);
+    if (request.measures == nullptr) return decodeSplit(fd.get(), name, request, counts, input, hooks);
+    scan::Source source(fd.get(), name);
+    return decodeInput(source, name, request, counts, input, hooks);
 }
 
 }  // namespace
 
 CollectOutcome collect(const CollectRequest& request, scan::RunInputs& out, const CollectHooks& hooks) {
     out.sequencesKept = request.keepSequences;
+    if (request.measures != nullptr) out.measures.emplace();
     if (request.noInputs) return {};
     static const std::vector<std::string> kStdinOnly{"-"};
     const std::vector<std::string>& names = request.names.empty() ? kStdinOnly : request.names;
@@ -182,6 +231,7 @@ CollectOutcome collect(const CollectRequest& request, scan::RunInputs& out, cons
             out.counts.addAll(*own);
             own->clear();
         }
+        if (input.measures) out.measures->merge(*input.measures);
         out.sources.push_back(std::move(input));
     }
     return outcome;

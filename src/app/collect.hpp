@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "measure/measures.hpp"
 #include "scan/encoding.hpp"
 #include "scan/inputs.hpp"
 
@@ -41,7 +42,10 @@ struct CollectRequest {
     bool keepGoing = false;  // leave out failed inputs instead of stopping
     bool perInput = false;   // hand each input's counts to hooks.inputDone
     bool noInputs = false;   // an empty list of names: read nothing, not standard input
-    unsigned jobs = 1;       // threads a large file may be decoded on
+    // With --measure: counts the measures of each input, left in the input's
+    // record and added up in the run's.
+    measure::Measures* measures = nullptr;
+    unsigned jobs = 1;  // threads a large file may be decoded on
 };
 
 struct CollectOutcome {
