@@ -45,26 +45,19 @@ public:
         ++decoded_;
     }
 
-    // Takes n code points, each as if on its own. The counting loop makes
-    // no calls, so that it runs in registers: the positions of code points
-    // for the note are gathered on the way and told afterwards.
+    // Takes n code points, each as if on its own. Counting is one loop that
+    // makes no calls and stores only the counters; the code points for the
+    // note are looked for in a second pass, which is a few compares per
+    // code point and rarely finds one.
     void batch(const CodePoint* cps, std::size_t n) {
         if (sequence_ != nullptr) {
             for (std::size_t k = 0; k < n; ++k) sequence_->push(cps[k]);
         }
-        constexpr std::size_t kStep = 512;
-        std::array<std::uint16_t, kStep> noted;
-        for (std::size_t at = 0; at < n; at += kStep) {
-            const std::size_t end = std::min(n, at + kStep);
-            std::size_t m = 0;
-            for (std::size_t k = at; k < end; ++k) {
-                const CodePoint c = cps[k];
-                counts_.add(c);
-                noted[m] = static_cast<std::uint16_t>(k - at);
-                m += c < kNoted ? 1 : 0;
-            }
-            if (note_) {
-                for (std::size_t j = 0; j < m; ++j) note_(cps[at + noted[j]], decoded_ + at + noted[j]);
+        counts_.addEach(cps, n);
+        if (note_) {
+            for (std::size_t k = 0; k < n; ++k) {
+                if (cps[k] < kNoted) [[unlikely]]
+                    note_(cps[k], decoded_ + k);
             }
         }
         decoded_ += n;

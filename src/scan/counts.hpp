@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "base/code_point.hpp"
@@ -25,14 +26,28 @@ public:
         const auto u = static_cast<std::uint32_t>(c);
         if (u < static_cast<std::uint32_t>(kLimit)) {
             ++counts_[u];
-            used_[u / kBlock] = true;
+            markUsed(used_.data(), u);
+        }
+    }
+    // Counts every code point of cps[0..n), each as add(c) would. The loop
+    // keeps both tables' addresses in registers and stores only the counter:
+    // a page's flag is read, and written only the first time.
+    void addEach(const CodePoint* cps, std::size_t n) {
+        std::uint64_t* const counts = counts_;
+        bool* const used = used_.data();
+        for (std::size_t k = 0; k < n; ++k) {
+            const auto u = static_cast<std::uint32_t>(cps[k]);
+            if (u < static_cast<std::uint32_t>(kLimit)) [[likely]] {
+                ++counts[u];
+                markUsed(used, u);
+            }
         }
     }
     void add(CodePoint c, std::uint64_t n) {
         const auto u = static_cast<std::uint32_t>(c);
         if (u < static_cast<std::uint32_t>(kLimit)) {
             counts_[u] += n;
-            used_[u / kBlock] = true;
+            markUsed(used_.data(), u);
         }
     }
 
@@ -60,6 +75,13 @@ private:
     // Counters of one page of memory.
     static constexpr std::uint32_t kBlock = 512;
     static constexpr std::uint32_t kBlocks = static_cast<std::uint32_t>(kLimit) / kBlock;
+
+    // Flags the page of u as written. Nearly always it already is: a load
+    // and a branch that is predicted cost less than a store on every count.
+    static void markUsed(bool* used, std::uint32_t u) {
+        if (!used[u / kBlock]) [[unlikely]]
+            used[u / kBlock] = true;
+    }
 
     // One counter per code point in an anonymous mapping zeroed by the
     // system: its 8.5 MiB become real memory only on pages where a count is
