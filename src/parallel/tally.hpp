@@ -45,19 +45,20 @@ public:
         ++decoded_;
     }
 
-    // Takes n code points, each as if on its own. Counting is one loop that
-    // makes no calls and stores only the counters; the code points for the
-    // note are looked for in a second pass, which is a few compares per
-    // code point and rarely finds one.
+    // Takes n code points, each as if on its own. The counting loop makes
+    // no calls, so that it runs in registers: the positions of code points
+    // for the note are gathered on the way and told afterwards.
     void batch(const CodePoint* cps, std::size_t n) {
         if (sequence_ != nullptr) {
             for (std::size_t k = 0; k < n; ++k) sequence_->push(cps[k]);
         }
-        counts_.addEach(cps, n);
-        if (note_) {
-            for (std::size_t k = 0; k < n; ++k) {
-                if (cps[k] < kNoted) [[unlikely]]
-                    note_(cps[k], decoded_ + k);
+        constexpr std::size_t kStep = 512;
+        std::array<std::uint16_t, kStep> noted;
+        for (std::size_t at = 0; at < n; at += kStep) {
+            const std::size_t end = std::min(n, at + kStep);
+            const std::size_t m = counts_.addEach(cps + at, end - at, kNoted, noted.data());
+            if (note_) {
+                for (std::size_t j = 0; j < m; ++j) note_(cps[at + noted[j]], decoded_ + at + noted[j]);
             }
         }
         decoded_ += n;

@@ -29,19 +29,26 @@ public:
             markUsed(used_.data(), u);
         }
     }
-    // Counts every code point of cps[0..n), each as add(c) would. The loop
-    // keeps both tables' addresses in registers and stores only the counter:
-    // a page's flag is read, and written only the first time.
-    void addEach(const CodePoint* cps, std::size_t n) {
+    // Counts every code point of cps[0..n), n at most 65536, each as add(c)
+    // would, and writes the positions in cps of those below `mark` to
+    // `marked` (room for n); returns how many there are. The loop keeps the
+    // tables' addresses in registers; its branches almost never go the rare
+    // way: a page's flag is read, and written only the first time.
+    std::size_t addEach(const CodePoint* cps, std::size_t n, CodePoint mark, std::uint16_t* marked) {
         std::uint64_t* const counts = counts_;
         bool* const used = used_.data();
+        std::size_t m = 0;
         for (std::size_t k = 0; k < n; ++k) {
-            const auto u = static_cast<std::uint32_t>(cps[k]);
+            const CodePoint c = cps[k];
+            const auto u = static_cast<std::uint32_t>(c);
             if (u < static_cast<std::uint32_t>(kLimit)) [[likely]] {
                 ++counts[u];
                 markUsed(used, u);
             }
+            marked[m] = static_cast<std::uint16_t>(k);
+            m += c < mark ? 1 : 0;
         }
+        return m;
     }
     void add(CodePoint c, std::uint64_t n) {
         const auto u = static_cast<std::uint32_t>(c);
