@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/encoding.hpp"
+
 namespace tallix::app {
 
 // What the command line asks for. Everything starts false or empty.
@@ -35,6 +37,22 @@ inline constexpr Style platformStyle = Style::Posix;
 enum class OptionId : std::uint8_t { Version, Details, Json, Encoding, HelpShort, Help };
 enum class Group : std::uint8_t { Application, Help };
 
+// What a shell offers after an option that takes a value, when the option
+// has no list of values of its own.
+enum class ValueHint : std::uint8_t { File, None };
+
+// The classes --check reports, in the order a finding is classed by. The
+// check module may keep its own list; this one is what the man page and the
+// shell completions offer.
+inline constexpr std::array<std::string_view, 10> checkClassNames{
+    "bidi", "invisible", "confusable", "control", "nonchar", "unassigned", "private", "bom", "nonascii", "all"};
+
+// The values of --color.
+inline constexpr std::array<std::string_view, 3> colorWhenNames{"auto", "always", "never"};
+
+// One option. The fields after the description only feed the man page and
+// the shell completions; their defaults suit a flag or a value that names a
+// file.
 struct OptionDef {
     OptionId id;
     Group group;
@@ -42,6 +60,10 @@ struct OptionDef {
     std::string_view name;       // long name, empty when none
     std::string_view valueName;  // empty for a flag
     std::string_view description;
+    std::span<const std::string_view> values = {};  // the accepted values, when they are a fixed set
+    bool valueOptional = false;                     // "--check" alone or "--check=CLASSES"
+    bool valueList = false;                         // a comma-separated list of values
+    ValueHint hint = ValueHint::File;               // completed when there is no list of values
 };
 
 // Every option, in help order within each group.
@@ -51,7 +73,8 @@ inline constexpr std::array<OptionDef, 6> optionTable{{
     {OptionId::Json, Group::Application, '\0', "json", "", "Emit one JSON document on stdout"},
     {OptionId::Encoding, Group::Application, '\0', "encoding", "NAME",
      "Input encoding when no BOM (UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, UTF-32BE); "
-     "BOM always wins if present"},
+     "BOM always wins if present",
+     scan::kEncodings},
     {OptionId::HelpShort, Group::Help, '?', "", "", "Show this help message"},
     {OptionId::Help, Group::Help, 'h', "help", "", "Show this help message"},
 }};

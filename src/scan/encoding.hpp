@@ -2,6 +2,7 @@
 // spellings accepted for them on the command line.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,9 @@ inline constexpr std::string_view kUTF16LE = "UTF-16LE";
 inline constexpr std::string_view kUTF16BE = "UTF-16BE";
 inline constexpr std::string_view kUTF32LE = "UTF-32LE";
 inline constexpr std::string_view kUTF32BE = "UTF-32BE";
+
+// All five, in the order they are listed to users.
+inline constexpr std::array<std::string_view, 5> kEncodings{kUTF8, kUTF16LE, kUTF16BE, kUTF32LE, kUTF32BE};
 
 // The canonical label of an encoding name as a user may spell it: white
 // space around it, any letter case, and "-" or "_" anywhere are ignored
