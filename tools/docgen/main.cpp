@@ -57,7 +57,9 @@ int main(int argc, char** argv) {
         std::cerr << "docgen: " << argv[1] << " has no @OPTIONS@ line\n";
         return 1;
     }
-    replaceAll(page, "\n@OPTIONS@\n", "\n" + tallix::app::manOptions());
+    std::string options(1, '\n');
+    options += tallix::app::manOptions();
+    replaceAll(page, "\n@OPTIONS@\n", options);
     // The date of the commit the build was made from, so that the page is the
     // same on every build of one commit.
     const std::string time = tallix::version::commitStamp().second;
