@@ -2,8 +2,12 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <memory>
 
 #include "scan/reader.hpp"
 
@@ -25,61 +29,162 @@ private:
     int fd_;
 };
 
-// Decodes one input under `name` and appends it to the run's inputs.
-Status decodeInput(scan::Source& source, std::string name, const CollectRequest& request, report::RunInputs& out,
-                   const OverrideNotice& notice) {
-    report::inputSource input;
+// Where decoding has got to in one input, kept up only for the rare code
+// points below U+000E: the lines ended so far (LF, CR LF or a lone CR), where
+// the current line starts, and where NULs fall, which tells UTF-16 or UTF-32
+// read as UTF-8.
+class Whereabouts {
+public:
+    // Called with each code point below U+000E and its index in the input.
+    void note(CodePoint c, std::uint64_t index) {
+        if (c == 0) {
+            ++nuls_[index & 3];
+        } else if (c == '\n') {
+            if (crAt_ + 1 != index) ++lines_;  // the CR before it ended the line
+            lineStart_ = index + 1;
+        } else if (c == '\r') {
+            ++lines_;
+            lineStart_ = index + 1;
+            crAt_ = index;
+        }
+    }
+
+    // The 1-based line and column of the code point with the given index.
+    std::uint64_t line() const { return lines_ + 1; }
+    std::uint64_t column(std::uint64_t index) const { return index - lineStart_ + 1; }
+
+    std::uint64_t nuls() const { return nuls_[0] + nuls_[1] + nuls_[2] + nuls_[3]; }
+
+    // The wider encoding whose ASCII text reads as UTF-8 with NULs where
+    // these fall, or empty: at least a quarter of all code points must be
+    // NULs, nearly all of them at the positions that encoding leaves zero.
+    std::string_view looksLike(std::uint64_t total) const {
+        const std::uint64_t z = nuls();
+        if (total < 4 || z * 4 < total) return {};
+        const auto nearlyAll = [z](std::uint64_t part) { return part * 10 >= z * 9; };
+        if (z * 5 >= total * 3) {  // three NULs of every four code points
+            if (nearlyAll(nuls_[1] + nuls_[2] + nuls_[3])) return scan::kUTF32LE;
+            if (nearlyAll(nuls_[0] + nuls_[1] + nuls_[2])) return scan::kUTF32BE;
+        }
+        if (nearlyAll(nuls_[1] + nuls_[3])) return scan::kUTF16LE;
+        if (nearlyAll(nuls_[0] + nuls_[2])) return scan::kUTF16BE;
+        return {};
+    }
+
+private:
+    std::uint64_t lines_ = 0;
+    std::uint64_t lineStart_ = 0;
+    std::uint64_t crAt_ = std::numeric_limits<std::uint64_t>::max() - 1;
+    std::array<std::uint64_t, 4> nuls_{};
+};
+
+// Decodes one input under `name` into `counts` and, when asked, its
+// sequence; fills in `input` on success.
+Status decodeInput(scan::Source& source, std::string name, const CollectRequest& request,
+                   report::CodePointCounts& counts, report::inputSource& input, const CollectHooks& hooks) {
     input.Name = std::move(name);
-    report::CodePointCounts& counts = out.counts;
     std::uint64_t n = 0;
+    Whereabouts where;
     scan::ReaderResult result;
     if (request.keepSequences) {
         report::CodePointSequence& seq = input.CodePoints;
         result = scan::Reader(source, input.Name, request.encoding, [&](CodePoint c) -> Status {
             counts.add(c);
             seq.push(c);
+            if (c < 0x0E) [[unlikely]]
+                where.note(c, n);
             ++n;
             return {};
         });
     } else {
         result = scan::Reader(source, input.Name, request.encoding, [&](CodePoint c) -> Status {
             counts.add(c);
+            if (c < 0x0E) [[unlikely]]
+                where.note(c, n);
             ++n;
             return {};
         });
     }
-    if (!result.status) return result.status;
-    if (!result.overridden.empty()) notice(input.Name, result.label, result.overridden);
+    if (!result.status) {
+        Error e = std::move(result.status.error());
+        // A decoding error names the offending bytes: say where they are.
+        if (!e.details().empty()) {
+            Error placed(e.text());
+            placed.with("line", static_cast<std::int64_t>(where.line()));
+            placed.with("column", static_cast<std::int64_t>(where.column(n)));
+            for (const Error::Detail& d : e.details()) placed.with(d.key, d.value);
+            e = std::move(placed);
+        }
+        return std::unexpected(std::move(e));
+    }
+    if (!result.overridden.empty() && hooks.overridden) hooks.overridden(input.Name, result.label, result.overridden);
+    if (result.label == scan::kUTF8 && !result.hadMark && hooks.widerEncoding) {
+        if (const std::string_view wider = where.looksLike(n); !wider.empty()) {
+            hooks.widerEncoding(input.Name, wider, where.nuls());
+        }
+    }
     input.Encoding = result.label;
     input.count = n;
-    out.sources.push_back(std::move(input));
     return {};
 }
 
-Status decodeStdin(const CollectRequest& request, report::RunInputs& out, const OverrideNotice& notice) {
-    scan::Source source(request.stdinFd, "/dev/stdin");
-    return decodeInput(source, "-", request, out, notice);
+// Opens and decodes one named input ("-" for standard input).
+Status readNamed(const std::string& name, const CollectRequest& request, report::CodePointCounts& counts,
+                 report::inputSource& input, const CollectHooks& hooks) {
+    if (name == "-") {
+        scan::Source source(request.stdinFd, "/dev/stdin");
+        return decodeInput(source, "-", request, counts, input, hooks);
+    }
+    FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) {
+        const int err = errno;
+        return fail("open failed: path " + name + ": open " + name + ": " + std::strerror(err));
+    }
+    scan::Source source(fd.get(), name);
+    return decodeInput(source, name, request, counts, input, hooks);
 }
 
 }  // namespace
 
-Status collect(const CollectRequest& request, report::RunInputs& out, const OverrideNotice& notice) {
+CollectOutcome collect(const CollectRequest& request, report::RunInputs& out, const CollectHooks& hooks) {
     out.sequencesKept = request.keepSequences;
-    if (request.names.empty()) return decodeStdin(request, out, notice);
-    for (const std::string& name : request.names) {
-        if (name == "-") {
-            if (auto s = decodeStdin(request, out, notice); !s) return s;
+    if (request.noInputs) return {};
+    static const std::vector<std::string> kStdinOnly{"-"};
+    const std::vector<std::string>& names = request.names.empty() ? kStdinOnly : request.names;
+
+    // An input that may yet be left out, or that is reported on its own, is
+    // counted apart and added to the run's counts once it is read in full.
+    const bool apart = request.keepGoing || request.perInput;
+    std::unique_ptr<report::CodePointCounts> own;
+    if (apart) own = std::make_unique<report::CodePointCounts>();
+
+    CollectOutcome outcome;
+    for (const std::string& name : names) {
+        report::inputSource input;
+        report::CodePointCounts& counts = apart ? *own : out.counts;
+        if (Status s = readNamed(name, request, counts, input, hooks); !s) {
+            if (!request.keepGoing) {
+                outcome.status = std::move(s);
+                return outcome;
+            }
+            ++outcome.failures;
+            if (hooks.failed) hooks.failed(s.error());
+            own->clear();
             continue;
         }
-        FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-        if (fd.get() < 0) {
-            int err = errno;
-            return fail("open failed: path " + name + ": open " + name + ": " + std::strerror(err));
+        if (apart) {
+            if (request.perInput && hooks.inputDone) {
+                if (Status s = hooks.inputDone(input, *own); !s) {
+                    outcome.status = std::move(s);
+                    return outcome;
+                }
+            }
+            out.counts.addAll(*own);
+            own->clear();
         }
-        scan::Source source(fd.get(), name);
-        if (auto s = decodeInput(source, name, request, out, notice); !s) return s;
+        out.sources.push_back(std::move(input));
     }
-    return {};
+    return outcome;
 }
 
 }  // namespace tallix::app

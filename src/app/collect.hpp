@@ -9,22 +9,44 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "report/counts.hpp"
 #include "report/results.hpp"
 
 namespace tallix::app {
 
-// Told, as soon as an input is decoded, that its byte-order mark overrode the
-// requested encoding: (input name, the mark's label, the requested name).
-using OverrideNotice = std::function<void(std::string_view source, std::string_view bom, std::string_view requested)>;
+// What collection tells the rest of the run while it goes.
+struct CollectHooks {
+    // As soon as an input is decoded, when its byte-order mark overrode the
+    // requested encoding: (input name, the mark's label, the requested name).
+    std::function<void(std::string_view source, std::string_view bom, std::string_view requested)> overridden;
+    // When an input without a byte-order mark, read as UTF-8, holds NULs in
+    // the pattern of a wider encoding: (input name, that encoding, NULs).
+    std::function<void(std::string_view source, std::string_view looksLike, std::uint64_t nuls)> widerEncoding;
+    // With `keepGoing`, an input that could not be opened, read or decoded;
+    // it is left out of the run.
+    std::function<void(const Error& error)> failed;
+    // With `perInput`, each input read in full, with its own counts, before
+    // they are added to the run's.
+    std::function<Status(const report::inputSource& input, const report::CodePointCounts& counts)> inputDone;
+};
 
 struct CollectRequest {
     int stdinFd = 0;
     std::vector<std::string> names;  // file names; none means standard input
     std::string encoding;            // canonical name, empty when none was requested
     bool keepSequences = false;
+    bool keepGoing = false;  // leave out failed inputs instead of stopping
+    bool perInput = false;   // hand each input's counts to hooks.inputDone
+    bool noInputs = false;   // an empty list of names: read nothing, not standard input
 };
 
-// Stops at the first input that cannot be opened, read or decoded.
-Status collect(const CollectRequest& request, report::RunInputs& out, const OverrideNotice& notice);
+struct CollectOutcome {
+    Status status;               // the error that ended collection, if any
+    std::uint64_t failures = 0;  // inputs left out with keepGoing
+};
+
+// Without keepGoing, stops at the first input that cannot be opened, read or
+// decoded; with it, leaves such inputs out and goes on.
+CollectOutcome collect(const CollectRequest& request, report::RunInputs& out, const CollectHooks& hooks);
 
 }  // namespace tallix::app

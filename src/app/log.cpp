@@ -1,6 +1,10 @@
 #include "app/log.hpp"
 
+#include <cstdlib>
+#include <vector>
+
 #include "app/terminal.hpp"
+#include "report/names.hpp"
 #include "text/quote.hpp"
 #include "text/utf8.hpp"
 #include "text/writer.hpp"
@@ -65,22 +69,29 @@ bool needsQuoting(std::string_view s) {
     return false;
 }
 
-std::string formatConsoleLine(Level level, std::string_view message, std::span<const Attr> attrs) {
+std::string formatConsoleLine(Level level, std::string_view message, std::span<const Attr> attrs, bool colourful) {
     std::string out;
+    const auto paint = [&](std::string_view code, std::string_view text) {
+        if (colourful) {
+            colour(out, code, text);
+        } else {
+            out += text;
+        }
+    };
     switch (level) {
-    case Level::Debug: colour(out, "95", "DEBUG"); break;
-    case Level::Info: colour(out, "96", "INFO"); break;
-    case Level::Warn: colour(out, "93", "WARN"); break;
-    case Level::Error: colour(out, "31", "ERROR"); break;
+    case Level::Debug: paint("95", "DEBUG"); break;
+    case Level::Info: paint("96", "INFO"); break;
+    case Level::Warn: paint("93", "WARN"); break;
+    case Level::Error: paint("31", "ERROR"); break;
     default: out += levelText(level); break;
     }
     out += ' ';
-    colour(out, "97", message);
+    out += report::shownName(message);
     for (const Attr& a : attrs) {
         out += ' ';
-        colour(out, "95", a.key);
+        paint("95", a.key);
         out += '=';
-        colour(out, "94", text::quote(valueText(a)));
+        paint("94", text::quote(valueText(a)));
     }
     out += '\n';
     return out;
@@ -106,20 +117,48 @@ std::string formatTextLine(Level level, std::string_view message, std::span<cons
 
 Logger::Logger(int fd, LogForm form, Level threshold) : fd_(fd), form_(form), threshold_(threshold) {}
 
-void Logger::configure(int fd, LogForm form, Level threshold) {
+void Logger::configure(int fd, LogForm form, Level threshold, bool colour) {
     const std::lock_guard lock(mu_);
     fd_ = fd;
     form_ = form;
     threshold_ = threshold;
+    colour_ = colour;
 }
 
 void Logger::log(Level level, std::string_view message, std::initializer_list<Attr> attrs) {
+    log(level, message, std::span<const Attr>(attrs.begin(), attrs.size()));
+}
+
+void Logger::log(Level level, std::string_view message, std::span<const Attr> attrs) {
     const std::lock_guard lock(mu_);
     if (!enabled(level)) return;
-    const std::span<const Attr> list(attrs.begin(), attrs.size());
-    const std::string line =
-        form_ == LogForm::Console ? formatConsoleLine(level, message, list) : formatTextLine(level, message, list);
+    const std::string line = form_ == LogForm::Console ? formatConsoleLine(level, message, attrs, colour_)
+                                                       : formatTextLine(level, message, attrs);
     text::writeAllIgnoringErrors(fd_, line);  // the log never fails the run
+}
+
+void Logger::error(const Error& e) {
+    std::vector<Attr> attrs;
+    attrs.reserve(e.details().size());
+    for (const Error::Detail& d : e.details()) {
+        if (const auto* n = std::get_if<std::int64_t>(&d.value)) {
+            attrs.emplace_back(d.key, *n);
+        } else {
+            attrs.emplace_back(d.key, std::get<std::string>(d.value));
+        }
+    }
+    log(Level::Error, e.text(), attrs);
+}
+
+LogLook logLook(bool terminal, ColorMode mode, const char* noColor, const char* term) {
+    switch (mode) {
+    case ColorMode::Always: return {LogForm::Console, true};
+    case ColorMode::Never: return {terminal ? LogForm::Console : LogForm::Text, false};
+    case ColorMode::Auto: break;
+    }
+    if (!terminal) return {LogForm::Text, false};
+    const bool off = (noColor != nullptr && *noColor != '\0') || (term != nullptr && std::string_view(term) == "dumb");
+    return {LogForm::Console, !off};
 }
 
 bool colorfulStderr(int fd) { return isTerminal(fd); }
@@ -131,7 +170,8 @@ Logger& defaultLogger() {
 
 Logger& setupLogging(int fd) {
     Logger& logger = defaultLogger();
-    logger.configure(fd, colorfulStderr(fd) ? LogForm::Console : LogForm::Text, Level::Info);
+    const LogLook look = logLook(colorfulStderr(fd), ColorMode::Auto, std::getenv("NO_COLOR"), std::getenv("TERM"));
+    logger.configure(fd, look.form, Level::Info, look.colour);
     return logger;
 }
 

@@ -12,6 +12,9 @@
 #include <string_view>
 #include <variant>
 
+#include "app/options.hpp"
+#include "base/error.hpp"
+
 namespace tallix::app {
 
 // Severity; records below the logger's threshold are dropped. Values between
@@ -40,8 +43,10 @@ enum class LogForm : std::uint8_t {
 // offset ("INFO+2") for levels in between.
 std::string levelText(Level level);
 
-// One finished line of each form, line break included.
-std::string formatConsoleLine(Level level, std::string_view message, std::span<const Attr> attrs);
+// One finished line of each form, line break included. The console form
+// shows the message safely (no control or invisible character raw) in the
+// terminal's own colour; without `colour` it carries no escape sequences.
+std::string formatConsoleLine(Level level, std::string_view message, std::span<const Attr> attrs, bool colour = true);
 std::string formatTextLine(Level level, std::string_view message, std::span<const Attr> attrs);
 
 // Whether a text must be quoted in the key=value form: when it is empty or
@@ -56,22 +61,26 @@ public:
     Logger(const Logger&) = delete;
     Logger& operator=(const Logger&) = delete;
 
-    void configure(int fd, LogForm form, Level threshold = Level::Info);
+    void configure(int fd, LogForm form, Level threshold = Level::Info, bool colour = true);
     bool enabled(Level level) const { return level >= threshold_; }
 
     // Writes one line with a single write; a failed write is ignored.
     void log(Level level, std::string_view message, std::initializer_list<Attr> attrs = {});
+    void log(Level level, std::string_view message, std::span<const Attr> attrs);
 
     void debug(std::string_view message, std::initializer_list<Attr> attrs = {}) { log(Level::Debug, message, attrs); }
     void info(std::string_view message, std::initializer_list<Attr> attrs = {}) { log(Level::Info, message, attrs); }
     void warn(std::string_view message, std::initializer_list<Attr> attrs = {}) { log(Level::Warn, message, attrs); }
     void error(std::string_view message, std::initializer_list<Attr> attrs = {}) { log(Level::Error, message, attrs); }
+    // A failure at error level: its message, and its details as attributes.
+    void error(const Error& e);
 
 private:
     std::mutex mu_;
     int fd_;
     LogForm form_;
     Level threshold_;
+    bool colour_ = true;
 };
 
 // Whether `fd` (standard error unless told otherwise) is a terminal, which
@@ -81,6 +90,16 @@ bool colorfulStderr(int fd = 2);
 // Configures the process-wide logger for `fd`, in the form its kind of
 // output calls for, and answers it.
 Logger& setupLogging(int fd = 2);
+
+// How the log looks once the command line is known: the console form on a
+// terminal or when colour is forced; colour unless it is turned off.
+struct LogLook {
+    LogForm form;
+    bool colour;
+};
+// `mode` is what --color asked for; NO_COLOR (any non-empty value) and
+// TERM=dumb turn colour off unless it is forced.
+LogLook logLook(bool terminal, ColorMode mode, const char* noColor, const char* term);
 
 // The process-wide logger.
 Logger& defaultLogger();

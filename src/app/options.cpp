@@ -218,6 +218,7 @@ public:
             }
             if (!takeOption(arg)) break;
         }
+        if (result_.outcome == ParseResult::Outcome::Proceed) checkCombinations();
         return std::move(result_);
     }
 
@@ -278,12 +279,16 @@ private:
             case OptionId::Version: result_.options.ShowVersion = true; break;
             case OptionId::Details: result_.options.Details = true; break;
             case OptionId::Json: result_.options.JSON = true; break;
+            case OptionId::KeepGoing: result_.options.keepGoing = true; break;
+            case OptionId::PerFile: result_.options.perFile = true; break;
             case OptionId::HelpShort:
             case OptionId::Help:
                 result_.outcome = ParseResult::Outcome::Help;
                 result_.text = helpText(config_.style, config_.program, config_.width);
                 return false;
-            case OptionId::Encoding: break;
+            case OptionId::Encoding:
+            case OptionId::FilesFrom:
+            case OptionId::Color: break;
             }
             return true;
         }
@@ -310,8 +315,43 @@ private:
                 return fail("invalid argument for flag `" + rendered(def) + "' (expected string): invalid syntax");
             given = std::move(*unquoted);
         }
-        if (def.id == OptionId::Encoding) result_.options.Encoding = std::move(given);
+        switch (def.id) {
+        case OptionId::Encoding: result_.options.Encoding = std::move(given); break;
+        case OptionId::FilesFrom:
+            result_.options.filesFrom = std::move(given);
+            result_.options.filesFromGiven = true;
+            break;
+        case OptionId::Color:
+            if (given == "auto") {
+                result_.options.color = ColorMode::Auto;
+            } else if (given == "always") {
+                result_.options.color = ColorMode::Always;
+            } else if (given == "never") {
+                result_.options.color = ColorMode::Never;
+            } else {
+                return fail("invalid argument for flag `" + rendered(def) + "' (expected auto, always or never): `" +
+                            given + "'");
+            }
+            break;
+        default: break;
+        }
         return true;
+    }
+
+    // Options that exclude each other, or file names.
+    void checkCombinations() {
+        const Options& o = result_.options;
+        if (o.filesFromGiven && !result_.files.empty()) {
+            fail("file operand `" + result_.files.front() + "' cannot be combined with flag `" +
+                 rendered(optionDef(OptionId::FilesFrom)) + "'");
+        } else if (o.perFile && o.Details) {
+            fail("flag `" + rendered(optionDef(OptionId::PerFile)) + "' cannot be combined with flag `" +
+                 rendered(optionDef(OptionId::Details)) + "'");
+        }
+    }
+
+    static const OptionDef& optionDef(OptionId id) {
+        return *std::ranges::find_if(optionTable, [id](const OptionDef& d) { return d.id == id; });
     }
 
     bool unknown(std::string_view name) { return fail("unknown flag `" + std::string(name) + "'"); }

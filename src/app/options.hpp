@@ -15,12 +15,24 @@
 
 namespace tallix::app {
 
+// When diagnostics are coloured.
+enum class ColorMode : std::uint8_t {
+    Auto,    // on a terminal, unless NO_COLOR or TERM=dumb says otherwise
+    Always,  // the coloured form even into a pipe or a file
+    Never,   // no colour, not even on a terminal
+};
+
 // What the command line asks for. Everything starts false or empty.
 struct Options {
     bool ShowVersion = false;
     bool Details = false;
     bool JSON = false;
     std::string Encoding;  // as given; canonicalised by the input stage
+    bool keepGoing = false;
+    bool perFile = false;
+    bool filesFromGiven = false;
+    std::string filesFrom;  // a file of NUL-separated input names, "-" for standard input
+    ColorMode color = ColorMode::Auto;
 };
 
 // How options are written. POSIX: "-h", "--help", "--encoding=NAME"; '/'
@@ -34,7 +46,18 @@ inline constexpr Style platformStyle = Style::Slash;
 inline constexpr Style platformStyle = Style::Posix;
 #endif
 
-enum class OptionId : std::uint8_t { Version, Details, Json, Encoding, HelpShort, Help };
+enum class OptionId : std::uint8_t {
+    Version,
+    Details,
+    Json,
+    Encoding,
+    KeepGoing,
+    FilesFrom,
+    PerFile,
+    Color,
+    HelpShort,
+    Help
+};
 enum class Group : std::uint8_t { Application, Help };
 
 // What a shell offers after an option that takes a value, when the option
@@ -67,7 +90,7 @@ struct OptionDef {
 };
 
 // Every option, in help order within each group.
-inline constexpr std::array<OptionDef, 6> optionTable{{
+inline constexpr std::array<OptionDef, 10> optionTable{{
     {OptionId::Version, Group::Application, '\0', "version", "", "Show version and exit"},
     {OptionId::Details, Group::Application, '\0', "details", "", "Report properties for each character"},
     {OptionId::Json, Group::Application, '\0', "json", "", "Emit one JSON document on stdout"},
@@ -75,6 +98,13 @@ inline constexpr std::array<OptionDef, 6> optionTable{{
      "Input encoding when no BOM (UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, UTF-32BE); "
      "BOM always wins if present",
      scan::kEncodings},
+    {OptionId::KeepGoing, Group::Application, 'k', "keep-going", "",
+     "Skip unreadable or undecodable inputs, report the rest"},
+    {OptionId::FilesFrom, Group::Application, '\0', "files0-from", "F",
+     "Read NUL-separated input names from F (- for stdin)"},
+    {OptionId::PerFile, Group::Application, '\0', "per-file", "", "Report each input's aggregate, then the total"},
+    {OptionId::Color, Group::Application, '\0', "color", "WHEN", "Colour diagnostics: auto, always or never",
+     colorWhenNames},
     {OptionId::HelpShort, Group::Help, '?', "", "", "Show this help message"},
     {OptionId::Help, Group::Help, 'h', "help", "", "Show this help message"},
 }};

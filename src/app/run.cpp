@@ -1,9 +1,12 @@
 #include "app/run.hpp"
 
+#include <cstdlib>
+
 #include "app/log.hpp"
 #include "app/options.hpp"
 #include "app/stages.hpp"
 #include "app/terminal.hpp"
+#include "report/names.hpp"
 #include "text/writer.hpp"
 #include "version/version.hpp"
 
@@ -16,23 +19,33 @@ int run(const std::vector<std::string>& args, std::string_view argv0, const RunI
     const ParseResult parsed = parseCommandLine(args, config);
     switch (parsed.outcome) {
     case ParseResult::Outcome::Help: {
-        // Like every help request, a help text that cannot be written still
-        // ends the run successfully.
+        // A help text that cannot be written is a failure like any other,
+        // but a reader that went away has had what it wanted.
         text::Writer out(io.out, "/dev/stdout");
         out.put(parsed.text);
         out.put('\n');
-        (void)out.flush();
+        if (const Status written = out.flush(); !written && !out.brokenPipe()) {
+            log.error(written.error().text());
+            return 1;
+        }
         return 0;
     }
-    case ParseResult::Outcome::Error: text::writeAllIgnoringErrors(io.err, parsed.text + "\n"); return 1;
+    case ParseResult::Outcome::Error:
+        // The message may quote an argument: show it safely.
+        text::writeAllIgnoringErrors(io.err, report::shownName(parsed.text) + "\n");
+        return 1;
     case ParseResult::Outcome::Proceed: break;
     }
+
+    const LogLook look =
+        logLook(isTerminal(io.err), parsed.options.color, std::getenv("NO_COLOR"), std::getenv("TERM"));
+    log.configure(io.err, look.form, Level::Info, look.colour);
 
     if (parsed.options.ShowVersion) {
         text::Writer out(io.out, "/dev/stdout");
         out.put(version::BinaryBuildVersion(true));
         out.put('\n');
-        if (const Status written = out.flush(); !written) {
+        if (const Status written = out.flush(); !written && !out.brokenPipe()) {
             log.error(written.error().text());
             return 1;
         }

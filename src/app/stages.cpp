@@ -1,8 +1,15 @@
 #include "app/stages.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "app/collect.hpp"
 #include "app/terminal.hpp"
 #include "report/json.hpp"
+#include "report/names.hpp"
 #include "report/results.hpp"
 #include "report/text.hpp"
 #include "scan/encoding.hpp"
@@ -12,10 +19,109 @@ namespace tallix::app {
 
 namespace {
 
-// Chooses the document and the writer, and writes the report.
-Status writeReport(const Options& options, const report::RunInputs& inputs, const ucd::age::Max& max, const RunIO& io) {
-    text::Writer out(io.out, "/dev/stdout");
-    const report::ColumnsFunc columns = [fd = io.out] { return stdoutColumns(fd); };
+// Reads the whole of `fd` into `out`; answers errno, or 0.
+int readAll(int fd, std::string& out) {
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return 0;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
+// The input names listed in `path` ("-": standard input), each ended by a
+// NUL byte; the last one may lack it.
+Result<std::vector<std::string>> readNameList(const std::string& path, int stdinFd) {
+    std::string bytes;
+    const bool fromStdin = path == "-";
+    int err = 0;
+    if (fromStdin) {
+        err = readAll(stdinFd, bytes);
+    } else {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
+            err = errno;
+            return fail("open failed: path " + path + ": open " + path + ": " + std::strerror(err));
+        }
+        err = readAll(fd, bytes);
+        ::close(fd);
+    }
+    const std::string shown = fromStdin ? "-" : path;
+    if (err != 0) return fail(shown + ": read: " + std::strerror(err));
+
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\0', start);
+        if (end == std::string::npos) end = bytes.size();
+        const std::size_t position = names.size() + 1;
+        if (end == start) {
+            return fail(shown + ": empty file name at position " + std::to_string(position));
+        }
+        names.emplace_back(bytes, start, end - start);
+        if (fromStdin && names.back() == "-") {
+            return fail(shown + ": file name `-' at position " + std::to_string(position) +
+                        " cannot name standard input, which holds the list");
+        }
+        start = end + 1;
+    }
+    return names;
+}
+
+// Prints the report of each input as it is read, then the total.
+class PerFileReport {
+public:
+    PerFileReport(const Options& options, text::Writer& out, const report::ColumnsFunc& columns)
+        : options_(options), out_(out), columns_(columns) {}
+
+    Status input(const report::inputSource& input, const report::CodePointCounts& counts) {
+        const ucd::age::Max max = report::trackAges(counts);
+        const report::aggregateResult doc = report::buildAggregate(std::span(&input, 1), counts, max);
+        if (options_.JSON) {
+            out_.put(first_ ? "{\"files\":[" : ",");
+            report::writeJSONObject(out_, doc, &input.Name);
+        } else {
+            if (!first_) out_.put('\n');
+            out_.put("==> ");
+            out_.put(report::shownName(input.Name));
+            out_.put(" <==\n");
+            if (Status s = report::writeAggregateTabular(out_, doc, columns_); !s) return s;
+        }
+        first_ = false;
+        ++inputs_;
+        return out_.status();
+    }
+
+    Status total(const report::RunInputs& inputs, const ucd::age::Max& max) {
+        const report::aggregateResult doc = report::buildAggregate(inputs, max);
+        if (options_.JSON) {
+            out_.put(first_ ? "{\"files\":[" : "");
+            out_.put("],\"total\":");
+            report::writeJSONObject(out_, doc);
+            out_.put("}\n");
+            return out_.flush();
+        }
+        if (!first_) out_.put('\n');
+        out_.put("==> total: ");
+        out_.putInt(static_cast<std::int64_t>(inputs_));
+        out_.put(inputs_ == 1 ? " input <==\n" : " inputs <==\n");
+        if (Status s = report::writeAggregateTabular(out_, doc, columns_); !s) return s;
+        return out_.flush();
+    }
+
+private:
+    const Options& options_;
+    text::Writer& out_;
+    const report::ColumnsFunc& columns_;
+    bool first_ = true;
+    std::uint64_t inputs_ = 0;
+};
+
+// Chooses the document and writes the report.
+Status writeReport(const Options& options, const report::RunInputs& inputs, const ucd::age::Max& max, text::Writer& out,
+                   const report::ColumnsFunc& columns) {
     const std::int64_t total = max.Assigned() + max.Unassigned();
     if (options.Details || total == 1) {
         const report::detailResult doc = report::buildDetail(inputs, max);
@@ -39,25 +145,58 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
         return 1;
     }
 
-    CollectRequest request{io.in, files, *encoding, options.Details};
+    CollectRequest request{io.in, files, *encoding, options.Details, options.keepGoing, options.perFile};
+    if (options.filesFromGiven) {
+        Result<std::vector<std::string>> names = readNameList(options.filesFrom, io.in);
+        if (!names) {
+            log.error(names.error().text());
+            return 1;
+        }
+        if (names->empty()) request.noInputs = true;
+        request.names = std::move(*names);
+    }
+
+    text::Writer out(io.out, "/dev/stdout");
+    const report::ColumnsFunc columns = [fd = io.out] { return stdoutColumns(fd); };
+    PerFileReport perFile(options, out, columns);
+
+    CollectHooks hooks;
+    hooks.overridden = [&](std::string_view source, std::string_view bom, std::string_view requested) {
+        log.warn("BOM overrides --encoding", {{"source", source}, {"bom", bom}, {"encoding", requested}});
+    };
+    hooks.widerEncoding = [&](std::string_view source, std::string_view looksLike, std::uint64_t nuls) {
+        log.warn("input looks like " + std::string(looksLike) + "; use --encoding",
+                 {{"source", source}, {"nuls", nuls}});
+    };
+    hooks.failed = [&](const Error& e) { log.error(e); };
+    if (options.perFile) {
+        hooks.inputDone = [&](const report::inputSource& input, const report::CodePointCounts& counts) {
+            return perFile.input(input, counts);
+        };
+    }
+
     report::RunInputs inputs;
-    const Status collected =
-        collect(request, inputs, [&](std::string_view source, std::string_view bom, std::string_view requested) {
-            log.warn("BOM overrides --encoding", {{"source", source}, {"bom", bom}, {"encoding", requested}});
-        });
-    if (!collected) {
-        log.error(collected.error().text());
+    const CollectOutcome collected = collect(request, inputs, hooks);
+    const int failedStatus = collected.failures > 0 ? 1 : 0;
+    if (!collected.status) {
+        // A reader that went away while the report of each input was being
+        // written has seen all it wanted.
+        if (out.brokenPipe()) return failedStatus;
+        log.error(collected.status.error());
         return 1;
     }
 
     const ucd::age::Max max = report::trackAges(inputs.counts);
     if (max.Unassigned() > 0) log.warn("input contains unassigned code points", {{"count", max.Unassigned()}});
 
-    if (Status written = writeReport(options, inputs, max, io); !written) {
+    const Status written =
+        options.perFile ? perFile.total(inputs, max) : writeReport(options, inputs, max, out, columns);
+    if (!written) {
+        if (out.brokenPipe()) return failedStatus;
         log.error(written.error().text());
         return 1;
     }
-    return 0;
+    return failedStatus;
 }
 
 }  // namespace tallix::app

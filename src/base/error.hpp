@@ -6,6 +6,8 @@
 #include <expected>
 #include <string>
 #include <utility>
+#include <variant>
+#include <vector>
 
 namespace tallix {
 
@@ -15,14 +17,28 @@ using CodePoint = std::int32_t;
 
 class Error {
 public:
+    // A named value that tells more about a failure than its message, such as
+    // where in an input it happened; the log shows them as attributes.
+    struct Detail {
+        std::string key;
+        std::variant<std::string, std::int64_t> value;
+    };
+
     Error() = default;
     explicit Error(std::string message) : message_(std::move(message)) {}
 
     // The finished message, as it reaches the user.
     const std::string& text() const { return message_; }
 
+    const std::vector<Detail>& details() const { return details_; }
+    Error& with(std::string key, std::variant<std::string, std::int64_t> value) {
+        details_.push_back({std::move(key), std::move(value)});
+        return *this;
+    }
+
 private:
     std::string message_;
+    std::vector<Detail> details_;
 };
 
 template <class T>

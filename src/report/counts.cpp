@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <cstring>
 #include <new>
 
 namespace tallix::report {
@@ -17,6 +18,22 @@ CodePointCounts::CodePointCounts() {
 }
 
 CodePointCounts::~CodePointCounts() { ::munmap(counts_, kBytes); }
+
+void CodePointCounts::addAll(const CodePointCounts& other) {
+    for (std::uint32_t b = 0; b < kBlocks; ++b) {
+        if (!other.used_[b]) continue;
+        used_[b] = true;
+        for (std::uint32_t c = b * kBlock; c < (b + 1) * kBlock; ++c) counts_[c] += other.counts_[c];
+    }
+}
+
+void CodePointCounts::clear() {
+    for (std::uint32_t b = 0; b < kBlocks; ++b) {
+        if (!used_[b]) continue;
+        std::memset(counts_ + b * kBlock, 0, kBlock * sizeof(std::uint64_t));
+        used_[b] = false;
+    }
+}
 
 std::uint64_t CodePointCounts::total() const {
     std::uint64_t sum = 0;

@@ -36,6 +36,11 @@ public:
         }
     }
 
+    // Adds every count of `other` to these.
+    void addAll(const CodePointCounts& other);
+    // Sets every count back to zero.
+    void clear();
+
     // Total of all counts.
     std::uint64_t total() const;
 

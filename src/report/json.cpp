@@ -193,6 +193,16 @@ Status writeJSON(text::Writer& out, const aggregateResult& doc) {
     return out.flush();
 }
 
+void writeJSONObject(text::Writer& out, const aggregateResult& doc, const std::string* name) {
+    Object o(out);
+    if (name != nullptr) {
+        o.key("name");
+        writeJSONString(out, *name);
+    }
+    summaryMembers(out, o, doc);
+    o.close();
+}
+
 Status writeJSON(text::Writer& out, const detailResult& doc) {
     Object o(out);
     o.key("chars");

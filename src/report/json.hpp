@@ -21,4 +21,8 @@ void writeJSONRecord(text::Writer& out, const charRecord& r);
 Status writeJSON(text::Writer& out, const aggregateResult& doc);
 Status writeJSON(text::Writer& out, const detailResult& doc);
 
+// The aggregate document as one object without a line feed, led by a "name"
+// member when `name` is given: an element of a larger document.
+void writeJSONObject(text::Writer& out, const aggregateResult& doc, const std::string* name = nullptr);
+
 }  // namespace tallix::report

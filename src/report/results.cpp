@@ -18,7 +18,7 @@ ucd::age::Max trackAges(const CodePointCounts& counts) {
     return max;
 }
 
-std::pair<std::string, std::optional<TextMap>> encodingSummary(const std::vector<inputSource>& sources) {
+std::pair<std::string, std::optional<TextMap>> encodingSummary(std::span<const inputSource> sources) {
     if (sources.empty()) return {"", std::nullopt};
     bool same = true;
     for (const auto& s : sources) same = same && s.Encoding == sources.front().Encoding;
@@ -31,8 +31,9 @@ std::pair<std::string, std::optional<TextMap>> encodingSummary(const std::vector
 namespace {
 
 // Steps shared by both documents: everything but the character count.
-void summarize(const RunInputs& inputs, const ucd::age::Max& max, aggregateResult& out) {
-    std::tie(out.Encoding, out.Encodings) = encodingSummary(inputs.sources);
+void summarize(std::span<const inputSource> sources, const CodePointCounts& counts, const ucd::age::Max& max,
+               aggregateResult& out) {
+    std::tie(out.Encoding, out.Encodings) = encodingSummary(sources);
     out.Assigned = max.Assigned();
     out.Unassigned = max.Unassigned();
     out.Age = std::string(max.Version());
@@ -47,7 +48,7 @@ void summarize(const RunInputs& inputs, const ucd::age::Max& max, aggregateResul
     ucd::emoji::Hist emoji;
     ucd::binprop::Hist props;
     ucd::norm::Summary norm;
-    inputs.counts.forEach([&](CodePoint c, std::uint64_t count) {
+    counts.forEach([&](CodePoint c, std::uint64_t count) {
         auto n = static_cast<std::int64_t>(count);
         ages.Observe(c, n);
         categories.Observe(c, n);
@@ -77,12 +78,17 @@ std::int64_t totalChars(const ucd::age::Max& max) { return max.Assigned() + max.
 
 }  // namespace
 
-aggregateResult buildAggregate(const RunInputs& inputs, const ucd::age::Max& max) {
+aggregateResult buildAggregate(std::span<const inputSource> sources, const CodePointCounts& counts,
+                               const ucd::age::Max& max) {
     aggregateResult out;
     out.Chars = totalChars(max);
     if (*out.Chars == 0) return out;
-    summarize(inputs, max, out);
+    summarize(sources, counts, max, out);
     return out;
+}
+
+aggregateResult buildAggregate(const RunInputs& inputs, const ucd::age::Max& max) {
+    return buildAggregate(inputs.sources, inputs.counts, max);
 }
 
 detailResult buildDetail(const RunInputs& inputs, const ucd::age::Max& max) {
@@ -105,7 +111,7 @@ detailResult buildDetail(const RunInputs& inputs, const ucd::age::Max& max) {
         out.groups.push_back(g);
     }
     if (totalChars(max) == 0) return out;
-    summarize(inputs, max, out.summary);
+    summarize(inputs.sources, inputs.counts, max, out.summary);
     return out;
 }
 

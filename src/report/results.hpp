@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,9 +80,12 @@ struct detailResult {
 ucd::age::Max trackAges(const CodePointCounts& counts);
 
 // (Encoding, Encodings): one shared label, or a map from input name to label.
-std::pair<std::string, std::optional<TextMap>> encodingSummary(const std::vector<inputSource>& sources);
+std::pair<std::string, std::optional<TextMap>> encodingSummary(std::span<const inputSource> sources);
 
 aggregateResult buildAggregate(const RunInputs& inputs, const ucd::age::Max& max);
+// The aggregate of some inputs and their counts, e.g. of one input alone.
+aggregateResult buildAggregate(std::span<const inputSource> sources, const CodePointCounts& counts,
+                               const ucd::age::Max& max);
 // `inputs` must outlive the answer. Without kept sequences the run must hold
 // at most one code point.
 detailResult buildDetail(const RunInputs& inputs, const ucd::age::Max& max);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "report/names.hpp"
 #include "ucd/bidi.hpp"
 #include "ucd/binprop.hpp"
 #include "ucd/block.hpp"
@@ -45,7 +46,7 @@ bool writeEncodingLines(text::Writer& out, std::string_view prefix, std::size_t 
     for (const auto& [name, label] : *encodings) {  // keys in byte order
         out.put(prefix);
         out.put("  ");
-        out.put(name);
+        out.put(shownName(name));
         out.put(": ");
         out.put(label);
         out.put('\n');
@@ -247,7 +248,7 @@ Status writeDetailTabular(text::Writer& out, const detailResult& doc, const Colu
         if (printed) out.put('\n');
         printed = true;
         if (doc.groups.size() > 1) {
-            out.put(g.name);
+            out.put(shownName(g.name));
             out.put('\n');
         }
         writeLabeled(out, "", 8, "Encoding", g.encoding);

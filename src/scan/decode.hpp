@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -26,8 +27,22 @@ enum class ByteOrder { big, little };
 
 // "NAME: read at byte N: read PATH: reason"
 Error readError(std::string_view name, std::int64_t offset, const Error& cause);
-// "NAME: WHAT at byte N", e.g. WHAT = "invalid UTF-8"
-Error decodeError(std::string_view name, std::string_view what, std::int64_t offset);
+// At most this many offending bytes are named in a decoding error.
+inline constexpr std::size_t kMaxShownBytes = 4;
+
+// "NAME: WHAT at byte N", e.g. WHAT = "invalid UTF-8"; the offending bytes,
+// when given, go with it as the detail "bytes" in lower-case hex.
+Error decodeError(std::string_view name, std::string_view what, std::int64_t offset, std::string_view bytes = {});
+
+// The bytes of an invalid UTF-8 sequence at p worth naming: the lead byte and
+// the continuation bytes that follow it, as many as the lead byte announces.
+std::size_t invalidUTF8Length(const unsigned char* p, std::size_t n);
+
+// The two bytes of a 16-bit code unit as they stood in the input.
+inline std::string unitBytes(std::uint32_t unit, ByteOrder order) {
+    const char hi = static_cast<char>(unit >> 8), lo = static_cast<char>(unit & 0xFF);
+    return order == ByteOrder::big ? std::string{hi, lo} : std::string{lo, hi};
+}
 
 namespace detail {
 
@@ -98,7 +113,9 @@ Status readUTF8(Source& src, std::string_view name, std::int64_t start, Sink& si
                 if (step.kind == text::UTF8Step::kCutOff && src.failed()) {
                     return std::unexpected(readError(name, at, src.error()));
                 }
-                return std::unexpected(decodeError(name, "invalid UTF-8", at));
+                const auto bad = reinterpret_cast<const char*>(p + i);
+                return std::unexpected(
+                    decodeError(name, "invalid UTF-8", at, std::string_view(bad, invalidUTF8Length(p + i, n - i))));
             }
             if (!deliver(sink, step.codePoint, out)) return out;
             i += static_cast<std::size_t>(step.length);
@@ -131,7 +148,8 @@ inline Result<std::optional<std::uint16_t>> readUint16(Source& src, std::string_
     if (!src.fill(2)) [[unlikely]] {
         if (src.failed()) return std::unexpected(readError(name, offset, src.error()));
         if (src.available() == 0) return std::nullopt;
-        return std::unexpected(decodeError(name, "truncated UTF-16", offset));
+        return std::unexpected(decodeError(name, "truncated UTF-16", offset,
+                                           std::string_view(reinterpret_cast<const char*>(src.data()), 1)));
     }
     const unsigned char* p = src.data();
     const auto unit = static_cast<std::uint16_t>(order == ByteOrder::big ? (p[0] << 8) | p[1] : (p[1] << 8) | p[0]);
@@ -152,14 +170,19 @@ Status readUTF16(Source& src, std::string_view name, std::int64_t start, ByteOrd
         if (u >= 0xD800 && u <= 0xDBFF) {
             auto low = readUint16(src, name, offset + 2, order);
             if (!low) return std::unexpected(std::move(low.error()));
-            if (!*low) return std::unexpected(decodeError(name, "truncated UTF-16 surrogate", offset));
+            if (!*low) {
+                return std::unexpected(decodeError(name, "truncated UTF-16 surrogate", offset, unitBytes(u, order)));
+            }
             const std::uint32_t v = **low;
-            if (v < 0xDC00 || v > 0xDFFF) return std::unexpected(decodeError(name, "invalid UTF-16", offset));
+            if (v < 0xDC00 || v > 0xDFFF) {
+                return std::unexpected(
+                    decodeError(name, "invalid UTF-16", offset, unitBytes(u, order) + unitBytes(v, order)));
+            }
             const auto c = static_cast<CodePoint>(0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
             if (!detail::deliver(sink, c, out)) return out;
             offset += 4;
         } else if (u >= 0xDC00 && u <= 0xDFFF) {
-            return std::unexpected(decodeError(name, "invalid UTF-16", offset));
+            return std::unexpected(decodeError(name, "invalid UTF-16", offset, unitBytes(u, order)));
         } else {
             if (!detail::deliver(sink, static_cast<CodePoint>(u), out)) return out;
             offset += 2;
@@ -176,7 +199,9 @@ Status readUTF32(Source& src, std::string_view name, std::int64_t start, ByteOrd
         if (!src.fill(4)) [[unlikely]] {
             if (src.failed()) return std::unexpected(readError(name, offset, src.error()));
             if (src.available() == 0) return out;
-            return std::unexpected(decodeError(name, "truncated UTF-32", offset));
+            return std::unexpected(
+                decodeError(name, "truncated UTF-32", offset,
+                            std::string_view(reinterpret_cast<const char*>(src.data()), src.available())));
         }
         const unsigned char* p = src.data();
         const std::uint32_t v =
@@ -184,7 +209,8 @@ Status readUTF32(Source& src, std::string_view name, std::int64_t start, ByteOrd
                 ? (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3]
                 : (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
         if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) {
-            return std::unexpected(decodeError(name, "invalid UTF-32", offset));
+            return std::unexpected(
+                decodeError(name, "invalid UTF-32", offset, std::string_view(reinterpret_cast<const char*>(p), 4)));
         }
         src.consume(4);
         if (!detail::deliver(sink, static_cast<CodePoint>(v), out)) return out;

@@ -30,6 +30,8 @@ struct ReaderResult {
     std::string_view label;
     // The requested encoding when a byte-order mark overrode it, else empty.
     std::string overridden;
+    // Whether the input began with a byte-order mark.
+    bool hadMark = false;
     Status status;
 };
 
@@ -59,6 +61,7 @@ ReaderResult Reader(Source& src, std::string_view name, std::string_view request
     // detectBOM saw the mark's bytes, so they are buffered and skipping them
     // cannot fail.
     src.consume(static_cast<std::size_t>(bom.length));
+    result.hadMark = bom.length > 0;
 
     const std::int64_t start = bom.length;
     if (result.label == kUTF32BE) {

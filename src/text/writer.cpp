@@ -18,6 +18,7 @@ void Writer::drain(const char* p, std::size_t n) {
         if (w < 0) {
             if (errno == EINTR) continue;
             failed_ = true;
+            brokenPipe_ = errno == EPIPE;
             error_ = Error("write " + name_ + ": " + std::strerror(errno));
             return;
         }

@@ -48,6 +48,8 @@ public:
     // The first failure met so far, without flushing.
     Status status() const;
     bool failed() const { return failed_; }
+    // Whether the first failure was a pipe whose reader has gone away.
+    bool brokenPipe() const { return brokenPipe_; }
 
 private:
     void putSlow(std::string_view s);
@@ -59,6 +61,7 @@ private:
     std::size_t cap_;
     std::size_t used_ = 0;
     bool failed_ = false;
+    bool brokenPipe_ = false;
     Error error_;
 };
 

@@ -67,13 +67,13 @@ TEST(LogLines, BothForms) {
          "input contains unassigned code points",
          {{"count", 2}},
          "level=WARN msg=\"input contains unassigned code points\" count=2\n",
-         "\x1b[93mWARN\x1b[0m \x1b[97minput contains unassigned code points\x1b[0m "
+         "\x1b[93mWARN\x1b[0m input contains unassigned code points "
          "\x1b[95mcount\x1b[0m=\x1b[94m\"2\"\x1b[0m\n"},
         {Level::Warn,
          "BOM overrides --encoding",
          {{"source", "-"}, {"bom", "UTF-16LE"}, {"encoding", "UTF-8"}},
          "level=WARN msg=\"BOM overrides --encoding\" source=- bom=UTF-16LE encoding=UTF-8\n",
-         "\x1b[93mWARN\x1b[0m \x1b[97mBOM overrides --encoding\x1b[0m "
+         "\x1b[93mWARN\x1b[0m BOM overrides --encoding "
          "\x1b[95msource\x1b[0m=\x1b[94m\"-\"\x1b[0m "
          "\x1b[95mbom\x1b[0m=\x1b[94m\"UTF-16LE\"\x1b[0m "
          "\x1b[95mencoding\x1b[0m=\x1b[94m\"UTF-8\"\x1b[0m\n"},
@@ -81,29 +81,29 @@ TEST(LogLines, BothForms) {
          "open failed: path a b: no such file",
          {},
          "level=ERROR msg=\"open failed: path a b: no such file\"\n",
-         "\x1b[31mERROR\x1b[0m \x1b[97mopen failed: path a b: no such file\x1b[0m\n"},
-        {Level::Info, "ready", {}, "level=INFO msg=ready\n", "\x1b[96mINFO\x1b[0m \x1b[97mready\x1b[0m\n"},
-        {Level::Debug, "", {}, "level=DEBUG msg=\"\"\n", "\x1b[95mDEBUG\x1b[0m \x1b[97m\x1b[0m\n"},
-        {static_cast<Level>(2), "x", {}, "level=INFO+2 msg=x\n", "INFO+2 \x1b[97mx\x1b[0m\n"},
-        {static_cast<Level>(-6), "x", {}, "level=DEBUG-2 msg=x\n", "DEBUG-2 \x1b[97mx\x1b[0m\n"},
-        {static_cast<Level>(12), "x", {}, "level=ERROR+4 msg=x\n", "ERROR+4 \x1b[97mx\x1b[0m\n"},
+         "\x1b[31mERROR\x1b[0m open failed: path a b: no such file\n"},
+        {Level::Info, "ready", {}, "level=INFO msg=ready\n", "\x1b[96mINFO\x1b[0m ready\n"},
+        {Level::Debug, "", {}, "level=DEBUG msg=\"\"\n", "\x1b[95mDEBUG\x1b[0m \n"},
+        {static_cast<Level>(2), "x", {}, "level=INFO+2 msg=x\n", "INFO+2 x\n"},
+        {static_cast<Level>(-6), "x", {}, "level=DEBUG-2 msg=x\n", "DEBUG-2 x\n"},
+        {static_cast<Level>(12), "x", {}, "level=ERROR+4 msg=x\n", "ERROR+4 x\n"},
         {Level::Warn,
          "m",
          {{"source", "my file.txt"}, {"n", -3}},
          "level=WARN msg=m source=\"my file.txt\" n=-3\n",
-         "\x1b[93mWARN\x1b[0m \x1b[97mm\x1b[0m \x1b[95msource\x1b[0m=\x1b[94m\"my file.txt\"\x1b[0m "
+         "\x1b[93mWARN\x1b[0m m \x1b[95msource\x1b[0m=\x1b[94m\"my file.txt\"\x1b[0m "
          "\x1b[95mn\x1b[0m=\x1b[94m\"-3\"\x1b[0m\n"},
         {Level::Warn,
          "m",
          {{"source", "a=b.txt"}, {"path", "C:\\x.txt"}},
          "level=WARN msg=m source=\"a=b.txt\" path=C:\\x.txt\n",
-         "\x1b[93mWARN\x1b[0m \x1b[97mm\x1b[0m \x1b[95msource\x1b[0m=\x1b[94m\"a=b.txt\"\x1b[0m "
+         "\x1b[93mWARN\x1b[0m m \x1b[95msource\x1b[0m=\x1b[94m\"a=b.txt\"\x1b[0m "
          "\x1b[95mpath\x1b[0m=\x1b[94m\"C:\\\\x.txt\"\x1b[0m\n"},
         {Level::Warn,
          "m",
          {{"q", "say \"hi\""}, {"c", "a\tb\x01"}},
          "level=WARN msg=m q=\"say \\\"hi\\\"\" c=\"a\\tb\\x01\"\n",
-         "\x1b[93mWARN\x1b[0m \x1b[97mm\x1b[0m \x1b[95mq\x1b[0m=\x1b[94m\"say \\\"hi\\\"\"\x1b[0m "
+         "\x1b[93mWARN\x1b[0m m \x1b[95mq\x1b[0m=\x1b[94m\"say \\\"hi\\\"\"\x1b[0m "
          "\x1b[95mc\x1b[0m=\x1b[94m\"a\\tb\\x01\"\x1b[0m\n"},
         {Level::Warn,
          "m",
@@ -113,24 +113,60 @@ TEST(LogLines, BothForms) {
            "a\xC2\xA0"
            "b"}},
          "level=WARN msg=m bad=\"x\\xff\" r=\"\xEF\xBF\xBD\" nbsp=\"a\\u00a0b\"\n",
-         "\x1b[93mWARN\x1b[0m \x1b[97mm\x1b[0m \x1b[95mbad\x1b[0m=\x1b[94m\"x\\xff\"\x1b[0m "
+         "\x1b[93mWARN\x1b[0m m \x1b[95mbad\x1b[0m=\x1b[94m\"x\\xff\"\x1b[0m "
          "\x1b[95mr\x1b[0m=\x1b[94m\"\xEF\xBF\xBD\"\x1b[0m "
          "\x1b[95mnbsp\x1b[0m=\x1b[94m\"a\\u00a0b\"\x1b[0m\n"},
         {Level::Warn,
          "caf\xC3\xA9",
          {{"k y", ""}, {"\xC3\xA9", "\xC3\xA9"}},
          "level=WARN msg=caf\xC3\xA9 \"k y\"=\"\" \xC3\xA9=\xC3\xA9\n",
-         "\x1b[93mWARN\x1b[0m \x1b[97mcaf\xC3\xA9\x1b[0m \x1b[95mk y\x1b[0m=\x1b[94m\"\"\x1b[0m "
+         "\x1b[93mWARN\x1b[0m caf\xC3\xA9 \x1b[95mk y\x1b[0m=\x1b[94m\"\"\x1b[0m "
          "\x1b[95m\xC3\xA9\x1b[0m=\x1b[94m\"\xC3\xA9\"\x1b[0m\n"},
+        {Level::Error, "tab\there", {}, "level=ERROR msg=\"tab\\there\"\n", "\x1b[31mERROR\x1b[0m tab\\there\n"},
+        // A message naming a file shows it safely on a terminal.
         {Level::Error,
-         "tab\there",
+         "x\x1b[41mRED\xe2\x80\xae.txt\xff: invalid UTF-8",
          {},
-         "level=ERROR msg=\"tab\\there\"\n",
-         "\x1b[31mERROR\x1b[0m \x1b[97mtab\there\x1b[0m\n"},
+         "level=ERROR msg=\"x\\x1b[41mRED\\u202e.txt\\xff: invalid UTF-8\"\n",
+         "\x1b[31mERROR\x1b[0m x\\x1b[41mRED\\u202e.txt\\xff: invalid UTF-8\n"},
     };
     for (const LineCase& c : cases) {
         EXPECT_EQ(formatTextLine(c.level, c.message, c.attrs), c.text) << c.message;
         EXPECT_EQ(formatConsoleLine(c.level, c.message, c.attrs), c.console) << c.message;
+    }
+}
+
+TEST(LogLines, ConsoleFormWithoutColour) {
+    const Attr attrs[] = {{"source", "a b"}, {"n", 2}};
+    EXPECT_EQ(formatConsoleLine(Level::Warn, "m", attrs, false), "WARN m source=\"a b\" n=\"2\"\n");
+    EXPECT_EQ(formatConsoleLine(Level::Error, "e\x1b[0m", {}, false), "ERROR e\\x1b[0m\n");
+}
+
+TEST(LogLook, ColourFollowsTheOptionThenTheEnvironment) {
+    struct Case {
+        bool terminal;
+        ColorMode mode;
+        const char* noColor;
+        const char* term;
+        LogForm form;
+        bool colour;
+    };
+    const Case cases[] = {
+        {true, ColorMode::Auto, nullptr, "xterm", LogForm::Console, true},
+        {false, ColorMode::Auto, nullptr, "xterm", LogForm::Text, false},
+        {true, ColorMode::Auto, "1", "xterm", LogForm::Console, false},
+        {true, ColorMode::Auto, "", "xterm", LogForm::Console, true},  // empty NO_COLOR does not count
+        {true, ColorMode::Auto, nullptr, "dumb", LogForm::Console, false},
+        {true, ColorMode::Auto, nullptr, nullptr, LogForm::Console, true},
+        {true, ColorMode::Never, nullptr, "xterm", LogForm::Console, false},
+        {false, ColorMode::Never, nullptr, "xterm", LogForm::Text, false},
+        {false, ColorMode::Always, nullptr, "xterm", LogForm::Console, true},
+        {true, ColorMode::Always, "1", "dumb", LogForm::Console, true},
+    };
+    for (const Case& c : cases) {
+        const LogLook look = logLook(c.terminal, c.mode, c.noColor, c.term);
+        EXPECT_EQ(look.form, c.form) << c.terminal << static_cast<int>(c.mode);
+        EXPECT_EQ(look.colour, c.colour) << c.terminal << static_cast<int>(c.mode);
     }
 }
 
@@ -160,7 +196,7 @@ TEST(Logger, WritesRecordsAtOrAboveTheThreshold) {
               "level=INFO msg=kept n=1\n"
               "level=WARN msg=\"input contains unassigned code points\" count=7\n"
               "level=ERROR msg=\"it failed\"\n"
-              "\x1b[95mDEBUG\x1b[0m \x1b[97mshown\x1b[0m\n");
+              "\x1b[95mDEBUG\x1b[0m shown\n");
 }
 
 TEST(Logger, IgnoresFailedWrites) {

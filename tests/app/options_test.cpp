@@ -25,6 +25,10 @@ const std::string kSlashHelp80 = std::string(
                                  "      /json              Emit one JSON document on stdout\n"
                                  "      /encoding:NAME     Input encoding when no BOM (UTF-8, UTF-16LE, UTF-16BE,\n"
                                  "                         UTF-32LE, UTF-32BE); BOM always wins if present\n"
+                                 "  /k, /keep-going        Skip unreadable or undecodable inputs, report the rest\n"
+                                 "      /files0-from:F     Read NUL-separated input names from F (- for stdin)\n"
+                                 "      /per-file          Report each input's aggregate, then the total\n"
+                                 "      /color:WHEN        Colour diagnostics: auto, always or never\n"
                                  "\n"
                                  "Help Options:\n"
                                  "  /?                     Show this help message\n"
@@ -92,8 +96,11 @@ TEST(ProgramName, LastSlashElement) {
 }
 
 TEST(RenderOption, BothStyles) {
-    const std::string posix[] = {"--version", "--details", "--json", "--encoding", "-?", "-h, --help"};
-    const std::string slash[] = {"/version", "/details", "/json", "/encoding", "/?", "/h, /help"};
+    const std::string posix[] = {"--version",     "--details",  "--json",  "--encoding", "-k, --keep-going",
+                                 "--files0-from", "--per-file", "--color", "-?",         "-h, --help"};
+    const std::string slash[] = {"/version",     "/details",  "/json",  "/encoding", "/k, /keep-going",
+                                 "/files0-from", "/per-file", "/color", "/?",        "/h, /help"};
+    ASSERT_EQ(std::size(posix), optionTable.size());
     for (std::size_t i = 0; i < optionTable.size(); ++i) {
         EXPECT_EQ(renderOption(optionTable[i], Style::Posix), posix[i]);
         EXPECT_EQ(renderOption(optionTable[i], Style::Slash), slash[i]);
@@ -143,12 +150,33 @@ void checkCases(Style style, const std::vector<ParseCase>& cases) {
             EXPECT_EQ(r.options.Details, c.options.Details) << label;
             EXPECT_EQ(r.options.JSON, c.options.JSON) << label;
             EXPECT_EQ(r.options.Encoding, c.options.Encoding) << label;
+            EXPECT_EQ(r.options.keepGoing, c.options.keepGoing) << label;
+            EXPECT_EQ(r.options.perFile, c.options.perFile) << label;
+            EXPECT_EQ(r.options.filesFromGiven, c.options.filesFromGiven) << label;
+            EXPECT_EQ(r.options.filesFrom, c.options.filesFrom) << label;
+            EXPECT_EQ(r.options.color, c.options.color) << label;
             break;
         }
     }
 }
 
-const Options kJson{false, false, true, ""};
+Options opts(bool version, bool details, bool json, std::string encoding) {
+    Options o;
+    o.ShowVersion = version;
+    o.Details = details;
+    o.JSON = json;
+    o.Encoding = std::move(encoding);
+    return o;
+}
+
+const Options kJson = opts(false, false, true, "");
+
+template <class F>
+Options with(F&& set) {
+    Options o;
+    set(o);
+    return o;
+}
 
 // Rules that read the same in both styles.
 std::vector<ParseCase> sharedCases() {
@@ -160,8 +188,9 @@ std::vector<ParseCase> sharedCases() {
         proceed({"--", "--", "-h", "--bogus"}, {"--", "-h", "--bogus"}),
         proceed({"a", "--json", "b"}, {"a", "b"}, kJson),
         proceed({"--json", "--json"}, {}, kJson),
-        proceed({"--details", "x", "--version"}, {"x"}, {true, true, false, ""}),
-        proceed({"--version", "--encoding", "bogus", "missing.txt"}, {"missing.txt"}, {true, false, false, "bogus"}),
+        proceed({"--details", "x", "--version"}, {"x"}, opts(true, true, false, "")),
+        proceed({"--version", "--encoding", "bogus", "missing.txt"}, {"missing.txt"},
+                opts(true, false, false, "bogus")),
         proceed({"--encoding=utf16le"}, {}, withEncoding("utf16le")),
         proceed({"--encoding", "utf16le"}, {}, withEncoding("utf16le")),
         proceed({"--encoding=a=b"}, {}, withEncoding("a=b")),
@@ -206,6 +235,13 @@ std::vector<ParseCase> sharedCases() {
         error({"--encoding:X"}, "unknown flag `encoding:X'"),
         error({"--version", "--bogus"}, "unknown flag `bogus'"),
         error({"a", "--bogus=1", "b"}, "unknown flag `bogus'"),
+        // Batch runs and colour.
+        proceed({"-k", "a"}, {"a"}, with([](Options& o) { o.keepGoing = true; })),
+        proceed({"--keep-going", "--per-file"}, {}, with([](Options& o) { o.keepGoing = o.perFile = true; })),
+        proceed({"--files0-from=-"}, {}, with([](Options& o) { o.filesFromGiven = true, o.filesFrom = "-"; })),
+        proceed({"--files0-from", ""}, {}, with([](Options& o) { o.filesFromGiven = true; })),
+        proceed({"--color=never"}, {}, with([](Options& o) { o.color = ColorMode::Never; })),
+        proceed({"--color", "always", "--color=auto"}, {}, with([](Options& o) { o.color = ColorMode::Auto; })),
     };
 }
 
@@ -224,6 +260,12 @@ TEST(ParseCommandLine, PosixStyle) {
                 proceed({"/tmp/x"}, {"/tmp/x"}),
                 proceed({"/json", "/?", "/"}, {"/json", "/?", "/"}),
                 proceed({"--encoding", "/tmp"}, {}, withEncoding("/tmp")),
+                error({"--color=blue"}, "invalid argument for flag `--color' (expected auto, always or never): `blue'"),
+                error({"--color="}, "invalid argument for flag `--color' (expected auto, always or never): `'"),
+                error({"--files0-from=list", "a"}, "file operand `a' cannot be combined with flag `--files0-from'"),
+                error({"--files0-from=list", "--", "-"},
+                      "file operand `-' cannot be combined with flag `--files0-from'"),
+                error({"--per-file", "--details"}, "flag `--per-file' cannot be combined with flag `--details'"),
                 error({"--json=1"}, "bool flag `--json' cannot have an argument"),
                 error({"--json="}, "bool flag `--json' cannot have an argument"),
                 error({"--version=yes"}, "bool flag `--version' cannot have an argument"),
@@ -266,15 +308,19 @@ TEST(ParseCommandLine, SlashStyle) {
             {
                 proceed({"--", "/tmp/x"}, {"/tmp/x"}),
                 proceed({"/"}, {"/"}),
-                proceed({"/json", "/details", "/version"}, {}, {true, true, true, ""}),
+                proceed({"/json", "/details", "/version"}, {}, opts(true, true, true, "")),
                 proceed({"/encoding:UTF-16LE"}, {}, withEncoding("UTF-16LE")),
                 proceed({"/encoding", "UTF-16LE"}, {}, withEncoding("UTF-16LE")),
                 proceed({"/encoding:a:b"}, {}, withEncoding("a:b")),
                 proceed({"/encoding:"}, {}, withEncoding("")),
                 proceed({"/encoding", "/"}, {}, withEncoding("/")),
                 proceed({"/encoding:\"\\u00e9\""}, {}, withEncoding("\xC3\xA9")),
+                proceed({"/k", "/files0-from:x"}, {},
+                        with([](Options& o) { o.keepGoing = o.filesFromGiven = true, o.filesFrom = "x"; })),
+                error({"/color:red"}, "invalid argument for flag `/color' (expected auto, always or never): `red'"),
+                error({"/per-file", "/details"}, "flag `/per-file' cannot be combined with flag `/details'"),
                 proceed({"/version", "/encoding", "bogus", "missing.txt"}, {"missing.txt"},
-                        {true, false, false, "bogus"}),
+                        opts(true, false, false, "bogus")),
                 help({"/?"}),
                 help({"/h"}),
                 help({"/help"}),

@@ -207,7 +207,7 @@ private:
 // document; each names the sections of docs/json.md its keys belong to. ----
 
 struct Input {
-    std::string name;  // "-" for standard input
+    std::string name;  // "-" for standard input; "missing" is never written
     std::string bytes;
 };
 
@@ -226,6 +226,9 @@ const std::string kUtf16 = std::string("\xFF\xFE", 2) + std::string("a\0b\0", 4)
 const std::vector<Mount> kAggregate = {{"", "Aggregate document"}};
 const std::vector<Mount> kDetail = {{"", "Detail document"}, {"", "Aggregate document"}};
 
+const std::vector<Mount> kPerFile = {
+    {"", "Per-file document"}, {"files[]", "Aggregate document"}, {"total", "Aggregate document"}};
+
 const std::vector<Case> kCases = {
     {{"--json"}, {{"-", kMixed}}, kAggregate},
     {{"--json"}, {{"-", ""}}, kAggregate},
@@ -236,6 +239,9 @@ const std::vector<Case> kCases = {
     {{"--json", "--details"}, {{"-", kMixed}}, kDetail},
     {{"--json", "--details"}, {{"a.txt", kMixed}, {"b.txt", kUtf16}, {"c.txt", ""}}, kDetail},
     {{"--json", "--details"}, {{"-", ""}}, kDetail},
+    {{"--json", "--per-file"}, {{"a.txt", kMixed}, {"b.txt", kUtf16}, {"c.txt", ""}}, kPerFile},
+    {{"--json", "--per-file", "--details"}, {{"a.txt", kMixed}, {"b.txt", "\xC3\xA9"}}, kPerFile},
+    {{"--json", "--keep-going"}, {{"a.txt", kMixed}, {"missing", ""}, {"bad.txt", "\xFF"}}, kAggregate},
     {{"--json", "--encoding=UTF-16LE"}, {{"-", std::string("a\0\x00\xD8", 4)}}, kAggregate},  // an error: no document
 };
 
@@ -251,7 +257,7 @@ TEST(JsonReference, EveryKeyIsDocumented) {
             if (in.name == "-") {
                 call.stdinBytes = in.bytes;
             } else {
-                files.write(in.name, in.bytes);
+                if (in.name != "missing") files.write(in.name, in.bytes);
             }
             call.args.push_back(in.name);
         }
@@ -259,10 +265,7 @@ TEST(JsonReference, EveryKeyIsDocumented) {
         for (const auto& a : call.args) label += a + " ";
         const RunResult r = runTallix(call);
         ASSERT_FALSE(r.timedOut) << label;
-        if (r.status != 0) {
-            EXPECT_EQ(r.out, "") << label;
-            continue;
-        }
+        if (r.out.empty()) continue;  // an error before any report
         std::string error;
         const Value v = Reader(r.out).document(error);
         ASSERT_EQ(error, "") << label << "\n" << r.out;

@@ -91,7 +91,7 @@ TEST(DiagnosticLog, KeyValueFormWhenStderrIsNoTerminal) {
 
 TEST(DiagnosticLog, ColouredFormOnATerminal) {
     expectRun({.args = {"--version"}, .stderrTty = true, .redirects = {{1, "/dev/full", O_WRONLY}}}, "",
-              "\x1b[31mERROR\x1b[0m \x1b[97mwrite /dev/stdout: No space left on device\x1b[0m\n", 1);
+              "\x1b[31mERROR\x1b[0m write /dev/stdout: No space left on device\n", 1);
 }
 
 // Warnings carry their attributes in order: quoted where needed in the
@@ -108,7 +108,7 @@ TEST(DiagnosticLog, WarningsWithAttributes) {
     expectRun({.stdinBytes = unassigned, .redirects = {noReport}}, "",
               "level=WARN msg=\"input contains unassigned code points\" count=1\n", 0);
     expectRun({.stdinBytes = unassigned, .stderrTty = true, .redirects = {noReport}}, "",
-              "\x1b[93mWARN\x1b[0m \x1b[97minput contains unassigned code points\x1b[0m "
+              "\x1b[93mWARN\x1b[0m input contains unassigned code points "
               "\x1b[95mcount\x1b[0m=\x1b[94m\"1\"\x1b[0m\n",
               0);
 
@@ -116,7 +116,7 @@ TEST(DiagnosticLog, WarningsWithAttributes) {
               "level=WARN msg=\"BOM overrides --encoding\" source=- bom=UTF-16LE encoding=UTF-8\n", 0);
     expectRun({.args = {"--encoding", "UTF-8"}, .stdinBytes = utf16WithBom, .stderrTty = true, .redirects = {noReport}},
               "",
-              "\x1b[93mWARN\x1b[0m \x1b[97mBOM overrides --encoding\x1b[0m "
+              "\x1b[93mWARN\x1b[0m BOM overrides --encoding "
               "\x1b[95msource\x1b[0m=\x1b[94m\"-\"\x1b[0m "
               "\x1b[95mbom\x1b[0m=\x1b[94m\"UTF-16LE\"\x1b[0m "
               "\x1b[95mencoding\x1b[0m=\x1b[94m\"UTF-8\"\x1b[0m\n",

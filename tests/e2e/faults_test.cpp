@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -44,7 +45,9 @@ void expectRun(const Invocation& call, const Expected& want, const std::string& 
     EXPECT_EQ(r.err, want.err) << what;
 }
 
-std::string errorLine(const std::string& quotedMessage) { return "level=ERROR msg=\"" + quotedMessage + "\"\n"; }
+std::string errorLine(const std::string& quotedMessage, const std::string& attrs = "") {
+    return "level=ERROR msg=\"" + quotedMessage + "\"" + (attrs.empty() ? "" : " " + attrs) + "\n";
+}
 
 const std::string kDetailA =
     R"({"chars":[{"cp":"U+0041","char":"A","age":"ASCII","name":"LATIN CAPITAL LETTER A","category":"Lu","block":"ASCII","script":"Latn","eaw":"Na","bidi":"L","numeric":"None","props":["ASCII_Hex_Digit","Alphabetic","Cased","Changes_When_Casefolded","Grapheme_Base","Hex_Digit","ID_Continue","ID_Start","Uppercase","XID_Continue","XID_Start"],"nfc_qc":"Y","nfd_qc":"Y","nfkc_qc":"Y","nfkd_qc":"Y"}],"encoding":"UTF-8","age":"ASCII","assigned":1,"unassigned":0,"ages":{"ASCII":1},"categories":{"Lu":1},"blocks":{"ASCII":1},"scripts":{"Latn":1},"eaw":{"Na":1},"bidi":{"L":1},"numeric":{"None":1},"props":{"ASCII_Hex_Digit":1,"Alphabetic":1,"Cased":1,"Changes_When_Casefolded":1,"Grapheme_Base":1,"Hex_Digit":1,"ID_Continue":1,"ID_Start":1,"Uppercase":1,"XID_Continue":1,"XID_Start":1},"normalized":"all","norm":{"nfc":"yes","nfd":"yes","nfkc":"yes","nfkd":"yes"}})"
@@ -118,7 +121,9 @@ TEST(StandardStreams, FullOrClosed) {
         {"details to /dev/full", {.args = {"--details"}, .stdinBytes = "A", .redirects = {devFull}}, {"", full, 1}},
         {"version to /dev/full", {.args = {"--version"}, .redirects = {devFull}}, {"", full, 1}},
         // Help ends the run successfully, written or not.
-        {"help to /dev/full", {.args = {"--help"}, .redirects = {devFull}}, {"", "", 0}},
+        {"help to /dev/full",
+         {.args = {"--help"}, .redirects = {devFull}},
+         {"", errorLine("write /dev/stdout: No space left on device"), 1}},
         // Nothing to write: nothing fails.
         {"no characters to /dev/full", {.redirects = {devFull}}, {"", "", 0}},
         {"JSON to closed stdout", {.args = {"--json"}, .stdinBytes = "AB", .closedFds = {1}}, {"", closed, 1}},
@@ -154,8 +159,8 @@ TEST(StandardStreams, ClosedStdoutWhileAFileIsRead) {
 }
 
 TEST(StandardStreams, ReaderClosesThePipeEarly) {
-    // Like `tallix --details big.txt | head -c 10`: a broken pipe is a failed
-    // write, reported once, with status 1.
+    // Like `tallix --details big.txt | head -c 10`: the reader has had what
+    // it wanted, so the program stops writing, says nothing and succeeds.
     Files f;
     f.write("big.txt", std::string(20000, 'A'));  // a report of megabytes
     const int in = openFile(f.path("big.txt"), O_RDONLY);
@@ -178,8 +183,33 @@ TEST(StandardStreams, ReaderClosesThePipeEarly) {
     ::close(err);
     EXPECT_EQ(head, "Encoding: ");
     EXPECT_EQ(ended.signal, 0);
-    EXPECT_EQ(ended.status, 1);
-    EXPECT_EQ(f.read("err.txt"), errorLine("write /dev/stdout: Broken pipe"));
+    EXPECT_EQ(ended.status, 0);
+    EXPECT_EQ(f.read("err.txt"), "");
+}
+
+TEST(StandardStreams, ReaderGoneBeforeTheFirstWrite) {
+    // A small report into a pipe nobody reads any more: the same quiet
+    // success, for every kind of output; input errors still count.
+    Files f;
+    f.write("ab.txt", "AB");
+    const std::string ab = f.path("ab.txt");
+    const std::vector<std::vector<std::string>> runs = {
+        {ab}, {"--json", ab}, {"--per-file", ab}, {"--details", ab}, {"--help"}, {"--version"}};
+    for (const auto& args : runs) {
+        const int in = openFile("/dev/null", O_RDONLY);
+        const int err = openFile(f.path("err.txt"), O_WRONLY | O_CREAT | O_TRUNC);
+        int pipe[2];
+        ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+        ::close(pipe[0]);
+        const pid_t pid = spawn(args, in, pipe[1], err);
+        ::close(pipe[1]);
+        const Ended ended = waitFor(pid);
+        ::close(in);
+        ::close(err);
+        EXPECT_EQ(ended.signal, 0) << args.front();
+        EXPECT_EQ(ended.status, 0) << args.front();
+        EXPECT_EQ(f.read("err.txt"), "") << args.front();
+    }
 }
 
 TEST(StandardStreams, FailedWriteKeepsWhatCameBefore) {
@@ -239,8 +269,9 @@ TEST(Inputs, OddFilesAndStreams) {
         {{"--details", "empty.txt"}, {"", "", 0}},
         {{"--json", "one.txt"}, {kDetailA, "", 0}},
         {{"--json", "empty.txt", "one.txt", "/dev/null"}, {kDetailA, "", 0}},
-        {{"one-bad.txt"}, {"", errorLine("one-bad.txt: invalid UTF-8 at byte 0"), 1}},
-        {{"--json", "one.txt", "one-bad.txt"}, {"", errorLine("one-bad.txt: invalid UTF-8 at byte 0"), 1}},
+        {{"one-bad.txt"}, {"", errorLine("one-bad.txt: invalid UTF-8 at byte 0", "line=1 column=1 bytes=80"), 1}},
+        {{"--json", "one.txt", "one-bad.txt"},
+         {"", errorLine("one-bad.txt: invalid UTF-8 at byte 0", "line=1 column=1 bytes=80"), 1}},
         // The bad encoding is refused before any input is opened.
         {{"--encoding=utf-7", "missing.txt"},
          {"", errorLine("unknown encoding \\\"utf-7\\\" (want UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, or UTF-32BE)"), 1}},
@@ -296,7 +327,33 @@ TEST(Inputs, RandomBytes) {
             const scan::reference::Decoded want = scan::reference::read("random.bin", bytes, encoding);
             const std::string what = std::to_string(size) + " bytes, encoding " + encoding;
             if (!want.error.empty()) {
-                expectRun(call, {"", errorLine(want.error), 1}, what);
+                // The line and column of the fault follow from the code
+                // points before it; the bytes named are the input's own.
+                std::uint64_t line = 1, column = 1;
+                for (std::size_t i = 0; i < want.codePoints.size(); ++i) {
+                    const CodePoint c = want.codePoints[i];
+                    const bool crBefore = i > 0 && want.codePoints[i - 1] == '\r';
+                    if (c == '\r' || (c == '\n' && !crBefore)) {
+                        ++line;
+                        column = 1;
+                    } else if (c != '\n') {
+                        ++column;
+                    }
+                }
+                const RunResult r = runTallix(call);
+                EXPECT_EQ(r.status, 1) << what;
+                EXPECT_EQ(r.out, "") << what;
+                const std::string lead = "level=ERROR msg=\"" + want.error + "\" line=" + std::to_string(line) +
+                                         " column=" + std::to_string(column) + " bytes=";
+                ASSERT_EQ(r.err.substr(0, lead.size()), lead) << what;
+                const std::string hex = r.err.substr(lead.size(), r.err.size() - lead.size() - 1);
+                ASSERT_TRUE(hex.size() >= 2 && hex.size() <= 8 && hex.size() % 2 == 0) << what << ": " << hex;
+                for (std::size_t k = 0; k < hex.size() / 2; ++k) {
+                    const auto at = static_cast<std::size_t>(want.errorAt) + k;
+                    ASSERT_LT(at, bytes.size()) << what;
+                    EXPECT_EQ(std::stoi(hex.substr(2 * k, 2), nullptr, 16), static_cast<unsigned char>(bytes[at]))
+                        << what;
+                }
                 continue;
             }
             const RunResult r = runTallix(call);
@@ -340,9 +397,11 @@ TEST(Inputs, OnlyTheLastByteIsWrong) {
     // fill, then one bad byte. Without that byte the input is fine.
     std::string utf8;
     std::vector<CodePoint> cps;
+    std::size_t lines = 0;
     while (utf8.size() < 70000) {
         utf8 += "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\n";
         cps.insert(cps.end(), {0x61, 0xE9, 0x20AC, 0x1F600, 0x0A});
+        ++lines;
     }
     const std::string utf16 = std::string("\xFF\xFE") + encodeUnits(cps, 2, false);
     const std::string utf32 = std::string("\0\0\xFE\xFF", 4) + encodeUnits(cps, 4, true);
@@ -366,7 +425,13 @@ TEST(Inputs, OnlyTheLastByteIsWrong) {
             call.stdinBytes = c.good + c.bad;
         else
             f.write("in.txt", c.good + c.bad);
-        expectRun(call, {"", errorLine(name + ": " + c.what + " at byte " + offset), 1}, c.what + " at " + offset);
+        // The bad byte starts the line after the last line feed, right after
+        // a read-buffer boundary.
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(c.bad[0]));
+        const std::string where = "line=" + std::to_string(lines + 1) + " column=1 bytes=" + hex;
+        expectRun(call, {"", errorLine(name + ": " + c.what + " at byte " + offset, where), 1},
+                  c.what + " at " + offset);
 
         if (c.viaStdin)
             call.stdinBytes = c.good;
@@ -386,19 +451,25 @@ struct OddName {
     std::string textValue;  // as an attribute value in the key=value form
     std::string quoted;     // between the double quotes of a quoted value
     std::string json;       // between the double quotes of a JSON string
+    std::string shown;      // in the text reports and the console log's message
 };
 
 const OddName kOddNames[] = {
-    {"my file.txt", "\"my file.txt\"", "my file.txt", "my file.txt"},
-    {"a=b.txt", "\"a=b.txt\"", "a=b.txt", "a=b.txt"},
-    {"q\"t.txt", "\"q\\\"t.txt\"", "q\\\"t.txt", "q\\\"t.txt"},
-    {"nl\n.txt", "\"nl\\n.txt\"", "nl\\n.txt", "nl\\n.txt"},
-    {"tab\t.txt", "\"tab\\t.txt\"", "tab\\t.txt", "tab\\t.txt"},
-    {"c\x01.txt", "\"c\\x01.txt\"", "c\\x01.txt", "c\\u0001.txt"},
-    {"C:\\x.txt", "C:\\x.txt", "C:\\\\x.txt", "C:\\\\x.txt"},
-    {"\xFF.txt", "\"\\xff.txt\"", "\\xff.txt", "\xEF\xBF\xBD.txt"},
-    {"\xC3\xA9.txt", "\xC3\xA9.txt", "\xC3\xA9.txt", "\xC3\xA9.txt"},
-    {"nb\xC2\xA0.txt", "\"nb\\u00a0.txt\"", "nb\\u00a0.txt", "nb\xC2\xA0.txt"},
+    {"my file.txt", "\"my file.txt\"", "my file.txt", "my file.txt", "my file.txt"},
+    {"a=b.txt", "\"a=b.txt\"", "a=b.txt", "a=b.txt", "a=b.txt"},
+    {"q\"t.txt", "\"q\\\"t.txt\"", "q\\\"t.txt", "q\\\"t.txt", "q\"t.txt"},
+    {"nl\n.txt", "\"nl\\n.txt\"", "nl\\n.txt", "nl\\n.txt", "nl\\n.txt"},
+    {"cr\r.txt", "\"cr\\r.txt\"", "cr\\r.txt", "cr\\r.txt", "cr\\r.txt"},
+    {"tab\t.txt", "\"tab\\t.txt\"", "tab\\t.txt", "tab\\t.txt", "tab\\t.txt"},
+    {"c\x01.txt", "\"c\\x01.txt\"", "c\\x01.txt", "c\\u0001.txt", "c\\x01.txt"},
+    {"x\x1b[41mRED\x1b[0m.txt", "\"x\\x1b[41mRED\\x1b[0m.txt\"", "x\\x1b[41mRED\\x1b[0m.txt",
+     "x\\u001b[41mRED\\u001b[0m.txt", "x\\x1b[41mRED\\x1b[0m.txt"},
+    {"rlo\xE2\x80\xAEtxt.exe", "\"rlo\\u202etxt.exe\"", "rlo\\u202etxt.exe", "rlo\xE2\x80\xAEtxt.exe",
+     "rlo\\u202etxt.exe"},
+    {"C:\\x.txt", "C:\\x.txt", "C:\\\\x.txt", "C:\\\\x.txt", "C:\\x.txt"},
+    {"\xFF.txt", "\"\\xff.txt\"", "\\xff.txt", "\xEF\xBF\xBD.txt", "\\xff.txt"},
+    {"\xC3\xA9.txt", "\xC3\xA9.txt", "\xC3\xA9.txt", "\xC3\xA9.txt", "\xC3\xA9.txt"},
+    {"nb\xC2\xA0.txt", "\"nb\\u00a0.txt\"", "nb\\u00a0.txt", "nb\xC2\xA0.txt", "nb\\u00a0.txt"},
 };
 
 std::string console(int colour, const std::string& text) {
@@ -415,8 +486,8 @@ TEST(OddNames, InTheKeyValueLog) {
              "level=WARN msg=\"BOM overrides --encoding\" source=" + n.textValue + " bom=UTF-16LE encoding=UTF-8\n", 0},
             n.quoted);
         f.write(n.name, "A\xFF");
-        expectRun({.args = {n.name}, .workDir = f.dir()}, {"", errorLine(n.quoted + ": invalid UTF-8 at byte 1"), 1},
-                  n.quoted);
+        expectRun({.args = {n.name}, .workDir = f.dir()},
+                  {"", errorLine(n.quoted + ": invalid UTF-8 at byte 1", "line=1 column=2 bytes=ff"), 1}, n.quoted);
         fs::remove(f.path(n.name));
         expectRun(
             {.args = {n.name}, .workDir = f.dir()},
@@ -432,16 +503,47 @@ TEST(OddNames, InTheConsoleLog) {
         expectRun(
             {.args = {"--encoding=UTF-8", "--json", n.name}, .stderrTty = true, .workDir = f.dir()},
             {std::string(kDetailA).replace(kDetailA.find("UTF-8"), 5, "UTF-16LE"),
-             console(93, "WARN") + " " + console(97, "BOM overrides --encoding") + " " + console(95, "source") + "=" +
+             console(93, "WARN") + " BOM overrides --encoding " + console(95, "source") + "=" +
                  console(94, "\"" + n.quoted + "\"") + " " + console(95, "bom") + "=" + console(94, "\"UTF-16LE\"") +
                  " " + console(95, "encoding") + "=" + console(94, "\"UTF-8\"") + "\n",
              0},
             n.quoted);
-        // The console form shows the message as it is.
+        // The message names the file safely: nothing in it reaches the
+        // terminal raw.
         f.write(n.name, "A\xFF");
         expectRun({.args = {n.name}, .stderrTty = true, .workDir = f.dir()},
-                  {"", console(31, "ERROR") + " " + console(97, n.name + ": invalid UTF-8 at byte 1") + "\n", 1},
+                  {"",
+                   console(31, "ERROR") + " " + n.shown + ": invalid UTF-8 at byte 1 " + console(95, "line") + "=" +
+                       console(94, "\"1\"") + " " + console(95, "column") + "=" + console(94, "\"2\"") + " " +
+                       console(95, "bytes") + "=" + console(94, "\"ff\"") + "\n",
+                   1},
                   n.quoted);
+    }
+}
+
+TEST(OddNames, InTheTextReports) {
+    Files f;
+    f.write("b.txt", "B");
+    for (const OddName& n : kOddNames) {
+        f.write(n.name, kUTF16A);
+        // The aggregate's encoding map, one line per input in byte order.
+        const RunResult aggregate = runTallix({.args = {"b.txt", n.name}, .workDir = f.dir()});
+        const std::string odd = "  " + n.shown + ": UTF-16LE\n";
+        const std::string b = "  b.txt: UTF-8\n";
+        EXPECT_EQ(aggregate.out.substr(0, aggregate.out.find("Maximum")),
+                  "   Encoding:\n" + (n.name < "b.txt" ? odd + b : b + odd))
+            << n.quoted;
+        // The detail report's heading of each input, and the heading of each
+        // input's own aggregate.
+        const RunResult detail = runTallix({.args = {"--details", "b.txt", n.name}, .workDir = f.dir()});
+        EXPECT_NE(detail.out.find("\n" + n.shown + "\nEncoding: UTF-16LE\n"), std::string::npos) << n.quoted;
+        const RunResult perFile = runTallix({.args = {"--per-file", n.name}, .workDir = f.dir()});
+        EXPECT_EQ(perFile.out.substr(0, perFile.out.find('\n') + 1), "==> " + n.shown + " <==\n") << n.quoted;
+        for (const RunResult* r : {&aggregate, &detail, &perFile}) {
+            EXPECT_EQ(r->status, 0) << n.quoted;
+            EXPECT_EQ(r->out.find('\x1b'), std::string::npos) << n.quoted;
+        }
+        fs::remove(f.path(n.name));
     }
 }
 

@@ -370,7 +370,8 @@ TEST(Pipeline, InputErrorsLeaveStandardOutputEmpty) {
     const Case cases[] = {
         {{"good.txt", "missing.txt"},
          "level=ERROR msg=\"open failed: path missing.txt: open missing.txt: No such file or directory\"\n"},
-        {{"good.txt", "bad.txt", "missing.txt"}, "level=ERROR msg=\"bad.txt: invalid UTF-8 at byte 1\"\n"},
+        {{"good.txt", "bad.txt", "missing.txt"},
+         "level=ERROR msg=\"bad.txt: invalid UTF-8 at byte 1\" line=1 column=2 bytes=ff\n"},
         {{"dir"}, "level=ERROR msg=\"dir: read at byte 0: read dir: Is a directory\"\n"},
         {{"--encoding", "utf16", "missing.txt"},
          "level=ERROR msg=\"encoding \\\"utf16\\\" is ambiguous; use UTF-16LE, UTF-16BE, UTF-32LE, or UTF-32BE\"\n"},
@@ -393,7 +394,7 @@ TEST(Pipeline, InputErrorsLeaveStandardOutputEmpty) {
         }
     }
     RunResult fromStdin = runStdin({}, "\xFE");
-    EXPECT_EQ(fromStdin.err, "level=ERROR msg=\"-: invalid UTF-8 at byte 0\"\n");
+    EXPECT_EQ(fromStdin.err, "level=ERROR msg=\"-: invalid UTF-8 at byte 0\" line=1 column=1 bytes=fe\n");
     EXPECT_EQ(fromStdin.status, 1);
 }
 
