@@ -69,6 +69,7 @@ std::string roffEscape(std::string_view text) {
     std::string out;
     bool lineStart = true;
     char prev = ' ';
+    bool optionWord = false;
     std::size_t i = 0;
     while (i < text.size()) {
         const char c = text[i];
@@ -87,7 +88,12 @@ std::string roffEscape(std::string_view text) {
         }
         switch (c) {
         case '\\': out += "\\e"; break;
-        case '-': out += (prev == ' ' || prev == '(' || prev == '[' || prev == '-' || prev == '/') ? "\\-" : "-"; break;
+        case '-':
+            // A word that starts with a hyphen is an option or a value:
+            // every hyphen in it is a minus sign.
+            if (prev == ' ' || prev == '(' || prev == '[' || prev == '/') optionWord = true;
+            out += optionWord ? "\\-" : "-";
+            break;
         case '\n':
             out += '\n';
             lineStart = true;
@@ -95,6 +101,7 @@ std::string roffEscape(std::string_view text) {
         default: out += c; break;
         }
         prev = c == '\n' ? ' ' : c;
+        if (prev == ' ') optionWord = false;
         ++i;
     }
     return out;

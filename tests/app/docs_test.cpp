@@ -14,6 +14,8 @@ TEST(RoffEscape, RunningText) {
         {"UTF-8 and UTF-16LE", "UTF-8 and UTF-16LE"},  // a hyphen inside a word stays one
         {"use --json or -h", "use \\-\\-json or \\-h"},
         {"(--check)", "(\\-\\-check)"},
+        {"use --per-file or -k", "use \\-\\-per\\-file or \\-k"},
+        {"NUL-separated names (- for stdin)", "NUL-separated names (\\- for stdin)"},
         {".starts with a dot", "\\&.starts with a dot"},
         {"'quoted", "\\&'quoted"},
         {"one\n.two", "one\n\\&.two"},
