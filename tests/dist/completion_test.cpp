@@ -111,6 +111,9 @@ TEST(BashCompletion, TheRenderedScript) {
                   {{"-h"}, {"-h"}},
                   {{"no"}, {"notes.txt"}},
                   {{"--json", "li"}, {"list0"}},
+                  {{"--color", "=", "a"}, {"auto", "always"}},
+                  {{"--files0-from", "=", "li"}, {"list0"}},
+                  {{"--files0-from", "no"}, {"notes.txt"}},
               });
 }
 

@@ -38,7 +38,7 @@ mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/d
 touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
 # The scratch root has none of the libraries, so their dependencies are
 # forced; nothing runs inside it.
-if ! dpkg --root="$root" --log=/dev/null --force-depends --force-script-chrootless -i "$deb" >"$tmp/dpkg.log" 2>&1; then
+if ! dpkg --root="$root" --log=/dev/null --force-not-root --force-depends --force-script-chrootless -i "$deb" >"$tmp/dpkg.log" 2>&1; then
     cat "$tmp/dpkg.log" >&2
     fail "dpkg -i"
 fi

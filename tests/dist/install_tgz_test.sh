@@ -31,6 +31,12 @@ share/zsh/site-functions/_tallix'
 actual=$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [[ "$actual" == "$expected" ]] || fail "the archive holds:"$'\n'"$actual"$'\n'"expected:"$'\n'"$expected"
 
+# `cmake --install` into a prefix lays out the same files.
+cmake --install "$build" --prefix "$tmp/direct" >/dev/null || fail "cmake --install --prefix"
+direct=$(cd "$tmp/direct" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+[[ "$direct" == "$expected" ]] || fail "cmake --install installs:"$'\n'"$direct"
+cmp -s "$tmp/direct/share/man/man1/tallix.1" "$build/doc/tallix.1" || fail "the installed man page is not the rendered one"
+
 # The installed program, found on the PATH, answers as the built one does.
 export PATH="$prefix/bin:$PATH"
 [[ $(command -v tallix) == "$prefix/bin/tallix" ]] || fail "tallix is not found in the prefix"
