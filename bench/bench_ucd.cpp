@@ -7,16 +7,11 @@
 #include <vector>
 
 #include "ucd/age.hpp"
-#include "ucd/bidi.hpp"
 #include "ucd/binprop.hpp"
-#include "ucd/block.hpp"
-#include "ucd/category.hpp"
-#include "ucd/eaw.hpp"
 #include "ucd/emoji.hpp"
 #include "ucd/name.hpp"
 #include "ucd/norm.hpp"
-#include "ucd/numeric.hpp"
-#include "ucd/script.hpp"
+#include "ucd/single.hpp"
 
 namespace {
 
@@ -30,7 +25,7 @@ std::vector<CodePoint> spread() {
     std::vector<CodePoint> out;
     int n = 0;
     for (CodePoint c = 0; c <= 0x10FFFF; ++c) {
-        if (ucd::age::Age(c).found && n++ % 61 == 0) {
+        if (ucd::age::lookup(c).found && n++ % 61 == 0) {
             out.push_back(c);
         }
     }
@@ -48,18 +43,18 @@ void BM_DetailRecord(benchmark::State& state) {
     std::string scratch;
     for (auto _ : state) {
         for (const CodePoint c : points) {
-            benchmark::DoNotOptimize(ucd::name::Name(c, scratch));
-            benchmark::DoNotOptimize(ucd::age::Age(c));
-            benchmark::DoNotOptimize(ucd::category::Category(c));
-            benchmark::DoNotOptimize(ucd::category::IsPrintable(c));
-            benchmark::DoNotOptimize(ucd::block::Block(c));
-            benchmark::DoNotOptimize(ucd::script::Script(c));
-            benchmark::DoNotOptimize(ucd::eaw::Width(c));
-            benchmark::DoNotOptimize(ucd::bidi::Class(c));
-            benchmark::DoNotOptimize(ucd::numeric::Type(c));
-            benchmark::DoNotOptimize(ucd::emoji::ReportProps(c));
-            benchmark::DoNotOptimize(ucd::binprop::Props(c));
-            benchmark::DoNotOptimize(ucd::norm::All(c));
+            benchmark::DoNotOptimize(ucd::name::lookup(c, scratch));
+            benchmark::DoNotOptimize(ucd::age::lookup(c));
+            benchmark::DoNotOptimize(ucd::kCategory.lookup(c));
+            benchmark::DoNotOptimize(ucd::isPrintable(c));
+            benchmark::DoNotOptimize(ucd::kBlock.lookup(c));
+            benchmark::DoNotOptimize(ucd::kScript.lookup(c));
+            benchmark::DoNotOptimize(ucd::kEastAsianWidth.lookup(c));
+            benchmark::DoNotOptimize(ucd::kBidiClass.lookup(c));
+            benchmark::DoNotOptimize(ucd::kNumericType.lookup(c));
+            benchmark::DoNotOptimize(ucd::emoji::reportProps(c));
+            benchmark::DoNotOptimize(ucd::binprop::props(c));
+            benchmark::DoNotOptimize(ucd::norm::all(c));
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(points.size()));
@@ -74,33 +69,33 @@ BENCHMARK(BM_DetailRecord)->Unit(benchmark::kMicrosecond);
 void BM_AggregateObserve(benchmark::State& state) {
     const std::vector<CodePoint> points = spread();
     for (auto _ : state) {
-        ucd::age::Max max;
-        ucd::age::Hist ages;
-        ucd::category::Hist categories;
-        ucd::block::Hist blocks;
-        ucd::script::Hist scripts;
-        ucd::eaw::Hist widths;
-        ucd::bidi::Hist classes;
-        ucd::numeric::Hist types;
-        ucd::emoji::Hist emoji;
-        ucd::binprop::Hist props;
+        ucd::age::Tracker max;
+        ucd::age::Histogram ages;
+        ucd::TableHistogram categories(ucd::kCategory);
+        ucd::TableHistogram blocks(ucd::kBlock);
+        ucd::TableHistogram scripts(ucd::kScript);
+        ucd::TableHistogram widths(ucd::kEastAsianWidth);
+        ucd::TableHistogram classes(ucd::kBidiClass);
+        ucd::TableHistogram types(ucd::kNumericType);
+        ucd::emoji::Histogram emoji;
+        ucd::binprop::Histogram props;
         ucd::norm::Summary summary;
         for (const CodePoint c : points) {
-            max.Observe(c, 3);
-            ages.Observe(c, 3);
-            categories.Observe(c, 3);
-            blocks.Observe(c, 3);
-            scripts.Observe(c, 3);
-            widths.Observe(c, 3);
-            classes.Observe(c, 3);
-            types.Observe(c, 3);
-            emoji.Observe(c, 3);
-            props.Observe(c, 3);
-            summary.Observe(c, 3);
+            max.observe(c, 3);
+            ages.observe(c, 3);
+            categories.observe(c, 3);
+            blocks.observe(c, 3);
+            scripts.observe(c, 3);
+            widths.observe(c, 3);
+            classes.observe(c, 3);
+            types.observe(c, 3);
+            emoji.observe(c, 3);
+            props.observe(c, 3);
+            summary.observe(c, 3);
         }
-        benchmark::DoNotOptimize(max.Version());
-        benchmark::DoNotOptimize(props.Map());
-        benchmark::DoNotOptimize(blocks.Map());
+        benchmark::DoNotOptimize(max.version());
+        benchmark::DoNotOptimize(props.map());
+        benchmark::DoNotOptimize(blocks.map());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(points.size()));
     state.counters["ns_per_code_point"] = benchmark::Counter(

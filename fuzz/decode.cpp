@@ -1,5 +1,5 @@
 // The input decoders against the simple reference decoder of the tests: for
-// any bytes, any requested encoding and any byte-order mark, Reader must pass
+// any bytes, any requested encoding and any byte-order mark, readInput must pass
 // on the same code points and stop at the same first error, at the same
 // offset, however the reads are split, whatever the buffer size, with reads
 // interrupted by signals, and when the input ends in a failed read.
@@ -126,20 +126,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     scan::Source source(scan::testing::reads(bytes, feed, failAtEnd ? EIO : 0), name, capacity);
     std::vector<CodePoint> got;
-    const scan::ReaderResult result = scan::Reader(source, name, request.given, [&](CodePoint c) { got.push_back(c); });
+    const scan::ReadResult result =
+        scan::readInput(source, name, *scan::parseEncoding(request.given), [&](CodePoint c) { got.push_back(c); });
 
-    if (result.label != want.label) mismatch("label", want.label, result.label);
+    const std::string_view label = scan::label(result.encoding);
+    if (label != want.label) mismatch("label", want.label, label);
     // A mark overrides a request for another encoding, and only then.
     const bool overrides = !request.canonical.empty() && want.label != request.canonical;
-    if (result.overridden != (overrides ? request.canonical : "")) {
-        mismatch("overridden name", overrides ? request.canonical : "", result.overridden);
+    const std::string_view overridden = result.overridden ? scan::label(*result.overridden) : "";
+    if (overridden != (overrides ? request.canonical : "")) {
+        mismatch("overridden name", overrides ? request.canonical : "", overridden);
     }
     if (got != want.codePoints) mismatch("code points", describe(want.codePoints), describe(got));
     const std::string error = result.status ? "" : result.status.error().text();
     if (error != want.error) mismatch("error", want.error, error);
 
     // The one-code-point UTF-8 decoder must agree with the fast one.
-    if (want.label == scan::kUTF8) {
+    if (want.label == "UTF-8") {
         const std::size_t markLength = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
         scan::Source plain(scan::testing::reads(bytes.substr(markLength), feed, failAtEnd ? EIO : 0), name, capacity);
         std::vector<CodePoint> scalar;

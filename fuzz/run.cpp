@@ -357,6 +357,33 @@ void checkDocument(const std::string& out, bool detail, const std::vector<CodePo
     }
 }
 
+// Checks the JSON report per input: `inputs` objects named "-", the first
+// with every code point, then the total, an aggregate of them all.
+void checkPerFile(const std::string& out, std::size_t inputs, const std::vector<CodePoint>& cps) {
+    if (out.empty() || out.back() != '\n' || out.find('\n') != out.size() - 1) {
+        finding("a JSON report is not exactly one line", out);
+    }
+    const Value doc = JSONReader(std::string_view(out).substr(0, out.size() - 1)).document();
+    const auto* top = std::get_if<std::shared_ptr<Object>>(&doc.v);
+    const Value* files = top ? member(**top, "files") : nullptr;
+    const auto* list = files ? std::get_if<std::shared_ptr<Array>>(&files->v) : nullptr;
+    if (list == nullptr || (*list)->size() != inputs) finding("wrong number of inputs", out);
+    for (std::size_t k = 0; k < inputs; ++k) {
+        const auto* file = std::get_if<std::shared_ptr<Object>>(&(**list)[k].v);
+        const Value* name = file ? member(**file, "name") : nullptr;
+        const Value* chars = file ? member(**file, "chars") : nullptr;
+        const auto* text = name ? std::get_if<std::string>(&name->v) : nullptr;
+        const auto* count = chars ? std::get_if<std::int64_t>(&chars->v) : nullptr;
+        const auto want = static_cast<std::int64_t>(k == 0 ? cps.size() : 0);
+        if (text == nullptr || *text != "-" || count == nullptr || *count != want) finding("an input's report", out);
+    }
+    const Value* total = member(**top, "total");
+    const auto* totalObject = total ? std::get_if<std::shared_ptr<Object>>(&total->v) : nullptr;
+    const Value* chars = totalObject ? member(**totalObject, "chars") : nullptr;
+    const auto* count = chars ? std::get_if<std::int64_t>(&chars->v) : nullptr;
+    if (count == nullptr || *count != static_cast<std::int64_t>(cps.size())) finding("the total's count", out);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -368,6 +395,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool stdinTwice = (flags & 0x20) != 0;
     const bool version = (flags & 0xC0) == 0x80;
     const bool unwritable = (flags & 0xC0) == 0xC0;
+    const bool batch = (flags & 0xC0) == 0x40;  // --keep-going --per-file --color=never
     const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
 
     std::vector<std::string> args;
@@ -375,6 +403,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (details) args.emplace_back("--details");
     if (!encoding.given.empty()) args.emplace_back("--encoding=" + std::string(encoding.given));
     if (version) args.emplace_back("--version");
+    if (batch) args.insert(args.end(), {"-k", "--per-file", "--color=never"});
     if (stdinTwice) args.insert(args.end(), {"-", "-"});
 
     MemFile in("stdin"), out("stdout"), err("stderr");
@@ -404,12 +433,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
+    if (batch && details) {
+        if (status != 1 || !stdoutText.empty() || !stderrText.ends_with("cannot be combined with flag `--details'\n"))
+            finding("--per-file with --details", context);
+        return 0;
+    }
+
     const scan::reference::Decoded want = scan::reference::read("-", input, encoding.canonical);
     if (!want.error.empty()) {
         // Every message about standard input is plain ASCII with spaces:
-        // quoted, nothing escaped.
-        if (status != 1 || !stdoutText.empty() || stderrText != "level=ERROR msg=\"" + want.error + "\"\n")
+        // quoted, nothing escaped, followed by where the fault is.
+        const std::string lead = "level=ERROR msg=\"" + want.error + "\" line=";
+        if (status != 1 || errLines.empty() || !errLines[0].starts_with(lead) ||
+            errLines[0].find(" bytes=") == std::string_view::npos)
             finding("an input error", "expected " + want.error + "\n" + context);
+        if (!batch) {
+            if (!stdoutText.empty() || errLines.size() != 1) finding("an input error ends the run", context);
+            return 0;
+        }
+        // Left out, and the run goes on: the total is of the inputs read.
+        if (json && !unwritable) checkPerFile(stdoutText, stdinTwice ? 1 : 0, {});
+        return 0;
+    }
+    if (batch) {
+        if (unwritable) {
+            if (status != 1 || errLines.empty() ||
+                errLines.back() != "level=ERROR msg=\"write /dev/stdout: Bad file descriptor\"")
+                finding("a failed write", context);
+            return 0;
+        }
+        if (status != 0) finding("a good input failed", context);
+        if (json) {
+            checkPerFile(stdoutText, stdinTwice ? 2 : 1, want.codePoints);
+        } else if (!stdoutText.starts_with("==> - <==\n") ||
+                   stdoutText.find(stdinTwice ? "==> total: 2 inputs <==\n" : "==> total: 1 input <==\n") ==
+                       std::string::npos) {
+            finding("the text report per input", context);
+        }
         return 0;
     }
 

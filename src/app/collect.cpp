@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <type_traits>
 
 #include "scan/reader.hpp"
 
@@ -63,11 +64,11 @@ public:
         if (total < 4 || z * 4 < total) return {};
         const auto nearlyAll = [z](std::uint64_t part) { return part * 10 >= z * 9; };
         if (z * 5 >= total * 3) {  // three NULs of every four code points
-            if (nearlyAll(nuls_[1] + nuls_[2] + nuls_[3])) return scan::kUTF32LE;
-            if (nearlyAll(nuls_[0] + nuls_[1] + nuls_[2])) return scan::kUTF32BE;
+            if (nearlyAll(nuls_[1] + nuls_[2] + nuls_[3])) return scan::label(scan::Encoding::Utf32Le);
+            if (nearlyAll(nuls_[0] + nuls_[1] + nuls_[2])) return scan::label(scan::Encoding::Utf32Be);
         }
-        if (nearlyAll(nuls_[1] + nuls_[3])) return scan::kUTF16LE;
-        if (nearlyAll(nuls_[0] + nuls_[2])) return scan::kUTF16BE;
+        if (nearlyAll(nuls_[1] + nuls_[3])) return scan::label(scan::Encoding::Utf16Le);
+        if (nearlyAll(nuls_[0] + nuls_[2])) return scan::label(scan::Encoding::Utf16Be);
         return {};
     }
 
@@ -80,31 +81,25 @@ private:
 
 // Decodes one input under `name` into `counts` and, when asked, its
 // sequence; fills in `input` on success.
-Status decodeInput(scan::Source& source, std::string name, const CollectRequest& request,
-                   report::CodePointCounts& counts, report::inputSource& input, const CollectHooks& hooks) {
-    input.Name = std::move(name);
+Status decodeInput(scan::Source& source, std::string name, const CollectRequest& request, scan::CodePointCounts& counts,
+                   scan::InputSource& input, const CollectHooks& hooks) {
+    input.name = std::move(name);
     std::uint64_t n = 0;
     Whereabouts where;
-    scan::ReaderResult result;
-    if (request.keepSequences) {
-        report::CodePointSequence& seq = input.CodePoints;
-        result = scan::Reader(source, input.Name, request.encoding, [&](CodePoint c) -> Status {
+    scan::CodePointSequence& seq = input.sequence;
+    // One decoder instance per choice, so that keeping the sequence costs
+    // nothing when it is not kept.
+    auto decode = [&]<bool kKeep>(std::bool_constant<kKeep>) {
+        return scan::readInput(source, input.name, request.encoding, [&](CodePoint c) -> Status {
             counts.add(c);
-            seq.push(c);
+            if constexpr (kKeep) seq.push(c);
             if (c < 0x0E) [[unlikely]]
                 where.note(c, n);
             ++n;
             return {};
         });
-    } else {
-        result = scan::Reader(source, input.Name, request.encoding, [&](CodePoint c) -> Status {
-            counts.add(c);
-            if (c < 0x0E) [[unlikely]]
-                where.note(c, n);
-            ++n;
-            return {};
-        });
-    }
+    };
+    scan::ReadResult result = request.keepSequences ? decode(std::true_type{}) : decode(std::false_type{});
     if (!result.status) {
         Error e = std::move(result.status.error());
         // A decoding error names the offending bytes: say where they are.
@@ -117,20 +112,22 @@ Status decodeInput(scan::Source& source, std::string name, const CollectRequest&
         }
         return std::unexpected(std::move(e));
     }
-    if (!result.overridden.empty() && hooks.overridden) hooks.overridden(input.Name, result.label, result.overridden);
-    if (result.label == scan::kUTF8 && !result.hadMark && hooks.widerEncoding) {
+    if (result.overridden && hooks.overridden) {
+        hooks.overridden(input.name, scan::label(result.encoding), scan::label(*result.overridden));
+    }
+    if (result.encoding == scan::Encoding::Utf8 && !result.hadMark && hooks.widerEncoding) {
         if (const std::string_view wider = where.looksLike(n); !wider.empty()) {
-            hooks.widerEncoding(input.Name, wider, where.nuls());
+            hooks.widerEncoding(input.name, wider, where.nuls());
         }
     }
-    input.Encoding = result.label;
-    input.count = n;
+    input.encoding = result.encoding;
+    input.codePointCount = n;
     return {};
 }
 
 // Opens and decodes one named input ("-" for standard input).
-Status readNamed(const std::string& name, const CollectRequest& request, report::CodePointCounts& counts,
-                 report::inputSource& input, const CollectHooks& hooks) {
+Status readNamed(const std::string& name, const CollectRequest& request, scan::CodePointCounts& counts,
+                 scan::InputSource& input, const CollectHooks& hooks) {
     if (name == "-") {
         scan::Source source(request.stdinFd, "/dev/stdin");
         return decodeInput(source, "-", request, counts, input, hooks);
@@ -146,7 +143,7 @@ Status readNamed(const std::string& name, const CollectRequest& request, report:
 
 }  // namespace
 
-CollectOutcome collect(const CollectRequest& request, report::RunInputs& out, const CollectHooks& hooks) {
+CollectOutcome collect(const CollectRequest& request, scan::RunInputs& out, const CollectHooks& hooks) {
     out.sequencesKept = request.keepSequences;
     if (request.noInputs) return {};
     static const std::vector<std::string> kStdinOnly{"-"};
@@ -155,13 +152,13 @@ CollectOutcome collect(const CollectRequest& request, report::RunInputs& out, co
     // An input that may yet be left out, or that is reported on its own, is
     // counted apart and added to the run's counts once it is read in full.
     const bool apart = request.keepGoing || request.perInput;
-    std::unique_ptr<report::CodePointCounts> own;
-    if (apart) own = std::make_unique<report::CodePointCounts>();
+    std::unique_ptr<scan::CodePointCounts> own;
+    if (apart) own = std::make_unique<scan::CodePointCounts>();
 
     CollectOutcome outcome;
     for (const std::string& name : names) {
-        report::inputSource input;
-        report::CodePointCounts& counts = apart ? *own : out.counts;
+        scan::InputSource input;
+        scan::CodePointCounts& counts = apart ? *own : out.counts;
         if (Status s = readNamed(name, request, counts, input, hooks); !s) {
             if (!request.keepGoing) {
                 outcome.status = std::move(s);

@@ -4,13 +4,14 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/error.hpp"
-#include "report/counts.hpp"
-#include "report/results.hpp"
+#include "scan/encoding.hpp"
+#include "scan/inputs.hpp"
 
 namespace tallix::app {
 
@@ -27,13 +28,13 @@ struct CollectHooks {
     std::function<void(const Error& error)> failed;
     // With `perInput`, each input read in full, with its own counts, before
     // they are added to the run's.
-    std::function<Status(const report::inputSource& input, const report::CodePointCounts& counts)> inputDone;
+    std::function<Status(const scan::InputSource& input, const scan::CodePointCounts& counts)> inputDone;
 };
 
 struct CollectRequest {
     int stdinFd = 0;
-    std::vector<std::string> names;  // file names; none means standard input
-    std::string encoding;            // canonical name, empty when none was requested
+    std::vector<std::string> names;          // file names; none means standard input
+    std::optional<scan::Encoding> encoding;  // none when none was requested
     bool keepSequences = false;
     bool keepGoing = false;  // leave out failed inputs instead of stopping
     bool perInput = false;   // hand each input's counts to hooks.inputDone
@@ -47,6 +48,6 @@ struct CollectOutcome {
 
 // Without keepGoing, stops at the first input that cannot be opened, read or
 // decoded; with it, leaves such inputs out and goes on.
-CollectOutcome collect(const CollectRequest& request, report::RunInputs& out, const CollectHooks& hooks);
+CollectOutcome collect(const CollectRequest& request, scan::RunInputs& out, const CollectHooks& hooks);
 
 }  // namespace tallix::app

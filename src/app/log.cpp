@@ -8,7 +8,7 @@
 #include "text/quote.hpp"
 #include "text/utf8.hpp"
 #include "text/writer.hpp"
-#include "ucd/category.hpp"
+#include "ucd/single.hpp"
 
 namespace tallix::app {
 namespace {
@@ -29,7 +29,7 @@ std::string valueText(const Attr& a) {
 
 void appendMaybeQuoted(std::string& out, std::string_view text) {
     if (needsQuoting(text))
-        out += text::quote(text);
+        out += text::quote(text, ucd::isPrintable);
     else
         out += text;
 }
@@ -63,7 +63,7 @@ bool needsQuoting(std::string_view s) {
         // Every white-space character beyond ASCII is a separator or a
         // control, so the printable test catches those too.
         const CodePoint c = step.codePoint;
-        if (c == 0xFFFD || !ucd::category::IsPrintable(c)) return true;
+        if (c == 0xFFFD || !ucd::isPrintable(c)) return true;
         s.remove_prefix(static_cast<std::size_t>(step.length));
     }
     return false;
@@ -91,7 +91,7 @@ std::string formatConsoleLine(Level level, std::string_view message, std::span<c
         out += ' ';
         paint("95", a.key);
         out += '=';
-        paint("94", text::quote(valueText(a)));
+        paint("94", text::quote(valueText(a), ucd::isPrintable));
     }
     out += '\n';
     return out;

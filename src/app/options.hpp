@@ -97,7 +97,7 @@ inline constexpr std::array<OptionDef, 10> optionTable{{
     {OptionId::Encoding, Group::Application, '\0', "encoding", "NAME",
      "Input encoding when no BOM (UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, UTF-32BE); "
      "BOM always wins if present",
-     scan::kEncodings},
+     scan::kEncodingLabels},
     {OptionId::KeepGoing, Group::Application, 'k', "keep-going", "",
      "Skip unreadable or undecodable inputs, report the rest"},
     {OptionId::FilesFrom, Group::Application, '\0', "files0-from", "F",

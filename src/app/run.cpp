@@ -43,7 +43,7 @@ int run(const std::vector<std::string>& args, std::string_view argv0, const RunI
 
     if (parsed.options.ShowVersion) {
         text::Writer out(io.out, "/dev/stdout");
-        out.put(version::BinaryBuildVersion(true));
+        out.put(version::binaryBuildVersion(true));
         out.put('\n');
         if (const Status written = out.flush(); !written && !out.brokenPipe()) {
             log.error(written.error().text());

@@ -76,16 +76,16 @@ public:
     PerFileReport(const Options& options, text::Writer& out, const report::ColumnsFunc& columns)
         : options_(options), out_(out), columns_(columns) {}
 
-    Status input(const report::inputSource& input, const report::CodePointCounts& counts) {
-        const ucd::age::Max max = report::trackAges(counts);
-        const report::aggregateResult doc = report::buildAggregate(std::span(&input, 1), counts, max);
+    Status input(const scan::InputSource& input, const scan::CodePointCounts& counts) {
+        const ucd::age::Tracker max = report::trackAges(counts);
+        const report::AggregateResult doc = report::buildAggregate(std::span(&input, 1), counts, max);
         if (options_.JSON) {
             out_.put(first_ ? "{\"files\":[" : ",");
-            report::writeJSONObject(out_, doc, &input.Name);
+            report::writeJSONObject(out_, doc, &input.name);
         } else {
             if (!first_) out_.put('\n');
             out_.put("==> ");
-            out_.put(report::shownName(input.Name));
+            out_.put(report::shownName(input.name));
             out_.put(" <==\n");
             if (Status s = report::writeAggregateTabular(out_, doc, columns_); !s) return s;
         }
@@ -94,8 +94,8 @@ public:
         return out_.status();
     }
 
-    Status total(const report::RunInputs& inputs, const ucd::age::Max& max) {
-        const report::aggregateResult doc = report::buildAggregate(inputs, max);
+    Status total(const scan::RunInputs& inputs, const ucd::age::Tracker& max) {
+        const report::AggregateResult doc = report::buildAggregate(inputs, max);
         if (options_.JSON) {
             out_.put(first_ ? "{\"files\":[" : "");
             out_.put("],\"total\":");
@@ -120,18 +120,18 @@ private:
 };
 
 // Chooses the document and writes the report.
-Status writeReport(const Options& options, const report::RunInputs& inputs, const ucd::age::Max& max, text::Writer& out,
-                   const report::ColumnsFunc& columns) {
-    const std::int64_t total = max.Assigned() + max.Unassigned();
+Status writeReport(const Options& options, const scan::RunInputs& inputs, const ucd::age::Tracker& max,
+                   text::Writer& out, const report::ColumnsFunc& columns) {
+    const std::int64_t total = max.assigned() + max.unassigned();
     if (options.Details || total == 1) {
-        const report::detailResult doc = report::buildDetail(inputs, max);
+        const report::DetailResult doc = report::buildDetail(inputs, max);
         if (options.JSON) return report::writeJSON(out, doc);
         if (Status s = report::writeDetailTabular(out, doc, columns); !s) return s;
         return out.flush();
     }
-    const report::aggregateResult doc = report::buildAggregate(inputs, max);
+    const report::AggregateResult doc = report::buildAggregate(inputs, max);
     if (options.JSON) return report::writeJSON(out, doc);
-    if (!doc.Chars || *doc.Chars == 0) return {};
+    if (!doc.chars || *doc.chars == 0) return {};
     if (Status s = report::writeAggregateTabular(out, doc, columns); !s) return s;
     return out.flush();
 }
@@ -139,7 +139,7 @@ Status writeReport(const Options& options, const report::RunInputs& inputs, cons
 }  // namespace
 
 int runInputsAndReport(const Options& options, const std::vector<std::string>& files, const RunIO& io, Logger& log) {
-    Result<std::string> encoding = scan::NormalizeEncoding(options.Encoding);
+    Result<std::optional<scan::Encoding>> encoding = scan::parseEncoding(options.Encoding);
     if (!encoding) {
         log.error(encoding.error().text());
         return 1;
@@ -170,12 +170,12 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
     };
     hooks.failed = [&](const Error& e) { log.error(e); };
     if (options.perFile) {
-        hooks.inputDone = [&](const report::inputSource& input, const report::CodePointCounts& counts) {
+        hooks.inputDone = [&](const scan::InputSource& input, const scan::CodePointCounts& counts) {
             return perFile.input(input, counts);
         };
     }
 
-    report::RunInputs inputs;
+    scan::RunInputs inputs;
     const CollectOutcome collected = collect(request, inputs, hooks);
     const int failedStatus = collected.failures > 0 ? 1 : 0;
     if (!collected.status) {
@@ -186,8 +186,8 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
         return 1;
     }
 
-    const ucd::age::Max max = report::trackAges(inputs.counts);
-    if (max.Unassigned() > 0) log.warn("input contains unassigned code points", {{"count", max.Unassigned()}});
+    const ucd::age::Tracker max = report::trackAges(inputs.counts);
+    if (max.unassigned() > 0) log.warn("input contains unassigned code points", {{"count", max.unassigned()}});
 
     const Status written =
         options.perFile ? perFile.total(inputs, max) : writeReport(options, inputs, max, out, columns);

@@ -2,18 +2,16 @@
 // that caused it, handed up through std::expected.
 #pragma once
 
-#include <cstdint>
 #include <expected>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
-namespace tallix {
+// Older sources (the bulk UTF-8 kernels) still take CodePoint from here.
+#include "base/code_point.hpp"
 
-// A code point as the tables and decoders see it: signed 32 bits, valid
-// from 0 to 0x10FFFF. Lookups answer "not found" for anything else.
-using CodePoint = std::int32_t;
+namespace tallix {
 
 class Error {
 public:

@@ -8,8 +8,6 @@ namespace tallix::report {
 
 namespace {
 
-constexpr char kHex[] = "0123456789abcdef";
-
 // Bytes written as they are without a second look: printable ASCII but the
 // quotation mark and the backslash.
 constexpr auto kPlain = [] {
@@ -91,24 +89,24 @@ void textMapMember(text::Writer& out, Object& o, std::string_view key, const std
 
 // The summary members shared by both documents; the aggregate carries its
 // character count between the unassigned count and the histograms.
-void summaryMembers(text::Writer& out, Object& o, const aggregateResult& d) {
-    stringMember(out, o, "encoding", d.Encoding);
-    textMapMember(out, o, "encodings", d.Encodings);
-    stringMember(out, o, "age", d.Age);
-    countMember(out, o, "assigned", d.Assigned);
-    countMember(out, o, "unassigned", d.Unassigned);
-    countMember(out, o, "chars", d.Chars);
-    histMember(out, o, "ages", d.Ages);
-    histMember(out, o, "categories", d.Categories);
-    histMember(out, o, "blocks", d.Blocks);
-    histMember(out, o, "scripts", d.Scripts);
-    histMember(out, o, "eaw", d.EAW);
-    histMember(out, o, "bidi", d.Bidi);
-    histMember(out, o, "numeric", d.Numeric);
-    histMember(out, o, "emoji", d.Emoji);
-    histMember(out, o, "props", d.Props);
-    stringMember(out, o, "normalized", d.Normalized);
-    textMapMember(out, o, "norm", d.Norm);
+void summaryMembers(text::Writer& out, Object& o, const AggregateResult& d) {
+    stringMember(out, o, "encoding", d.encoding);
+    textMapMember(out, o, "encodings", d.encodings);
+    stringMember(out, o, "age", d.age);
+    countMember(out, o, "assigned", d.assigned);
+    countMember(out, o, "unassigned", d.unassigned);
+    countMember(out, o, "chars", d.chars);
+    histMember(out, o, "ages", d.ages);
+    histMember(out, o, "categories", d.categories);
+    histMember(out, o, "blocks", d.blocks);
+    histMember(out, o, "scripts", d.scripts);
+    histMember(out, o, "eaw", d.widths);
+    histMember(out, o, "bidi", d.bidi);
+    histMember(out, o, "numeric", d.numeric);
+    histMember(out, o, "emoji", d.emoji);
+    histMember(out, o, "props", d.props);
+    stringMember(out, o, "normalized", d.normalized);
+    textMapMember(out, o, "norm", d.norm);
 }
 
 }  // namespace
@@ -137,7 +135,7 @@ void writeJSONString(text::Writer& out, std::string_view s) {
             case '\b': out.put("\\b"); break;
             case '\f': out.put("\\f"); break;
             default: {
-                char esc[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+                char esc[] = {'\\', 'u', '0', '0', hexDigit(c >> 4, HexCase::Lower), hexDigit(c, HexCase::Lower)};
                 out.put(std::string_view(esc, sizeof esc));
             }
             }
@@ -163,29 +161,29 @@ void writeJSONString(text::Writer& out, std::string_view s) {
     out.put('"');
 }
 
-void writeJSONRecord(text::Writer& out, const charRecord& r) {
+void writeJSONRecord(text::Writer& out, const CharRecord& r) {
     Object o(out);
     o.key("cp");
-    writeJSONString(out, r.CP);
-    stringMember(out, o, "char", r.Char);
-    stringMember(out, o, "age", r.Age);
-    stringMember(out, o, "name", r.Name);
-    stringMember(out, o, "category", r.Category);
-    stringMember(out, o, "block", r.Block);
-    stringMember(out, o, "script", r.Script);
-    stringMember(out, o, "eaw", r.EAW);
-    stringMember(out, o, "bidi", r.Bidi);
-    stringMember(out, o, "numeric", r.Numeric);
-    listMember(out, o, "emoji", r.Emoji);
-    listMember(out, o, "props", r.Props);
-    stringMember(out, o, "nfc_qc", r.NFCQC);
-    stringMember(out, o, "nfd_qc", r.NFDQC);
-    stringMember(out, o, "nfkc_qc", r.NFKCQC);
-    stringMember(out, o, "nfkd_qc", r.NFKDQC);
+    writeJSONString(out, r.cp);
+    stringMember(out, o, "char", r.character);
+    stringMember(out, o, "age", r.age);
+    stringMember(out, o, "name", r.name);
+    stringMember(out, o, "category", r.category);
+    stringMember(out, o, "block", r.block);
+    stringMember(out, o, "script", r.script);
+    stringMember(out, o, "eaw", r.width);
+    stringMember(out, o, "bidi", r.bidi);
+    stringMember(out, o, "numeric", r.numeric);
+    listMember(out, o, "emoji", r.emoji);
+    listMember(out, o, "props", r.props);
+    stringMember(out, o, "nfc_qc", r.nfcQc);
+    stringMember(out, o, "nfd_qc", r.nfdQc);
+    stringMember(out, o, "nfkc_qc", r.nfkcQc);
+    stringMember(out, o, "nfkd_qc", r.nfkdQc);
     o.close();
 }
 
-Status writeJSON(text::Writer& out, const aggregateResult& doc) {
+Status writeJSON(text::Writer& out, const AggregateResult& doc) {
     Object o(out);
     summaryMembers(out, o, doc);
     o.close();
@@ -193,7 +191,7 @@ Status writeJSON(text::Writer& out, const aggregateResult& doc) {
     return out.flush();
 }
 
-void writeJSONObject(text::Writer& out, const aggregateResult& doc, const std::string* name) {
+void writeJSONObject(text::Writer& out, const AggregateResult& doc, const std::string* name) {
     Object o(out);
     if (name != nullptr) {
         o.key("name");
@@ -203,7 +201,7 @@ void writeJSONObject(text::Writer& out, const aggregateResult& doc, const std::s
     o.close();
 }
 
-Status writeJSON(text::Writer& out, const detailResult& doc) {
+Status writeJSON(text::Writer& out, const DetailResult& doc) {
     Object o(out);
     o.key("chars");
     out.put('[');
@@ -212,7 +210,7 @@ Status writeJSON(text::Writer& out, const detailResult& doc) {
         bool more = g.forEach([&](CodePoint c) {
             if (!first) out.put(',');
             first = false;
-            writeJSONRecord(out, charFromCodePoint(c));
+            writeJSONRecord(out, makeRecord(c));
             return !out.failed();
         });
         if (!more) break;

@@ -2,13 +2,11 @@
 
 #include "text/display.hpp"
 #include "ucd/binprop.hpp"
-#include "ucd/category.hpp"
+#include "ucd/single.hpp"
 
 namespace tallix::report {
 
-bool shownAsItself(CodePoint c) {
-    return ucd::category::IsPrintable(c) && !ucd::binprop::Has(c, "Default_Ignorable_Code_Point");
-}
+bool shownAsItself(CodePoint c) { return ucd::isPrintable(c) && !ucd::binprop::has(c, "Default_Ignorable_Code_Point"); }
 
 std::string shownName(std::string_view name) { return text::displayText(name, shownAsItself); }
 

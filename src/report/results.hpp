@@ -16,8 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "report/counts.hpp"
-#include "report/sequence.hpp"
+#include "scan/inputs.hpp"
 #include "ucd/age.hpp"
 #include "ucd/range.hpp"
 
@@ -25,40 +24,25 @@ namespace tallix::report {
 
 using TextMap = std::map<std::string, std::string, std::less<>>;
 
-// One decoded input.
-struct inputSource {
-    std::string Name;              // path as given, or "-"
-    std::string_view Encoding;     // one of the five labels
-    std::uint64_t count = 0;       // code points decoded
-    CodePointSequence CodePoints;  // kept only when every character is reported
-};
-
-// Everything input collection leaves for the report stage.
-struct RunInputs {
-    std::vector<inputSource> sources;
-    CodePointCounts counts;
-    bool sequencesKept = false;
-};
-
-struct aggregateResult {
-    std::string Encoding;
-    std::optional<TextMap> Encodings;
-    std::string Age;
-    std::optional<std::int64_t> Assigned;
-    std::optional<std::int64_t> Unassigned;
-    std::optional<std::int64_t> Chars;
-    std::optional<ucd::Counts> Ages, Categories, Blocks, Scripts, EAW, Bidi, Numeric, Emoji, Props;
-    std::string Normalized;
-    std::optional<TextMap> Norm;
+struct AggregateResult {
+    std::string encoding;
+    std::optional<TextMap> encodings;
+    std::string age;
+    std::optional<std::int64_t> assigned;
+    std::optional<std::int64_t> unassigned;
+    std::optional<std::int64_t> chars;
+    std::optional<ucd::Counts> ages, categories, blocks, scripts, widths, bidi, numeric, emoji, props;
+    std::string normalized;
+    std::optional<TextMap> norm;
 };
 
 // One input's share of the detail report. Its characters come from the
 // kept sequence, or, when nothing was kept, from the run's only code point.
-struct detailGroup {
+struct DetailGroup {
     std::string_view name;
     std::string_view encoding;
     std::uint64_t count = 0;
-    const CodePointSequence* sequence = nullptr;
+    const scan::CodePointSequence* sequence = nullptr;
     CodePoint single = 0;
 
     // Calls f(code point) in decoding order; f answers false to stop.
@@ -70,24 +54,24 @@ struct detailGroup {
     }
 };
 
-struct detailResult {
+struct DetailResult {
     std::uint64_t records = 0;        // length of the character list
-    aggregateResult summary;          // every field but Chars
-    std::vector<detailGroup> groups;  // one per input, in input order
+    AggregateResult summary;          // every field but chars
+    std::vector<DetailGroup> groups;  // one per input, in input order
 };
 
 // The run's age tracker, fed with every distinct code point and its count.
-ucd::age::Max trackAges(const CodePointCounts& counts);
+ucd::age::Tracker trackAges(const scan::CodePointCounts& counts);
 
-// (Encoding, Encodings): one shared label, or a map from input name to label.
-std::pair<std::string, std::optional<TextMap>> encodingSummary(std::span<const inputSource> sources);
+// (encoding, encodings): one shared label, or a map from input name to label.
+std::pair<std::string, std::optional<TextMap>> encodingSummary(std::span<const scan::InputSource> sources);
 
-aggregateResult buildAggregate(const RunInputs& inputs, const ucd::age::Max& max);
+AggregateResult buildAggregate(const scan::RunInputs& inputs, const ucd::age::Tracker& max);
 // The aggregate of some inputs and their counts, e.g. of one input alone.
-aggregateResult buildAggregate(std::span<const inputSource> sources, const CodePointCounts& counts,
-                               const ucd::age::Max& max);
+AggregateResult buildAggregate(std::span<const scan::InputSource> sources, const scan::CodePointCounts& counts,
+                               const ucd::age::Tracker& max);
 // `inputs` must outlive the answer. Without kept sequences the run must hold
 // at most one code point.
-detailResult buildDetail(const RunInputs& inputs, const ucd::age::Max& max);
+DetailResult buildDetail(const scan::RunInputs& inputs, const ucd::age::Tracker& max);
 
 }  // namespace tallix::report

@@ -1,15 +1,10 @@
 #include "report/text.hpp"
 
+#include "report/names.hpp"
+
 #include <algorithm>
 
-#include "report/names.hpp"
-#include "ucd/bidi.hpp"
-#include "ucd/binprop.hpp"
-#include "ucd/block.hpp"
-#include "ucd/category.hpp"
-#include "ucd/eaw.hpp"
-#include "ucd/emoji.hpp"
-#include "ucd/script.hpp"
+#include "ucd/single.hpp"
 
 namespace tallix::report {
 
@@ -80,14 +75,14 @@ std::size_t digits(std::int64_t v) {
 
 }  // namespace
 
-void writeNamedHistogram(text::Writer& out, std::string_view title, const std::vector<histRow>& rows,
+void writeNamedHistogram(text::Writer& out, std::string_view title, const std::vector<HistRow>& rows,
                          const ColumnsFunc& columns) {
     if (rows.empty()) return;
     std::size_t shortW = 0, longW = 0;
     std::int64_t greatest = 0;
     for (const auto& r : rows) {
-        shortW = std::max(shortW, r.short_.size());
-        longW = std::max(longW, r.long_.size());
+        shortW = std::max(shortW, r.shortName.size());
+        longW = std::max(longW, r.longName.size());
         greatest = std::max(greatest, r.count);
     }
     auto fixed = static_cast<std::int64_t>(shortW + digits(greatest) + (longW > 0 ? longW + 8 : 6));
@@ -98,12 +93,12 @@ void writeNamedHistogram(text::Writer& out, std::string_view title, const std::v
     out.put('\n');
     for (const auto& r : rows) {
         out.put("  ");
-        out.put(r.short_);
-        out.pad(shortW - r.short_.size());
+        out.put(r.shortName);
+        out.pad(shortW - r.shortName.size());
         out.put("  ");
-        if (!r.long_.empty()) {
-            out.put(r.long_);
-            out.pad(longW - r.long_.size());
+        if (!r.longName.empty()) {
+            out.put(r.longName);
+            out.pad(longW - r.longName.size());
             out.put("  ");
         }
         out.put(horizontalBar(r.count, greatest, barW));
@@ -121,8 +116,8 @@ template <class LongName>
 bool section(text::Writer& out, std::string_view title, const std::optional<ucd::Counts>& hist,
              const ColumnsFunc& columns, LongName&& longName) {
     if (!hist || hist->empty()) return false;
-    std::vector<ucd::Entry> entries = ucd::SortedEntries(hist);
-    std::vector<histRow> rows;
+    std::vector<ucd::Entry> entries = ucd::sortedEntries(hist);
+    std::vector<HistRow> rows;
     rows.reserve(entries.size());
     for (const auto& e : entries) rows.push_back({e.label, longName(std::string_view(e.label)), e.count});
     writeNamedHistogram(out, title, rows, columns);
@@ -131,9 +126,9 @@ bool section(text::Writer& out, std::string_view title, const std::optional<ucd:
 
 std::string_view noLongName(std::string_view) { return {}; }
 std::string_view sameName(std::string_view v) { return v; }
-template <ucd::Lookup (*Name)(std::string_view)>
+template <const ucd::SingleProperty& kProperty>
 std::string_view longNameOf(std::string_view v) {
-    ucd::Lookup l = Name(v);
+    ucd::Lookup l = kProperty.longName(v);
     return l.found ? l.label : std::string_view{};
 }
 
@@ -141,37 +136,37 @@ bool isEmpty(const std::optional<ucd::Counts>& h) { return !h || h->empty(); }
 
 }  // namespace
 
-Status writeAggregateTabular(text::Writer& out, const aggregateResult& doc, const ColumnsFunc& columns) {
+Status writeAggregateTabular(text::Writer& out, const AggregateResult& doc, const ColumnsFunc& columns) {
     std::vector<std::string_view> labels;
-    if (!doc.Encoding.empty() || (doc.Encodings && !doc.Encodings->empty())) labels.push_back("Encoding");
-    if (!doc.Age.empty()) labels.push_back("Maximum age");
-    if (doc.Assigned && doc.Chars) labels.push_back("Assigned");
-    if (doc.Unassigned && *doc.Unassigned > 0) labels.push_back("Unassigned");
-    if (!doc.Normalized.empty()) labels.push_back("Normalized");
+    if (!doc.encoding.empty() || (doc.encodings && !doc.encodings->empty())) labels.push_back("Encoding");
+    if (!doc.age.empty()) labels.push_back("Maximum age");
+    if (doc.assigned && doc.chars) labels.push_back("Assigned");
+    if (doc.unassigned && *doc.unassigned > 0) labels.push_back("Unassigned");
+    if (!doc.normalized.empty()) labels.push_back("Normalized");
     std::size_t width = labelWidth(labels);
 
-    bool wrote = writeEncodingLines(out, "", width, doc.Encoding, doc.Encodings);
-    if (!doc.Age.empty()) {
-        writeLabeled(out, "", width, "Maximum age", doc.Age);
+    bool wrote = writeEncodingLines(out, "", width, doc.encoding, doc.encodings);
+    if (!doc.age.empty()) {
+        writeLabeled(out, "", width, "Maximum age", doc.age);
         wrote = true;
     }
-    if (doc.Assigned && doc.Chars) {
-        std::string v = std::to_string(*doc.Assigned);
-        if (*doc.Assigned == *doc.Chars) {
+    if (doc.assigned && doc.chars) {
+        std::string v = std::to_string(*doc.assigned);
+        if (*doc.assigned == *doc.chars) {
             v.append(" (all)");
         } else {
             v.push_back('/');
-            v.append(std::to_string(*doc.Chars));
+            v.append(std::to_string(*doc.chars));
         }
         writeLabeled(out, "", width, "Assigned", v);
         wrote = true;
     }
-    if (doc.Unassigned && *doc.Unassigned > 0) {
-        writeLabeled(out, "", width, "Unassigned", std::to_string(*doc.Unassigned));
+    if (doc.unassigned && *doc.unassigned > 0) {
+        writeLabeled(out, "", width, "Unassigned", std::to_string(*doc.unassigned));
         wrote = true;
     }
-    if (!doc.Normalized.empty()) {
-        writeLabeled(out, "", width, "Normalized", doc.Normalized);
+    if (!doc.normalized.empty()) {
+        writeLabeled(out, "", width, "Normalized", doc.normalized);
         wrote = true;
     }
 
@@ -181,15 +176,15 @@ Status writeAggregateTabular(text::Writer& out, const aggregateResult& doc, cons
         std::string_view (*longName)(std::string_view);
     };
     const Section sections[] = {
-        {"Ages:", &doc.Ages, noLongName},
-        {"Categories:", &doc.Categories, longNameOf<ucd::category::Name>},
-        {"Blocks:", &doc.Blocks, noLongName},
-        {"Scripts:", &doc.Scripts, longNameOf<ucd::script::Name>},
-        {"Widths:", &doc.EAW, longNameOf<ucd::eaw::Name>},
-        {"Bidi classes:", &doc.Bidi, longNameOf<ucd::bidi::Name>},
-        {"Numeric types:", &doc.Numeric, sameName},
-        {"Emoji:", &doc.Emoji, noLongName},
-        {"Properties:", &doc.Props, noLongName},
+        {"Ages:", &doc.ages, noLongName},
+        {"Categories:", &doc.categories, longNameOf<ucd::kCategory>},
+        {"Blocks:", &doc.blocks, noLongName},
+        {"Scripts:", &doc.scripts, longNameOf<ucd::kScript>},
+        {"Widths:", &doc.widths, longNameOf<ucd::kEastAsianWidth>},
+        {"Bidi classes:", &doc.bidi, longNameOf<ucd::kBidiClass>},
+        {"Numeric types:", &doc.numeric, sameName},
+        {"Emoji:", &doc.emoji, noLongName},
+        {"Properties:", &doc.props, noLongName},
     };
     for (const auto& s : sections) {
         if (isEmpty(*s.hist)) continue;
@@ -201,45 +196,45 @@ Status writeAggregateTabular(text::Writer& out, const aggregateResult& doc, cons
     return out.status();
 }
 
-void writeCharBlock(text::Writer& out, std::size_t width, const charRecord& r) {
-    out.put(r.CP);
-    if (!r.Char.empty()) {
+void writeCharBlock(text::Writer& out, std::size_t width, const CharRecord& r) {
+    out.put(r.cp);
+    if (!r.character.empty()) {
         out.put(" '");
-        out.put(r.Char);
+        out.put(r.character);
         out.put('\'');
     }
     out.put('\n');
     auto line = [&](std::string_view label, std::string_view value) {
         if (!value.empty()) writeLabeled(out, "  ", width, label, value);
     };
-    writeLabeled(out, "  ", width, "Age", r.Age.empty() ? std::string_view("<unassigned>") : r.Age);
-    line("Name", r.Name);
-    if (!r.Category.empty()) line("Category", ucd::category::Label(r.Category));
-    if (!r.Block.empty()) line("Block", ucd::block::Label(r.Block));
-    if (!r.Script.empty()) line("Script", ucd::script::Label(r.Script));
-    if (!r.EAW.empty()) line("Width", ucd::eaw::Label(r.EAW));
-    if (!r.Bidi.empty()) line("Bidi", ucd::bidi::Label(r.Bidi));
-    line("Numeric", r.Numeric);
-    line("Emoji", propListLabels(r.Emoji, ucd::emoji::Label));
-    line("Props", propListLabels(r.Props, ucd::binprop::Label));
-    line("NFC_QC", r.NFCQC);
-    line("NFD_QC", r.NFDQC);
-    line("NFKC_QC", r.NFKCQC);
-    line("NFKD_QC", r.NFKDQC);
+    writeLabeled(out, "  ", width, "Age", r.age.empty() ? std::string_view("<unassigned>") : r.age);
+    line("Name", r.name);
+    if (!r.category.empty()) line("Category", ucd::kCategory.withLongName(r.category));
+    if (!r.block.empty()) line("Block", ucd::kBlock.withLongName(r.block));
+    if (!r.script.empty()) line("Script", ucd::kScript.withLongName(r.script));
+    if (!r.width.empty()) line("Width", ucd::kEastAsianWidth.withLongName(r.width));
+    if (!r.bidi.empty()) line("Bidi", ucd::kBidiClass.withLongName(r.bidi));
+    line("Numeric", r.numeric);
+    line("Emoji", joinLabels(r.emoji));
+    line("Props", joinLabels(r.props));
+    line("NFC_QC", r.nfcQc);
+    line("NFD_QC", r.nfdQc);
+    line("NFKC_QC", r.nfkcQc);
+    line("NFKD_QC", r.nfkdQc);
 }
 
 namespace {
 
-bool carriesNothing(const aggregateResult& a) {
-    return a.Encoding.empty() && a.Age.empty() && a.Normalized.empty() && (!a.Encodings || a.Encodings->empty()) &&
-           (!a.Norm || a.Norm->empty()) && isEmpty(a.Ages) && isEmpty(a.Categories) && isEmpty(a.Blocks) &&
-           isEmpty(a.Scripts) && isEmpty(a.EAW) && isEmpty(a.Bidi) && isEmpty(a.Numeric) && isEmpty(a.Emoji) &&
-           isEmpty(a.Props) && !a.Assigned && !a.Unassigned;
+bool carriesNothing(const AggregateResult& a) {
+    return a.encoding.empty() && a.age.empty() && a.normalized.empty() && (!a.encodings || a.encodings->empty()) &&
+           (!a.norm || a.norm->empty()) && isEmpty(a.ages) && isEmpty(a.categories) && isEmpty(a.blocks) &&
+           isEmpty(a.scripts) && isEmpty(a.widths) && isEmpty(a.bidi) && isEmpty(a.numeric) && isEmpty(a.emoji) &&
+           isEmpty(a.props) && !a.assigned && !a.unassigned;
 }
 
 }  // namespace
 
-Status writeDetailTabular(text::Writer& out, const detailResult& doc, const ColumnsFunc& columns) {
+Status writeDetailTabular(text::Writer& out, const DetailResult& doc, const ColumnsFunc& columns) {
     const std::size_t width = labelWidth({"Age", "Name", "Category", "Block", "Script", "Width", "Bidi", "Numeric",
                                           "Emoji", "Props", "NFC_QC", "NFD_QC", "NFKC_QC", "NFKD_QC"});
     bool printed = false;
@@ -256,13 +251,13 @@ Status writeDetailTabular(text::Writer& out, const detailResult& doc, const Colu
         bool more = g.forEach([&](CodePoint c) {
             if (!first) out.put('\n');
             first = false;
-            writeCharBlock(out, width, charFromCodePoint(c));
+            writeCharBlock(out, width, makeRecord(c));
             return !out.failed();
         });
         if (!more) return out.status();
     }
-    aggregateResult summary = doc.summary;
-    if (doc.records > 0) summary.Chars = static_cast<std::int64_t>(doc.records);
+    AggregateResult summary = doc.summary;
+    if (doc.records > 0) summary.chars = static_cast<std::int64_t>(doc.records);
     if (carriesNothing(summary)) return out.status();
     if (printed) out.put('\n');
     return writeAggregateTabular(out, summary, columns);

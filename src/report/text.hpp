@@ -19,9 +19,9 @@ namespace tallix::report {
 // section.
 using ColumnsFunc = std::function<int()>;
 
-struct histRow {
-    std::string_view short_;
-    std::string_view long_;
+struct HistRow {
+    std::string_view shortName;
+    std::string_view longName;
     std::int64_t count;
 };
 
@@ -33,14 +33,14 @@ std::size_t labelWidth(const std::vector<std::string_view>& labels);
 // Answers whether it wrote anything.
 bool writeEncodingLines(text::Writer& out, std::string_view prefix, std::size_t width, std::string_view encoding,
                         const std::optional<TextMap>& encodings);
-void writeNamedHistogram(text::Writer& out, std::string_view title, const std::vector<histRow>& rows,
+void writeNamedHistogram(text::Writer& out, std::string_view title, const std::vector<HistRow>& rows,
                          const ColumnsFunc& columns);
 // The bar of one row: the count's share of the bar width, rounded half up,
 // at least one cell.
 std::string horizontalBar(std::int64_t count, std::int64_t greatest, std::int64_t width);
 
-Status writeAggregateTabular(text::Writer& out, const aggregateResult& doc, const ColumnsFunc& columns);
-Status writeDetailTabular(text::Writer& out, const detailResult& doc, const ColumnsFunc& columns);
-void writeCharBlock(text::Writer& out, std::size_t width, const charRecord& r);
+Status writeAggregateTabular(text::Writer& out, const AggregateResult& doc, const ColumnsFunc& columns);
+Status writeDetailTabular(text::Writer& out, const DetailResult& doc, const ColumnsFunc& columns);
+void writeCharBlock(text::Writer& out, std::size_t width, const CharRecord& r);
 
 }  // namespace tallix::report

@@ -23,7 +23,7 @@
 
 namespace tallix::scan {
 
-enum class ByteOrder { big, little };
+enum class ByteOrder { Big, Little };
 
 // "NAME: read at byte N: read PATH: reason"
 Error readError(std::string_view name, std::int64_t offset, const Error& cause);
@@ -41,7 +41,7 @@ std::size_t invalidUTF8Length(const unsigned char* p, std::size_t n);
 // The two bytes of a 16-bit code unit as they stood in the input.
 inline std::string unitBytes(std::uint32_t unit, ByteOrder order) {
     const char hi = static_cast<char>(unit >> 8), lo = static_cast<char>(unit & 0xFF);
-    return order == ByteOrder::big ? std::string{hi, lo} : std::string{lo, hi};
+    return order == ByteOrder::Big ? std::string{hi, lo} : std::string{lo, hi};
 }
 
 namespace detail {
@@ -152,7 +152,7 @@ inline Result<std::optional<std::uint16_t>> readUint16(Source& src, std::string_
                                            std::string_view(reinterpret_cast<const char*>(src.data()), 1)));
     }
     const unsigned char* p = src.data();
-    const auto unit = static_cast<std::uint16_t>(order == ByteOrder::big ? (p[0] << 8) | p[1] : (p[1] << 8) | p[0]);
+    const auto unit = static_cast<std::uint16_t>(order == ByteOrder::Big ? (p[0] << 8) | p[1] : (p[1] << 8) | p[0]);
     src.consume(2);
     return unit;
 }
@@ -205,7 +205,7 @@ Status readUTF32(Source& src, std::string_view name, std::int64_t start, ByteOrd
         }
         const unsigned char* p = src.data();
         const std::uint32_t v =
-            order == ByteOrder::big
+            order == ByteOrder::Big
                 ? (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3]
                 : (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
         if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) {

@@ -1,16 +1,18 @@
 #include "scan/encoding.hpp"
 
 #include <array>
+#include <string>
 
 #include "text/quote.hpp"
 #include "text/utf8.hpp"
 #include "ucd/binprop.hpp"
+#include "ucd/single.hpp"
 
 namespace tallix::scan {
 
 namespace {
 
-bool isWhiteSpace(CodePoint c) { return ucd::binprop::Has(c, "White_Space"); }
+bool isWhiteSpace(CodePoint c) { return ucd::binprop::has(c, "White_Space"); }
 
 // Drops leading white space; answers false when none was left to drop.
 bool dropLeadingSpace(std::string_view& s) {
@@ -41,8 +43,8 @@ bool dropTrailingSpace(std::string_view& s) {
 
 }  // namespace
 
-Result<std::string> NormalizeEncoding(std::string_view value) {
-    if (value.empty()) return std::string();
+Result<std::optional<Encoding>> parseEncoding(std::string_view value) {
+    if (value.empty()) return std::nullopt;
 
     std::string_view trimmed = value;
     while (!trimmed.empty() && dropLeadingSpace(trimmed)) {}
@@ -56,23 +58,27 @@ Result<std::string> NormalizeEncoding(std::string_view value) {
         reduced.push_back(ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch);
     }
 
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kNames{{
-        {"utf8", kUTF8},
-        {"utf16le", kUTF16LE},
-        {"utf16be", kUTF16BE},
-        {"utf32le", kUTF32LE},
-        {"utf32be", kUTF32BE},
+    static constexpr std::array<std::pair<std::string_view, Encoding>, 5> kNames{{
+        {"utf8", Encoding::Utf8},
+        {"utf16le", Encoding::Utf16Le},
+        {"utf16be", Encoding::Utf16Be},
+        {"utf32le", Encoding::Utf32Le},
+        {"utf32be", Encoding::Utf32Be},
     }};
-    for (const auto& [form, label] : kNames) {
-        if (reduced == form) return std::string(label);
+    for (const auto& [form, encoding] : kNames) {
+        if (reduced == form) return encoding;
+    }
+    // The choices, as the messages list them.
+    std::string choices;
+    std::string_view separator;
+    for (std::size_t i = reduced == "utf16" || reduced == "utf32" ? 1 : 0; i < kEncodings.size(); ++i) {
+        choices.append(separator).append(label(kEncodings[i]));
+        separator = i + 2 == kEncodings.size() ? ", or " : ", ";
     }
     if (reduced == "utf16" || reduced == "utf32") {
-        return fail("encoding " + text::quote(value) + " is ambiguous; use " + std::string(kUTF16LE) + ", " +
-                    std::string(kUTF16BE) + ", " + std::string(kUTF32LE) + ", or " + std::string(kUTF32BE));
+        return fail("encoding " + text::quote(value, ucd::isPrintable) + " is ambiguous; use " + choices);
     }
-    return fail("unknown encoding " + text::quote(value) + " (want " + std::string(kUTF8) + ", " +
-                std::string(kUTF16LE) + ", " + std::string(kUTF16BE) + ", " + std::string(kUTF32LE) + ", or " +
-                std::string(kUTF32BE) + ")");
+    return fail("unknown encoding " + text::quote(value, ucd::isPrintable) + " (want " + choices + ")");
 }
 
 }  // namespace tallix::scan

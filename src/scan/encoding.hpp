@@ -1,30 +1,46 @@
-// The five encodings the decoders read, by their canonical labels, and the
-// spellings accepted for them on the command line.
+// The five encodings the decoders read, their canonical labels, and the
+// spellings accepted for them on the command line. A requested encoding is
+// parsed once, into an Encoding, and travels as that value to the decoder
+// dispatch and the report.
 #pragma once
 
 #include <array>
-#include <string>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "base/error.hpp"
 
 namespace tallix::scan {
 
-// The only encoding labels that are ever answered and reported.
-inline constexpr std::string_view kUTF8 = "UTF-8";
-inline constexpr std::string_view kUTF16LE = "UTF-16LE";
-inline constexpr std::string_view kUTF16BE = "UTF-16BE";
-inline constexpr std::string_view kUTF32LE = "UTF-32LE";
-inline constexpr std::string_view kUTF32BE = "UTF-32BE";
+enum class Encoding : std::uint8_t { Utf8, Utf16Le, Utf16Be, Utf32Le, Utf32Be };
 
-// All five, in the order they are listed to users.
-inline constexpr std::array<std::string_view, 5> kEncodings{kUTF8, kUTF16LE, kUTF16BE, kUTF32LE, kUTF32BE};
+inline constexpr std::array<Encoding, 5> kEncodings{Encoding::Utf8, Encoding::Utf16Le, Encoding::Utf16Be,
+                                                    Encoding::Utf32Le, Encoding::Utf32Be};
 
-// The canonical label of an encoding name as a user may spell it: white
-// space around it, any letter case, and "-" or "_" anywhere are ignored
-// ("utf_8", " Utf-16-LE "). An empty value means that no encoding was
-// requested and answers "". Refuses the byte-order-less "UTF-16"/"UTF-32"
-// as ambiguous, and every other name as unknown.
-Result<std::string> NormalizeEncoding(std::string_view value);
+// The canonical label, the only form ever reported: "UTF-8", "UTF-16LE",
+// "UTF-16BE", "UTF-32LE", "UTF-32BE".
+constexpr std::string_view label(Encoding e) {
+    switch (e) {
+    case Encoding::Utf8: return "UTF-8";
+    case Encoding::Utf16Le: return "UTF-16LE";
+    case Encoding::Utf16Be: return "UTF-16BE";
+    case Encoding::Utf32Le: return "UTF-32LE";
+    case Encoding::Utf32Be: return "UTF-32BE";
+    }
+    return {};
+}
+
+// The five labels, in the order they are listed to users.
+inline constexpr std::array<std::string_view, 5> kEncodingLabels{label(Encoding::Utf8), label(Encoding::Utf16Le),
+                                                                 label(Encoding::Utf16Be), label(Encoding::Utf32Le),
+                                                                 label(Encoding::Utf32Be)};
+
+// The encoding a user names: white space around it, any letter case, and
+// "-" or "_" anywhere are ignored ("utf_8", " Utf-16-LE "). An empty value
+// means that no encoding was requested and answers std::nullopt. Refuses
+// the byte-order-less "UTF-16"/"UTF-32" as ambiguous, and every other name
+// as unknown.
+Result<std::optional<Encoding>> parseEncoding(std::string_view value);
 
 }  // namespace tallix::scan

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/error.hpp"
+#include "base/code_point.hpp"
 
 namespace tallix::text {
 

@@ -1,21 +1,16 @@
 #include "text/quote.hpp"
 
 #include "text/utf8.hpp"
-#include "ucd/category.hpp"
 
 namespace tallix::text {
 
 namespace {
 
-constexpr char kHex[] = "0123456789abcdef";
-
-void appendHex(std::string& out, std::uint32_t v, int digits) {
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out.push_back(kHex[(v >> shift) & 0xF]);
-}
+void appendHex(std::string& out, std::uint32_t v, int digits) { tallix::appendHex(out, v, digits, HexCase::Lower); }
 
 }  // namespace
 
-std::string quote(std::string_view bytes) {
+std::string quote(std::string_view bytes, PrintableFn printable) {
     std::string out;
     out.reserve(bytes.size() + 2);
     out.push_back('"');
@@ -42,7 +37,7 @@ std::string quote(std::string_view bytes) {
         case '\v': out += "\\v"; continue;
         default: break;
         }
-        if (ucd::category::IsPrintable(c)) {
+        if (printable(c)) {
             out += raw;
         } else if (c < 0x80) {
             out += "\\x";

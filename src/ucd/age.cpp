@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string>
 
+#include "text/quote.hpp"
+#include "ucd/single.hpp"
 #include "ucd/tables/age.inc"
 
 namespace tallix::ucd::age {
@@ -11,60 +13,49 @@ namespace {
 constexpr LabelSet kLabels{tables::kLabelPool, tables::kLabelStart};
 constexpr PropertyTable kTable{tables::kRanges, kLabels};
 
-// The text between double quotes with backslash escapes, for messages.
-std::string quote(std::string_view s) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out = "\"";
-    for (const char ch : s) {
-        const auto b = static_cast<unsigned char>(ch);
-        switch (ch) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (b < 0x20 || b == 0x7F) {
-                out += "\\x";
-                out += kHex[b >> 4];
-                out += kHex[b & 0xF];
-            } else {
-                out += ch;
-            }
-        }
-    }
-    out += '"';
-    return out;
-}
-
 // An optional sign and decimal digits, all of the text, within 64 bits.
 Result<std::int64_t> parseNumber(std::string_view s) {
     std::string_view digits = s;
     if (!digits.empty() && digits.front() == '+') {
         digits.remove_prefix(1);
         if (!digits.empty() && digits.front() == '-') {
-            return fail("invalid age number " + quote(s));
+            return fail("invalid age number " + text::quote(s, isPrintable));
         }
     }
     std::int64_t value = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (ec == std::errc::result_out_of_range) {
-        return fail("age number " + quote(s) + " out of range");
+        return fail("age number " + text::quote(s, isPrintable) + " out of range");
     }
     if (ec != std::errc() || end != digits.data() + digits.size() || digits.empty()) {
-        return fail("invalid age number " + quote(s));
+        return fail("invalid age number " + text::quote(s, isPrintable));
     }
     return value;
 }
 
 }  // namespace
 
-Lookup Age(CodePoint c) { return kTable.lookup(c); }
+Lookup lookup(CodePoint c) { return kTable.lookup(c); }
+
+std::ptrdiff_t reportedIndex(CodePoint c) {
+    const std::ptrdiff_t i = kTable.indexOf(c);
+    return i >= 0 && c <= 0x7F ? static_cast<std::ptrdiff_t>(tables::kAsciiLabel) : i;
+}
+
+Lookup reported(CodePoint c) {
+    const std::ptrdiff_t i = reportedIndex(c);
+    if (i < 0) {
+        return {{}, false};
+    }
+    return {kLabels[static_cast<std::size_t>(i)], true};
+}
+
+const LabelSet& reportedLabels() { return kLabels; }
 
 Result<std::pair<std::int64_t, std::int64_t>> parseAge(std::string_view label) {
     const auto dot = label.find('.');
     if (dot == std::string_view::npos || label.find('.', dot + 1) != std::string_view::npos) {
-        return fail("bad age " + quote(label));
+        return fail("bad age " + text::quote(label, isPrintable));
     }
     const auto major = parseNumber(label.substr(0, dot));
     if (!major) {
@@ -77,11 +68,11 @@ Result<std::pair<std::int64_t, std::int64_t>> parseAge(std::string_view label) {
     return std::pair{*major, *minor};
 }
 
-void Max::Observe(CodePoint c, std::int64_t n) {
+void Tracker::observe(CodePoint c, std::int64_t n) {
     if (n < 1) {
         return;
     }
-    const Lookup age = Age(c);
+    const Lookup age = lookup(c);
     if (!age.found) {
         unassigned_ += n;
         return;
@@ -106,7 +97,7 @@ void Max::Observe(CodePoint c, std::int64_t n) {
     }
 }
 
-std::string_view Max::Version() const {
+std::string_view Tracker::version() const {
     if (assigned_ == 0) {
         return {};
     }
@@ -116,17 +107,13 @@ std::string_view Max::Version() const {
     return label_;
 }
 
-void Hist::Observe(CodePoint c, std::int64_t n) {
-    std::ptrdiff_t i = kTable.indexOf(c);
-    if (i < 0) {
-        return;
+void Histogram::observe(CodePoint c, std::int64_t n) {
+    const std::ptrdiff_t i = reportedIndex(c);
+    if (i >= 0) {
+        counts_.add(static_cast<std::size_t>(i), kLabels.size(), n);
     }
-    if (c <= 0x7F) {
-        i = tables::kAsciiLabel;
-    }
-    counts_.add(static_cast<std::size_t>(i), kLabels.size(), n);
 }
 
-std::optional<Counts> Hist::Map() const { return counts_.map(kLabels); }
+std::optional<Counts> Histogram::map() const { return counts_.map(kLabels); }
 
 }  // namespace tallix::ucd::age

@@ -1,6 +1,8 @@
 // Age of a code point: the Unicode version that first assigned it ("1.1",
 // "18.0"). A code point counts as assigned exactly when it has an age.
-// Also the run-wide tracker of the newest age met, and the age histogram.
+// Reports show the age of assigned code points below U+0080 as "ASCII";
+// that rule lives here only. Also the run-wide tracker of the newest age
+// met, and the age histogram.
 #pragma once
 
 #include <cstdint>
@@ -13,14 +15,18 @@
 
 namespace tallix::ucd::age {
 
-using ucd::Counts;
-using ucd::Entry;
-using ucd::Lookup;
-using ucd::SortedEntries;
-
 // The age of c; reserved code points and values outside 0..0x10FFFF are
 // not found.
-Lookup Age(CodePoint c);
+Lookup lookup(CodePoint c);
+
+// The age reported for c: "ASCII" for assigned code points below U+0080,
+// else the age itself; not found where lookup is not found.
+Lookup reported(CodePoint c);
+
+// Every label reported() can answer, sorted by bytes; the position of
+// reported(c) among them, or -1 when it is not found.
+const LabelSet& reportedLabels();
+std::ptrdiff_t reportedIndex(CodePoint c);
 
 // Splits "major.minor" into its two numbers (each a signed decimal within
 // 64 bits). Anything but exactly two parts is the error `bad age "…"`.
@@ -28,18 +34,18 @@ Result<std::pair<std::int64_t, std::int64_t>> parseAge(std::string_view label);
 
 // The newest age among the observed code points from U+0080 up, with the
 // counts of assigned and unassigned code points.
-class Max {
+class Tracker {
 public:
     // Accounts for c, n times (n is a weight: how often c occurred).
-    void Observe(CodePoint c, std::int64_t n = 1);
+    void observe(CodePoint c, std::int64_t n = 1);
 
-    std::int64_t Assigned() const { return assigned_; }
-    std::int64_t Unassigned() const { return unassigned_; }
+    std::int64_t assigned() const { return assigned_; }
+    std::int64_t unassigned() const { return unassigned_; }
 
     // The age to report for the whole input: empty when nothing assigned was
     // observed, "ASCII" when every assigned code point was below U+0080,
     // else the newest age.
-    std::string_view Version() const;
+    std::string_view version() const;
 
 private:
     std::string_view label_;  // table text; empty until a non-ASCII age is seen
@@ -50,12 +56,11 @@ private:
     bool sawNonASCII_ = false;
 };
 
-// Counts of ages over many code points; assigned code points up to U+007F
-// are counted as "ASCII".
-class Hist {
+// Counts of reported ages over many code points.
+class Histogram {
 public:
-    void Observe(CodePoint c, std::int64_t n = 1);
-    std::optional<Counts> Map() const;
+    void observe(CodePoint c, std::int64_t n = 1);
+    std::optional<Counts> map() const;
 
 private:
     LabelCounts counts_;

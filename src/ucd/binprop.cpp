@@ -11,7 +11,7 @@ static_assert(kProps.size() == 32);
 // The set of properties of c as bits over kProps (sorted by bytes), from
 // the folded table: one search instead of one per property.
 std::uint32_t propertySet(CodePoint c) {
-    if (!InRange(c)) {
+    if (!inRange(c)) {
         return 0;
     }
     const std::ptrdiff_t i = searchRanges(tables::kSets, c);
@@ -20,7 +20,7 @@ std::uint32_t propertySet(CodePoint c) {
 
 }  // namespace
 
-bool Has(CodePoint c, std::string_view prop) {
+bool has(CodePoint c, std::string_view prop) {
     const std::ptrdiff_t i = kProps.find(prop);
     if (i < 0) {
         return false;
@@ -31,7 +31,7 @@ bool Has(CodePoint c, std::string_view prop) {
     return searchRanges(entries, c) >= 0;
 }
 
-LabelList Props(CodePoint c) {
+LabelList props(CodePoint c) {
     LabelList out;
     for (std::uint32_t set = propertySet(c); set != 0; set &= set - 1) {
         out.push_back(kProps[static_cast<std::size_t>(__builtin_ctz(set))]);
@@ -39,14 +39,12 @@ LabelList Props(CodePoint c) {
     return out;
 }
 
-std::string_view Label(std::string_view prop) { return prop; }
-
-void Hist::Observe(CodePoint c, std::int64_t n) {
+void Histogram::observe(CodePoint c, std::int64_t n) {
     for (std::uint32_t set = propertySet(c); set != 0; set &= set - 1) {
         counts_.add(static_cast<std::size_t>(__builtin_ctz(set)), kProps.size(), n);
     }
 }
 
-std::optional<Counts> Hist::Map() const { return counts_.map(kProps); }
+std::optional<Counts> Histogram::map() const { return counts_.map(kProps); }
 
 }  // namespace tallix::ucd::binprop

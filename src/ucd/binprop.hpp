@@ -11,28 +11,21 @@
 
 namespace tallix::ucd::binprop {
 
-using ucd::Counts;
-using ucd::Entry;
-using ucd::SortedEntries;
-
 // Whether c has the property `prop`; false for a name that is not one of
 // the 32.
-bool Has(CodePoint c, std::string_view prop);
+bool has(CodePoint c, std::string_view prop);
 
 // The names of the properties c has, sorted by bytes ("ASCII_Hex_Digit"
 // before "Alphabetic"); empty for a code point without any, and for values
 // outside 0..0x10FFFF.
-LabelList Props(CodePoint c);
-
-// The display text of a property name: the name itself.
-std::string_view Label(std::string_view prop);
+LabelList props(CodePoint c);
 
 // Counts of property names over many code points: every name of a code
-// point's Props is counted.
-class Hist {
+// point's props() is counted.
+class Histogram {
 public:
-    void Observe(CodePoint c, std::int64_t n = 1);
-    std::optional<Counts> Map() const;
+    void observe(CodePoint c, std::int64_t n = 1);
+    std::optional<Counts> map() const;
 
 private:
     LabelCounts counts_;

@@ -17,7 +17,7 @@ constexpr std::size_t kPresentation = propIndex("Emoji_Presentation");
 constexpr std::size_t kComponent = propIndex("Emoji_Component");
 static_assert(kEmoji < kProps.size() && kPresentation < kProps.size() && kComponent < kProps.size());
 
-// The labels ReportProps answers, sorted by bytes, so that a set of them
+// The labels reportProps answers, sorted by bytes, so that a set of them
 // held as bits lists in sorted order.
 constexpr char kReportPool[] =
     "Components"
@@ -73,7 +73,7 @@ int classIndex(CodePoint c) {
     return -1;
 }
 
-// ReportProps as bits over kReport.
+// reportProps as bits over kReport.
 unsigned reportSet(CodePoint c) {
     unsigned set = 0;
     if (const int cls = classIndex(c); cls >= 0) {
@@ -89,17 +89,17 @@ unsigned reportSet(CodePoint c) {
 
 }  // namespace
 
-bool Has(CodePoint c, std::string_view prop) {
+bool has(CodePoint c, std::string_view prop) {
     const std::ptrdiff_t i = kProps.find(prop);
     return i >= 0 && inList(static_cast<std::size_t>(i), c);
 }
 
-std::string_view Class(CodePoint c) {
+std::string_view emojiClass(CodePoint c) {
     const int cls = classIndex(c);
     return cls < 0 ? std::string_view() : kReport[static_cast<std::size_t>(cls)];
 }
 
-LabelList ReportProps(CodePoint c) {
+LabelList reportProps(CodePoint c) {
     LabelList out;
     for (unsigned set = reportSet(c); set != 0; set &= set - 1) {
         out.push_back(kReport[static_cast<std::size_t>(__builtin_ctz(set))]);
@@ -107,14 +107,12 @@ LabelList ReportProps(CodePoint c) {
     return out;
 }
 
-std::string_view Label(std::string_view label) { return label; }
-
-void Hist::Observe(CodePoint c, std::int64_t n) {
+void Histogram::observe(CodePoint c, std::int64_t n) {
     for (unsigned set = reportSet(c); set != 0; set &= set - 1) {
         counts_.add(static_cast<std::size_t>(__builtin_ctz(set)), kReport.size(), n);
     }
 }
 
-std::optional<Counts> Hist::Map() const { return counts_.map(kReport); }
+std::optional<Counts> Histogram::map() const { return counts_.map(kReport); }
 
 }  // namespace tallix::ucd::emoji

@@ -12,35 +12,28 @@
 
 namespace tallix::ucd::emoji {
 
-using ucd::Counts;
-using ucd::Entry;
-using ucd::SortedEntries;
-
 // Whether c has the property `prop` ("Emoji", "Emoji_Presentation",
 // "Emoji_Modifier", "Emoji_Modifier_Base", "Emoji_Component",
 // "Regional_Indicator"); false for any other name.
-bool Has(CodePoint c, std::string_view prop);
+bool has(CodePoint c, std::string_view prop);
 
 // The class label of c, or the empty text:
 //  - Emoji and Emoji_Component: "Composed", except the keycap bases
 //    '#', '*' and '0'..'9', which have no class;
 //  - Emoji alone: "Standalone" with Emoji_Presentation, else no class;
 //  - Emoji_Component alone: "Components".
-std::string_view Class(CodePoint c);
+std::string_view emojiClass(CodePoint c);
 
 // The class label and the report properties that apply, sorted by bytes;
 // an empty list when nothing applies.
-LabelList ReportProps(CodePoint c);
-
-// The display text of a label: the label itself.
-std::string_view Label(std::string_view label);
+LabelList reportProps(CodePoint c);
 
 // Counts of emoji labels over many code points: every label of a code
-// point's ReportProps is counted.
-class Hist {
+// point's reportProps() is counted.
+class Histogram {
 public:
-    void Observe(CodePoint c, std::int64_t n = 1);
-    std::optional<Counts> Map() const;
+    void observe(CodePoint c, std::int64_t n = 1);
+    std::optional<Counts> map() const;
 
 private:
     LabelCounts counts_;

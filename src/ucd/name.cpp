@@ -43,25 +43,10 @@ Lookup controlAlias(CodePoint c) {
     return {{}, false};
 }
 
-// Appends c in upper-case hexadecimal, at least four digits.
-void appendHex(std::string& out, CodePoint c) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    char buf[8];
-    int n = 0;
-    auto v = static_cast<std::uint32_t>(c);
-    do {
-        buf[n++] = kDigits[v & 0xF];
-        v >>= 4;
-    } while (v != 0 || n < 4);
-    while (n > 0) {
-        out += buf[--n];
-    }
-}
-
 }  // namespace
 
-Lookup Name(CodePoint c, std::string& scratch) {
-    if (!InRange(c)) {
+Lookup lookup(CodePoint c, std::string& scratch) {
+    if (!inRange(c)) {
         return {{}, false};
     }
     const std::ptrdiff_t i = searchRanges(tables::kRanges, c);
@@ -78,7 +63,7 @@ Lookup Name(CodePoint c, std::string& scratch) {
     scratch.clear();
     for (const char ch : name) {
         if (ch == '*') {
-            appendHex(scratch, c);
+            appendHex(scratch, static_cast<std::uint32_t>(c), 4);
         } else {
             scratch += ch;
         }

@@ -10,12 +10,10 @@
 
 namespace tallix::ucd::name {
 
-using ucd::Lookup;
-
 // The name of c, or not found (reserved, private-use, surrogate and
 // noncharacter code points, and values outside 0..0x10FFFF). A name built
 // from a template is written into `scratch` and the answer points into it;
 // every other answer points at constant text and leaves `scratch` alone.
-Lookup Name(CodePoint c, std::string& scratch);
+Lookup lookup(CodePoint c, std::string& scratch);
 
 }  // namespace tallix::ucd::name

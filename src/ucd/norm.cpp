@@ -25,22 +25,22 @@ std::string_view verdict(bool no, bool maybe) { return no ? "no" : maybe ? "mayb
 
 }  // namespace
 
-Lookup QuickCheck(int form, CodePoint c) {
-    if (!InRange(c) || form < 0 || form > 3) {
+Lookup quickCheck(int form, CodePoint c) {
+    if (!inRange(c) || form < 0 || form > 3) {
         return {{}, false};
     }
     return {value(form, c), true};
 }
 
-QuickChecks All(CodePoint c) {
-    if (!InRange(c)) {
+QuickChecks all(CodePoint c) {
+    if (!inRange(c)) {
         return {{}, {}, {}, {}, false};
     }
     return {value(kNFC, c), value(kNFD, c), value(kNFKC, c), value(kNFKD, c), true};
 }
 
-void Summary::Observe(CodePoint c, std::int64_t n) {
-    if (n < 1 || !InRange(c)) {
+void Summary::observe(CodePoint c, std::int64_t n) {
+    if (n < 1 || !inRange(c)) {
         return;
     }
     seen_ = true;
@@ -54,7 +54,7 @@ void Summary::Observe(CodePoint c, std::int64_t n) {
     }
 }
 
-std::string Summary::Label() const {
+std::string Summary::label() const {
     if (!seen_) {
         return {};
     }
@@ -81,7 +81,7 @@ std::string Summary::Label() const {
     return out;
 }
 
-std::optional<std::map<std::string, std::string>> Summary::Map() const {
+std::optional<std::map<std::string, std::string>> Summary::map() const {
     if (!seen_) {
         return std::nullopt;
     }

@@ -13,9 +13,7 @@
 
 namespace tallix::ucd::norm {
 
-using ucd::Lookup;
-
-// Form numbers of QuickCheck.
+// Form numbers of quickCheck.
 inline constexpr int kNFC = 0;
 inline constexpr int kNFD = 1;
 inline constexpr int kNFKC = 2;
@@ -24,7 +22,7 @@ inline constexpr int kNFKD = 3;
 // The quick-check value of c in form 0 (NFC), 1 (NFD), 2 (NFKC) or 3
 // (NFKD). Not found for any other form number and for values outside
 // 0..0x10FFFF; every other code point is found.
-Lookup QuickCheck(int form, CodePoint c);
+Lookup quickCheck(int form, CodePoint c);
 
 // The four values of c at once; found exactly when c is in 0..0x10FFFF
 // (the texts are then "Y", "N" or "M", else empty).
@@ -35,24 +33,24 @@ struct QuickChecks {
     std::string_view nfkd;
     bool found;
 };
-QuickChecks All(CodePoint c);
+QuickChecks all(CodePoint c);
 
 // Which forms met a "no" or a "maybe" over many code points.
 class Summary {
 public:
     // Adds c; values outside 0..0x10FFFF change nothing. The weight n (how
     // often c occurred) does not change the verdicts; below 1 it adds nothing.
-    void Observe(CodePoint c, std::int64_t n = 1);
+    void observe(CodePoint c, std::int64_t n = 1);
 
     // The one-line verdict: empty when nothing was observed; "all" when the
     // text is in all four forms; else the forms it is known to be in, joined
     // by ", " in the order NFC, NFD, NFKC, NFKD; with none, "maybe" if some
     // form met only maybes, else "no".
-    std::string Label() const;
+    std::string label() const;
 
     // "nfc", "nfd", "nfkc", "nfkd" to "yes", "maybe" or "no"; no map when
     // nothing was observed.
-    std::optional<std::map<std::string, std::string>> Map() const;
+    std::optional<std::map<std::string, std::string>> map() const;
 
 private:
     bool seen_ = false;

@@ -4,7 +4,7 @@
 
 namespace tallix::ucd {
 
-std::vector<Entry> SortedEntries(const std::optional<Counts>& counts) {
+std::vector<Entry> sortedEntries(const std::optional<Counts>& counts) {
     std::vector<Entry> entries;
     if (!counts) {
         return entries;
@@ -22,8 +22,8 @@ std::vector<Entry> SortedEntries(const std::optional<Counts>& counts) {
     return entries;
 }
 
-std::string LongNames::Label(std::string_view shortAlias) const {
-    const Lookup name = Name(shortAlias);
+std::string LongNames::withShort(std::string_view shortAlias) const {
+    const Lookup name = find(shortAlias);
     if (!name.found) {
         return std::string(shortAlias);
     }

@@ -13,17 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "base/error.hpp"
+#include "base/code_point.hpp"
 
 namespace tallix::ucd {
-
-inline constexpr CodePoint kMaxCodePoint = 0x10FFFF;
-
-// True for 0..0x10FFFF. Taken as unsigned, every negative value lies above
-// the limit, so one comparison rejects both sides.
-constexpr bool InRange(CodePoint c) {
-    return static_cast<std::uint32_t>(c) <= static_cast<std::uint32_t>(kMaxCodePoint);
-}
 
 // The answer of a lookup. `label` points at constant table text (or, for
 // template names, at the caller's scratch string).
@@ -134,7 +126,7 @@ public:
     // when not found. The range check comes first, so values outside
     // 0..0x10FFFF are never found, whatever the uncovered label.
     constexpr std::ptrdiff_t indexOf(CodePoint c) const {
-        if (!InRange(c)) {
+        if (!inRange(c)) {
             return -1;
         }
         const std::ptrdiff_t i = searchRanges(ranges_, c);
@@ -150,6 +142,7 @@ public:
     }
 
     constexpr const LabelSet& labels() const { return labels_; }
+    constexpr std::span<const LabeledRange> ranges() const { return ranges_; }
 
 private:
     std::span<const LabeledRange> ranges_;
@@ -164,7 +157,7 @@ public:
     constexpr LongNames(LabelSet shortNames, LabelSet longNames) : short_(shortNames), long_(longNames) {}
 
     // The long alias of a short alias, or ("", not found).
-    constexpr Lookup Name(std::string_view shortAlias) const {
+    constexpr Lookup find(std::string_view shortAlias) const {
         const std::ptrdiff_t i = short_.find(shortAlias);
         if (i < 0 || long_[static_cast<std::size_t>(i)].empty()) {
             return {{}, false};
@@ -173,14 +166,14 @@ public:
     }
 
     // "Long_Name (Short)" when the alias has a long name, else the alias itself.
-    std::string Label(std::string_view shortAlias) const;
+    std::string withShort(std::string_view shortAlias) const;
 
 private:
     LabelSet short_;
     LabelSet long_;
 };
 
-// Counts per label, as Map answers them. std::string compares through
+// Counts per label, as a histogram's map() answers them. std::string compares through
 // char_traits<char>, which orders bytes as unsigned values, a prefix first.
 using Counts = std::map<std::string, std::int64_t, std::less<>>;
 
@@ -192,7 +185,7 @@ struct Entry {
 
 // The rows in display order: greater count first, equal counts by label
 // bytes ascending. Labels are unique, so the order is total.
-std::vector<Entry> SortedEntries(const std::optional<Counts>& counts);
+std::vector<Entry> sortedEntries(const std::optional<Counts>& counts);
 
 // Counts indexed by label position in a LabelSet. The counters are made on
 // the first count, so "nothing counted" and "counted" stay distinct.
@@ -217,27 +210,6 @@ public:
 
 private:
     std::vector<std::int64_t> counts_;
-};
-
-// The histogram of one single-valued property table: Observe(c, n) counts
-// c's label n times (a weight: c occurred n times); Map answers the counts,
-// or no map when nothing was counted.
-class TableHist {
-public:
-    explicit TableHist(const PropertyTable& table) : table_(&table) {}
-
-    void Observe(CodePoint c, std::int64_t n = 1) {
-        const std::ptrdiff_t i = table_->indexOf(c);
-        if (i >= 0) {
-            counts_.add(static_cast<std::size_t>(i), table_->labels().size(), n);
-        }
-    }
-
-    std::optional<Counts> Map() const { return counts_.map(table_->labels()); }
-
-private:
-    const PropertyTable* table_;
-    LabelCounts counts_;
 };
 
 // A short list of labels held in place, with no allocation: the answer of

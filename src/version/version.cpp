@@ -29,12 +29,12 @@ namespace tallix::version {
 
 namespace {
 
-constexpr std::array<BuildSetting, 2> recordedInfo{{
+constexpr std::array<BuildSetting, 2> kRecordedInfo{{
     {"vcs.revision", TALLIX_VCS_REVISION},
     {"vcs.time", TALLIX_VCS_TIME},
 }};
 
-constexpr std::size_t revisionLength = 10;
+constexpr std::size_t kRevisionLength = 10;
 
 }  // namespace
 
@@ -46,23 +46,23 @@ Settings builtSettings() {
 std::span<const BuildSetting> builtInfo() {
     // Nothing is recorded when the sources were not a git checkout.
     if (std::string_view(TALLIX_VCS_REVISION).empty()) return {};
-    return recordedInfo;
+    return kRecordedInfo;
 }
 
 std::string withUnicode(std::string_view text) {
     std::string s(text);
     s += " (Unicode ";
-    s += UnicodeVersion;
+    s += kUnicodeVersion;
     s += ')';
     return s;
 }
 
 std::pair<std::string, std::string> commitStamp(const Settings& settings, std::span<const BuildSetting> info) {
-    if (!settings.Commit.empty()) return {std::string(settings.Commit), std::string(settings.CommitTime)};
+    if (!settings.commit.empty()) return {std::string(settings.commit), std::string(settings.commitTime)};
     std::pair<std::string, std::string> stamp;
     for (const auto& [key, value] : info) {
         if (key == "vcs.revision") {
-            if (value.size() >= revisionLength) stamp.first = value.substr(0, revisionLength);
+            if (value.size() >= kRevisionLength) stamp.first = value.substr(0, kRevisionLength);
         } else if (key == "vcs.time") {
             stamp.second = value;
         }
@@ -72,23 +72,23 @@ std::pair<std::string, std::string> commitStamp(const Settings& settings, std::s
 
 std::pair<std::string, std::string> commitStamp() { return commitStamp(builtSettings(), builtInfo()); }
 
-std::string BinaryBuildVersion(bool full, const Settings& settings, std::span<const BuildSetting> info) {
+std::string binaryBuildVersion(bool full, const Settings& settings, std::span<const BuildSetting> info) {
     std::string line;
-    if (!settings.Version.empty()) {
+    if (!settings.version.empty()) {
         line = "v";
-        line += settings.Version;
+        line += settings.version;
         return withUnicode(line);
     }
-    if (settings.Branch.empty()) {
+    if (settings.branch.empty()) {
         line = "UNKNOWN";
     } else {
-        line = settings.Branch;
+        line = settings.branch;
         line += " branch";
     }
     if (full) {
-        if (!settings.PriorVersion.empty()) {
+        if (!settings.priorVersion.empty()) {
             line += " post-v";
-            line += settings.PriorVersion;
+            line += settings.priorVersion;
         }
         const auto [revision, time] = commitStamp(settings, info);
         if (!revision.empty()) {
@@ -104,6 +104,6 @@ std::string BinaryBuildVersion(bool full, const Settings& settings, std::span<co
     return withUnicode(line);
 }
 
-std::string BinaryBuildVersion(bool full) { return BinaryBuildVersion(full, builtSettings(), builtInfo()); }
+std::string binaryBuildVersion(bool full) { return binaryBuildVersion(full, builtSettings(), builtInfo()); }
 
 }  // namespace tallix::version

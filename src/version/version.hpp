@@ -10,15 +10,15 @@
 
 namespace tallix::version {
 
-inline constexpr std::string_view UnicodeVersion = "18.0.0";
+inline constexpr std::string_view kUnicodeVersion = "18.0.0";
 
 // The build-time settings; each may be empty.
 struct Settings {
-    std::string_view Version;       // release version, without a leading "v"
-    std::string_view PriorVersion;  // the release a development build follows
-    std::string_view Branch;
-    std::string_view Commit;
-    std::string_view CommitTime;
+    std::string_view version;       // release version, without a leading "v"
+    std::string_view priorVersion;  // the release a development build follows
+    std::string_view branch;
+    std::string_view commit;
+    std::string_view commitTime;
 };
 
 // One key/value pair of the build information recorded about the sources
@@ -39,7 +39,7 @@ std::pair<std::string, std::string> commitStamp();
 
 // The version line, without a line break. `full` adds the prior release and
 // the commit stamp to a development build's line.
-std::string BinaryBuildVersion(bool full, const Settings& settings, std::span<const BuildSetting> info);
-std::string BinaryBuildVersion(bool full);
+std::string binaryBuildVersion(bool full, const Settings& settings, std::span<const BuildSetting> info);
+std::string binaryBuildVersion(bool full);
 
 }  // namespace tallix::version

@@ -184,7 +184,7 @@ TEST(ManPage, RendersWithoutWarnings) {
             EXPECT_NE(flat.find("--" + std::string(d.name)), std::string::npos) << d.name;
         }
     }
-    EXPECT_NE(flat.find("Unicode Character Database " + std::string(version::UnicodeVersion)), std::string::npos);
+    EXPECT_NE(flat.find("Unicode Character Database " + std::string(version::kUnicodeVersion)), std::string::npos);
     EXPECT_EQ(flat.find('@'), std::string::npos) << "a placeholder is left";
 }
 

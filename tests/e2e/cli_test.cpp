@@ -7,6 +7,7 @@
 
 #include "e2e/harness.hpp"
 #include "support/help_texts.hpp"
+#include "version/version.hpp"
 
 namespace tallix::e2e {
 namespace {
@@ -16,7 +17,9 @@ std::string help80(std::string_view program) { return testdata::posixHelp80(prog
 
 const std::string kHelp60 = testdata::kPosixHelp60 + "\n";
 
-constexpr std::string_view kVersionLine = "v0.2.0 (Unicode 18.0.0)\n";
+// The version line of this build's settings; its forms are tested with the
+// version module, so any configured version passes here.
+const std::string kVersionLine = version::binaryBuildVersion(true) + "\n";
 
 void expectRun(const Invocation& call, std::string_view out, std::string_view err, int status) {
     std::string label;

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef TALLIX_BINARY
@@ -43,6 +44,9 @@ struct Invocation {
     std::vector<Redirect> redirects{};  // applied last, in order
     std::vector<int> closedFds{};       // closed in the child before it starts
     std::string workDir{};              // the child's working directory when set
+    // Environment variables set for the child, after NO_COLOR is removed and
+    // TERM set to "xterm" so that the test's own environment does not count.
+    std::vector<std::pair<std::string, std::string>> env{};
     std::string binary = TALLIX_BINARY;
     int timeoutSeconds = 120;  // the child is killed after this long
 };
@@ -112,6 +116,9 @@ inline bool openTerminal(unsigned short columns, int& master, int& slave) {
         if (fd != r.fd) ::close(fd);
     }
     if (!call.workDir.empty() && ::chdir(call.workDir.c_str()) != 0) ::_exit(126);
+    ::unsetenv("NO_COLOR");
+    ::setenv("TERM", "xterm", 1);
+    for (const auto& [name, value] : call.env) ::setenv(name.c_str(), value.c_str(), 1);
     ::signal(SIGPIPE, SIG_DFL);
     std::vector<char*> argv;
     std::string zero = call.argv0.empty() ? call.binary : call.argv0;

@@ -8,21 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "report/counts.hpp"
 #include "report/json.hpp"
 #include "report/record.hpp"
 #include "report/results.hpp"
 #include "report/text.hpp"
+#include "scan/counts.hpp"
 #include "ucd/age.hpp"
-#include "ucd/bidi.hpp"
 #include "ucd/binprop.hpp"
-#include "ucd/block.hpp"
-#include "ucd/category.hpp"
-#include "ucd/eaw.hpp"
 #include "ucd/emoji.hpp"
 #include "ucd/norm.hpp"
-#include "ucd/numeric.hpp"
-#include "ucd/script.hpp"
+#include "ucd/single.hpp"
 
 namespace tallix::report {
 namespace {
@@ -92,7 +87,7 @@ TEST(HorizontalBar, ShareOfTheWidthRoundedHalfUp) {
 }
 
 TEST(NamedHistogram, LayoutAndNarrowTerminals) {
-    const std::vector<histRow> rows = {{"Lu", "Uppercase_Letter", 2}, {"Zz", "", 1}};
+    const std::vector<HistRow> rows = {{"Lu", "Uppercase_Letter", 2}, {"Zz", "", 1}};
     {
         Capture cap;
         writeNamedHistogram(cap.out(), "Categories:", rows, [] { return 80; });
@@ -118,12 +113,12 @@ TEST(NamedHistogram, LayoutAndNarrowTerminals) {
 }
 
 TEST(AggregateText, SummaryWidthFollowsThePrintedLabels) {
-    aggregateResult doc;
-    doc.Encoding = "UTF-16LE";
-    doc.Assigned = 0;
-    doc.Unassigned = 2;
-    doc.Chars = 2;
-    doc.Normalized = "all";
+    AggregateResult doc;
+    doc.encoding = "UTF-16LE";
+    doc.assigned = 0;
+    doc.unassigned = 2;
+    doc.chars = 2;
+    doc.normalized = "all";
     Capture cap;
     ASSERT_TRUE(writeAggregateTabular(cap.out(), doc, [] { return 80; }));
     EXPECT_EQ(cap.text(),
@@ -162,22 +157,22 @@ TEST(JSONString, Escapes) {
 
 TEST(EncodingSummary, SharedLabelOrMapByName) {
     auto source = [](std::string name, std::string_view enc) {
-        inputSource s;
-        s.Name = std::move(name);
-        s.Encoding = enc;
+        scan::InputSource s;
+        s.name = std::move(name);
+        s.encoding = **scan::parseEncoding(enc);
         return s;
     };
-    std::vector<inputSource> none;
+    std::vector<scan::InputSource> none;
     EXPECT_EQ(encodingSummary(none).first, "");
     EXPECT_FALSE(encodingSummary(none).second);
 
-    std::vector<inputSource> same;
+    std::vector<scan::InputSource> same;
     same.push_back(source("a", "UTF-8"));
     same.push_back(source("b", "UTF-8"));
     EXPECT_EQ(encodingSummary(same).first, "UTF-8");
     EXPECT_FALSE(encodingSummary(same).second);
 
-    std::vector<inputSource> mixed;
+    std::vector<scan::InputSource> mixed;
     mixed.push_back(source("-", "UTF-8"));
     mixed.push_back(source("b", "UTF-16LE"));
     mixed.push_back(source("-", "UTF-32BE"));  // the later input under one name wins
@@ -188,7 +183,7 @@ TEST(EncodingSummary, SharedLabelOrMapByName) {
 }
 
 TEST(Counts, ForEachAscendsAndCountsDoNotWrap) {
-    CodePointCounts counts;
+    scan::CodePointCounts counts;
     counts.add(0x1F600);
     counts.add(0x41);
     counts.add(0x80);
@@ -204,47 +199,47 @@ TEST(Counts, ForEachAscendsAndCountsDoNotWrap) {
 
 // Everything the aggregate reports, computed the plain way: each code point
 // observed once, in input order.
-aggregateResult inOrder(const std::vector<CodePoint>& cps) {
-    aggregateResult out;
-    ucd::age::Max max;
-    ucd::age::Hist ages;
-    ucd::category::Hist categories;
-    ucd::block::Hist blocks;
-    ucd::script::Hist scripts;
-    ucd::eaw::Hist widths;
-    ucd::bidi::Hist bidi;
-    ucd::numeric::Hist numeric;
-    ucd::emoji::Hist emoji;
-    ucd::binprop::Hist props;
+AggregateResult inOrder(const std::vector<CodePoint>& cps) {
+    AggregateResult out;
+    ucd::age::Tracker max;
+    ucd::age::Histogram ages;
+    ucd::TableHistogram categories(ucd::kCategory);
+    ucd::TableHistogram blocks(ucd::kBlock);
+    ucd::TableHistogram scripts(ucd::kScript);
+    ucd::TableHistogram widths(ucd::kEastAsianWidth);
+    ucd::TableHistogram bidi(ucd::kBidiClass);
+    ucd::TableHistogram numeric(ucd::kNumericType);
+    ucd::emoji::Histogram emoji;
+    ucd::binprop::Histogram props;
     ucd::norm::Summary norm;
     for (CodePoint c : cps) {
-        max.Observe(c);
-        ages.Observe(c);
-        categories.Observe(c);
-        blocks.Observe(c);
-        scripts.Observe(c);
-        widths.Observe(c);
-        bidi.Observe(c);
-        numeric.Observe(c);
-        emoji.Observe(c);
-        props.Observe(c);
-        norm.Observe(c);
+        max.observe(c);
+        ages.observe(c);
+        categories.observe(c);
+        blocks.observe(c);
+        scripts.observe(c);
+        widths.observe(c);
+        bidi.observe(c);
+        numeric.observe(c);
+        emoji.observe(c);
+        props.observe(c);
+        norm.observe(c);
     }
-    out.Chars = max.Assigned() + max.Unassigned();
-    out.Assigned = max.Assigned();
-    out.Unassigned = max.Unassigned();
-    out.Age = std::string(max.Version());
-    out.Ages = ages.Map();
-    out.Categories = categories.Map();
-    out.Blocks = blocks.Map();
-    out.Scripts = scripts.Map();
-    out.EAW = widths.Map();
-    out.Bidi = bidi.Map();
-    out.Numeric = numeric.Map();
-    out.Emoji = emoji.Map();
-    out.Props = props.Map();
-    out.Normalized = norm.Label();
-    if (auto m = norm.Map()) out.Norm = TextMap(m->begin(), m->end());
+    out.chars = max.assigned() + max.unassigned();
+    out.assigned = max.assigned();
+    out.unassigned = max.unassigned();
+    out.age = std::string(max.version());
+    out.ages = ages.map();
+    out.categories = categories.map();
+    out.blocks = blocks.map();
+    out.scripts = scripts.map();
+    out.widths = widths.map();
+    out.bidi = bidi.map();
+    out.numeric = numeric.map();
+    out.emoji = emoji.map();
+    out.props = props.map();
+    out.normalized = norm.label();
+    if (auto m = norm.map()) out.norm = TextMap(m->begin(), m->end());
     return out;
 }
 
@@ -265,64 +260,64 @@ TEST(Aggregate, WeightedCountsEqualObservingInOrder) {
             if (c >= 0xD800 && c <= 0xDFFF) c = 0x41;  // decoders never deliver surrogates
             cps.push_back(c);
         }
-        RunInputs inputs;
-        inputSource src;
-        src.Name = "-";
-        src.Encoding = "UTF-8";
-        src.count = cps.size();
+        scan::RunInputs inputs;
+        scan::InputSource src;
+        src.name = "-";
+        src.encoding = scan::Encoding::Utf8;
+        src.codePointCount = cps.size();
         inputs.sources.push_back(std::move(src));
         for (CodePoint c : cps) inputs.counts.add(c);
 
-        const ucd::age::Max max = trackAges(inputs.counts);
-        const aggregateResult got = buildAggregate(inputs, max);
-        const aggregateResult want = inOrder(cps);
-        EXPECT_EQ(got.Chars, want.Chars);
+        const ucd::age::Tracker max = trackAges(inputs.counts);
+        const AggregateResult got = buildAggregate(inputs, max);
+        const AggregateResult want = inOrder(cps);
+        EXPECT_EQ(got.chars, want.chars);
         if (cps.empty()) {
-            EXPECT_FALSE(got.Assigned);
+            EXPECT_FALSE(got.assigned);
             continue;
         }
-        EXPECT_EQ(got.Assigned, want.Assigned);
-        EXPECT_EQ(got.Unassigned, want.Unassigned);
-        EXPECT_EQ(got.Age, want.Age);
-        EXPECT_EQ(got.Ages, want.Ages);
-        EXPECT_EQ(got.Categories, want.Categories);
-        EXPECT_EQ(got.Blocks, want.Blocks);
-        EXPECT_EQ(got.Scripts, want.Scripts);
-        EXPECT_EQ(got.EAW, want.EAW);
-        EXPECT_EQ(got.Bidi, want.Bidi);
-        EXPECT_EQ(got.Numeric, want.Numeric);
-        EXPECT_EQ(got.Emoji, want.Emoji);
-        EXPECT_EQ(got.Props, want.Props);
-        EXPECT_EQ(got.Normalized, want.Normalized);
-        EXPECT_EQ(got.Norm, want.Norm);
+        EXPECT_EQ(got.assigned, want.assigned);
+        EXPECT_EQ(got.unassigned, want.unassigned);
+        EXPECT_EQ(got.age, want.age);
+        EXPECT_EQ(got.ages, want.ages);
+        EXPECT_EQ(got.categories, want.categories);
+        EXPECT_EQ(got.blocks, want.blocks);
+        EXPECT_EQ(got.scripts, want.scripts);
+        EXPECT_EQ(got.widths, want.widths);
+        EXPECT_EQ(got.bidi, want.bidi);
+        EXPECT_EQ(got.numeric, want.numeric);
+        EXPECT_EQ(got.emoji, want.emoji);
+        EXPECT_EQ(got.props, want.props);
+        EXPECT_EQ(got.normalized, want.normalized);
+        EXPECT_EQ(got.norm, want.norm);
     }
 }
 
 TEST(Aggregate, OmissionRules) {
-    RunInputs inputs;
-    inputSource empty;
-    empty.Name = "-";
-    empty.Encoding = "UTF-8";
+    scan::RunInputs inputs;
+    scan::InputSource empty;
+    empty.name = "-";
+    empty.encoding = scan::Encoding::Utf8;
     inputs.sources.push_back(std::move(empty));
-    const ucd::age::Max none = trackAges(inputs.counts);
-    const aggregateResult doc = buildAggregate(inputs, none);
-    EXPECT_EQ(doc.Chars, 0);
-    EXPECT_FALSE(doc.Assigned);
-    EXPECT_FALSE(doc.Unassigned);
-    EXPECT_EQ(doc.Encoding, "");
-    EXPECT_FALSE(doc.Ages);
+    const ucd::age::Tracker none = trackAges(inputs.counts);
+    const AggregateResult doc = buildAggregate(inputs, none);
+    EXPECT_EQ(doc.chars, 0);
+    EXPECT_FALSE(doc.assigned);
+    EXPECT_FALSE(doc.unassigned);
+    EXPECT_EQ(doc.encoding, "");
+    EXPECT_FALSE(doc.ages);
 
     // Only unassigned code points: no age, the age histogram absent, but a
     // category counted and Assigned present at 0.
     inputs.counts.add(0x378);
-    inputs.sources[0].count = 1;
-    const ucd::age::Max one = trackAges(inputs.counts);
-    const aggregateResult unassigned = buildAggregate(inputs, one);
-    EXPECT_EQ(unassigned.Assigned, 0);
-    EXPECT_EQ(unassigned.Unassigned, 1);
-    EXPECT_EQ(unassigned.Age, "");
-    EXPECT_FALSE(unassigned.Ages);
-    EXPECT_EQ(unassigned.Categories, (ucd::Counts{{"Cn", 1}}));
+    inputs.sources[0].codePointCount = 1;
+    const ucd::age::Tracker one = trackAges(inputs.counts);
+    const AggregateResult unassigned = buildAggregate(inputs, one);
+    EXPECT_EQ(unassigned.assigned, 0);
+    EXPECT_EQ(unassigned.unassigned, 1);
+    EXPECT_EQ(unassigned.age, "");
+    EXPECT_FALSE(unassigned.ages);
+    EXPECT_EQ(unassigned.categories, (ucd::Counts{{"Cn", 1}}));
 }
 
 TEST(Record, FieldsOfTellingCodePoints) {
@@ -346,15 +341,15 @@ TEST(Record, FieldsOfTellingCodePoints) {
         {0x110000, "U+110000", "", "", ""},
     };
     for (const Case& c : cases) {
-        const charRecord r = charFromCodePoint(c.c);
-        EXPECT_EQ(r.CP, c.cp);
-        EXPECT_EQ(r.Char, c.ch) << c.cp;
-        EXPECT_EQ(r.Age, c.age) << c.cp;
-        EXPECT_EQ(r.Name, c.name) << c.cp;
+        const CharRecord r = makeRecord(c.c);
+        EXPECT_EQ(r.cp, c.cp);
+        EXPECT_EQ(r.character, c.ch) << c.cp;
+        EXPECT_EQ(r.age, c.age) << c.cp;
+        EXPECT_EQ(r.name, c.name) << c.cp;
     }
-    const charRecord outside = charFromCodePoint(0x110000);
-    EXPECT_TRUE(outside.Category.empty() && outside.Script.empty() && outside.Props.empty() && outside.NFCQC.empty() &&
-                outside.Emoji.empty());
+    const CharRecord outside = makeRecord(0x110000);
+    EXPECT_TRUE(outside.category.empty() && outside.script.empty() && outside.props.empty() && outside.nfcQc.empty() &&
+                outside.emoji.empty());
 }
 
 }  // namespace

@@ -37,14 +37,21 @@ struct Outcome {
     std::string error;
 };
 
+// The requested encoding is parsed as the run parses it; a refused one ends
+// the reading before the input is touched.
 Outcome read(Source& src, std::string_view name, std::string_view requested) {
     Outcome o;
-    ReaderResult r = Reader(src, name, requested, [&](CodePoint c) -> Status {
+    const Result<std::optional<Encoding>> encoding = parseEncoding(requested);
+    if (!encoding) {
+        o.error = encoding.error().text();
+        return o;
+    }
+    ReadResult r = readInput(src, name, *encoding, [&](CodePoint c) -> Status {
         o.codePoints.push_back(c);
         return {};
     });
-    o.label = r.label;
-    o.overridden = r.overridden;
+    o.label = label(r.encoding);
+    if (r.overridden) o.overridden = label(*r.overridden);
     if (!r.status) o.error = r.status.error().text();
     return o;
 }
@@ -205,11 +212,11 @@ TEST(Reader, Cases) {
 // The scalar UTF-8 path answers exactly what the fast one does.
 TEST(ReadUTF8Scalar, SameCases) {
     for (const Case& c : cases()) {
-        if (c.label != kUTF8) continue;
+        if (c.label != "UTF-8") continue;
         for (const Feed& f : feeds()) {
             SCOPED_TRACE(std::string(c.what) + " / " + f.what);
             Source src(reads(c.bytes, f), "in", f.capacity);
-            const BOM bom = detectBOM(src);
+            const ByteOrderMark bom = detectByteOrderMark(src);
             src.consume(static_cast<std::size_t>(bom.length));
             std::vector<CodePoint> got;
             const Status s = readUTF8Scalar(src, "in", bom.length, [&](CodePoint cp) { got.push_back(cp); });
@@ -276,7 +283,7 @@ TEST(Reader, SinkErrorStopsDecoding) {
         SCOPED_TRACE(requested);
         Source src(reads(bytes, feeds()[0]), "in");
         int calls = 0;
-        ReaderResult r = Reader(src, "in", requested, [&](CodePoint) -> Status {
+        ReadResult r = readInput(src, "in", *parseEncoding(requested), [&](CodePoint) -> Status {
             if (++calls == 2) return fail("full");
             return {};
         });

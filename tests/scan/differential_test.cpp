@@ -15,7 +15,6 @@
 namespace tallix::scan {
 namespace {
 
-constexpr std::string_view kLabels[] = {kUTF8, kUTF16LE, kUTF16BE, kUTF32LE, kUTF32BE};
 using testing::randomInput;
 const std::string kMarks[] = {
     "", std::string("\0\0\xFE\xFF", 4), std::string("\xFF\xFE\0\0", 4), "\xEF\xBB\xBF", "\xFE\xFF", "\xFF\xFE"};
@@ -30,7 +29,7 @@ testing::Feed randomFeed(std::mt19937& rng) {
 TEST(Differential, ReaderAgainstReference) {
     std::mt19937 rng(20240611);
     for (int iter = 0; iter < 20000; ++iter) {
-        const std::string_view label = kLabels[iter % 5];
+        const std::string_view label = scan::label(kEncodings[static_cast<std::size_t>(iter % 5)]);
         // Sometimes a mark, sometimes one that disagrees with the text.
         std::string bytes;
         std::string_view requested = label;
@@ -45,10 +44,10 @@ TEST(Differential, ReaderAgainstReference) {
         const reference::Decoded want = reference::read("in", bytes, requested);
         Source src(testing::reads(bytes, feed), "in", feed.capacity);
         std::vector<CodePoint> got;
-        const ReaderResult r = Reader(src, "in", requested, [&](CodePoint c) { got.push_back(c); });
+        const ReadResult r = readInput(src, "in", *parseEncoding(requested), [&](CodePoint c) { got.push_back(c); });
 
         SCOPED_TRACE("iteration " + std::to_string(iter));
-        ASSERT_EQ(r.label, want.label);
+        ASSERT_EQ(scan::label(r.encoding), want.label);
         ASSERT_EQ(got, want.codePoints);
         ASSERT_EQ(r.status ? "" : r.status.error().text(), want.error);
     }
@@ -58,10 +57,10 @@ TEST(Differential, ReaderAgainstReference) {
 TEST(Differential, UTF8PathsAgainstReference) {
     std::mt19937 rng(7);
     for (int iter = 0; iter < 20000; ++iter) {
-        std::string bytes = randomInput(rng, kUTF8);
+        std::string bytes = randomInput(rng, "UTF-8");
         if (rng() % 2) bytes.insert(rng() % (bytes.size() + 1), std::string(rng() % 70, 'x'));
         const testing::Feed feed = randomFeed(rng);
-        const reference::Decoded want = reference::decode(kUTF8, "in", bytes, 0);
+        const reference::Decoded want = reference::decode("UTF-8", "in", bytes, 0);
         SCOPED_TRACE("iteration " + std::to_string(iter));
         for (const bool fast : {true, false}) {
             Source src(testing::reads(bytes, feed), "in", feed.capacity);

@@ -5,7 +5,7 @@
 namespace tallix::scan {
 namespace {
 
-TEST(NormalizeEncoding, AcceptedSpellings) {
+TEST(ParseEncoding, AcceptedSpellings) {
     const std::vector<std::pair<std::string_view, std::string_view>> cases{
         {"", ""},
         {"UTF-8", "UTF-8"},
@@ -22,13 +22,13 @@ TEST(NormalizeEncoding, AcceptedSpellings) {
         {"uTf-32-Be", "UTF-32BE"},
     };
     for (const auto& [value, want] : cases) {
-        auto got = NormalizeEncoding(value);
+        auto got = parseEncoding(value);
         ASSERT_TRUE(got) << value << ": " << got.error().text();
-        EXPECT_EQ(*got, want) << value;
+        EXPECT_EQ(*got ? label(**got) : "", want) << value;
     }
 }
 
-TEST(NormalizeEncoding, Refused) {
+TEST(ParseEncoding, Refused) {
     const std::string_view ambiguous = " is ambiguous; use UTF-16LE, UTF-16BE, UTF-32LE, or UTF-32BE";
     const std::string_view unknown = " (want UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, or UTF-32BE)";
     const std::vector<std::pair<std::string_view, std::string>> cases{
@@ -46,7 +46,7 @@ TEST(NormalizeEncoding, Refused) {
         {"\"utf8\"", "unknown encoding \"\\\"utf8\\\"\"" + std::string(unknown)},
     };
     for (const auto& [value, want] : cases) {
-        auto got = NormalizeEncoding(value);
+        auto got = parseEncoding(value);
         ASSERT_FALSE(got) << value;
         EXPECT_EQ(got.error().text(), want);
     }

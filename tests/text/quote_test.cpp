@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "text/quote.hpp"
+#include "ucd/single.hpp"
 
 namespace tallix::text {
 namespace {
@@ -38,7 +39,7 @@ TEST(Quote, Cases) {
         {"e\u0301", "\"e\u0301\""},
         {"\uFFFD", "\"\uFFFD\""},
     };
-    for (const auto& [in, want] : cases) EXPECT_EQ(quote(in), want) << want;
+    for (const auto& [in, want] : cases) EXPECT_EQ(quote(in, ucd::isPrintable), want) << want;
 }
 
 }  // namespace

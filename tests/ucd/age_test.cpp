@@ -26,24 +26,24 @@ TEST(Max, Cases) {
         {{0x110000, -1}, 0, 2, ""},
     };
     for (const auto& tc : cases) {
-        Max m;
+        Tracker m;
         for (const CodePoint c : tc.input) {
-            m.Observe(c);
+            m.observe(c);
         }
-        EXPECT_EQ(m.Assigned(), tc.assigned);
-        EXPECT_EQ(m.Unassigned(), tc.unassigned);
-        EXPECT_EQ(m.Version(), tc.version);
+        EXPECT_EQ(m.assigned(), tc.assigned);
+        EXPECT_EQ(m.unassigned(), tc.unassigned);
+        EXPECT_EQ(m.version(), tc.version);
     }
 }
 
 TEST(Max, Weights) {
-    Max m;
-    m.Observe(0x41, 5);
-    m.Observe(0x378, 3);
-    m.Observe(0xE9, 0);  // a weight of zero accounts for nothing
-    EXPECT_EQ(m.Assigned(), 5);
-    EXPECT_EQ(m.Unassigned(), 3);
-    EXPECT_EQ(m.Version(), "ASCII");
+    Tracker m;
+    m.observe(0x41, 5);
+    m.observe(0x378, 3);
+    m.observe(0xE9, 0);  // a weight of zero accounts for nothing
+    EXPECT_EQ(m.assigned(), 5);
+    EXPECT_EQ(m.unassigned(), 3);
+    EXPECT_EQ(m.version(), "ASCII");
 }
 
 TEST(ParseAge, Cases) {
@@ -76,20 +76,20 @@ TEST(ParseAge, Cases) {
 }
 
 TEST(AgeHist, AsciiLabelAndOrder) {
-    Hist h;
-    EXPECT_FALSE(h.Map().has_value());
-    h.Observe(0x378);
-    EXPECT_FALSE(h.Map().has_value()) << "unassigned code points count nothing";
-    h.Observe(0x41);
-    h.Observe(0xE9);
-    h.Observe(0x7F, 2);
-    h.Observe(0x80);
-    EXPECT_EQ(h.Map(), (Counts{{"ASCII", 3}, {"1.1", 2}}));
+    Histogram h;
+    EXPECT_FALSE(h.map().has_value());
+    h.observe(0x378);
+    EXPECT_FALSE(h.map().has_value()) << "unassigned code points count nothing";
+    h.observe(0x41);
+    h.observe(0xE9);
+    h.observe(0x7F, 2);
+    h.observe(0x80);
+    EXPECT_EQ(h.map(), (Counts{{"ASCII", 3}, {"1.1", 2}}));
 
-    Hist tie;
-    tie.Observe(0x41);
-    tie.Observe(0xE9);
-    const auto rows = SortedEntries(tie.Map());
+    Histogram tie;
+    tie.observe(0x41);
+    tie.observe(0xE9);
+    const auto rows = sortedEntries(tie.map());
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].label, "1.1");
     EXPECT_EQ(rows[1].label, "ASCII");

@@ -39,33 +39,31 @@ TEST(BinpropProps, Cases) {
         {-1, {}},
     };
     for (const auto& tc : cases) {
-        EXPECT_EQ(list(Props(tc.c)), tc.want) << std::hex << tc.c;
+        EXPECT_EQ(list(props(tc.c)), tc.want) << std::hex << tc.c;
     }
 }
 
 TEST(BinpropHas, KnownAndUnknownNames) {
-    EXPECT_TRUE(Has(0x0009, "White_Space"));
-    EXPECT_TRUE(Has(0x3000, "White_Space"));
-    EXPECT_FALSE(Has(0x3001, "White_Space"));
-    EXPECT_TRUE(Has(0x3FC3F, "Alphabetic"));
-    EXPECT_FALSE(Has(0x3FC40, "Alphabetic"));
-    EXPECT_FALSE(Has(0x0041, "InCB")) << "a property of the files that is not one of the 32";
-    EXPECT_FALSE(Has(0x0041, "Emoji"));
-    EXPECT_FALSE(Has(0x0041, "alphabetic"));
-    EXPECT_FALSE(Has(-1, "Alphabetic"));
+    EXPECT_TRUE(has(0x0009, "White_Space"));
+    EXPECT_TRUE(has(0x3000, "White_Space"));
+    EXPECT_FALSE(has(0x3001, "White_Space"));
+    EXPECT_TRUE(has(0x3FC3F, "Alphabetic"));
+    EXPECT_FALSE(has(0x3FC40, "Alphabetic"));
+    EXPECT_FALSE(has(0x0041, "InCB")) << "a property of the files that is not one of the 32";
+    EXPECT_FALSE(has(0x0041, "Emoji"));
+    EXPECT_FALSE(has(0x0041, "alphabetic"));
+    EXPECT_FALSE(has(-1, "Alphabetic"));
 }
 
-TEST(BinpropLabel, IsTheName) { EXPECT_EQ(Label("Alphabetic"), "Alphabetic"); }
-
 TEST(BinpropHist, CountsEveryName) {
-    Hist h;
-    EXPECT_FALSE(h.Map().has_value());
-    h.Observe(0x0378);
-    EXPECT_FALSE(h.Map().has_value());
-    h.Observe(0x41);
-    h.Observe(0x41);
-    h.Observe(0x20);
-    const auto rows = SortedEntries(h.Map());
+    Histogram h;
+    EXPECT_FALSE(h.map().has_value());
+    h.observe(0x0378);
+    EXPECT_FALSE(h.map().has_value());
+    h.observe(0x41);
+    h.observe(0x41);
+    h.observe(0x20);
+    const auto rows = sortedEntries(h.map());
     ASSERT_EQ(rows.size(), 13u);
     EXPECT_EQ(rows[0].label, "Grapheme_Base");
     EXPECT_EQ(rows[0].count, 3);
@@ -78,10 +76,10 @@ TEST(BinpropHist, CountsEveryName) {
     EXPECT_EQ(rows[11].count, 1);
     EXPECT_EQ(rows[12].label, "White_Space");
 
-    Hist weighted;
-    weighted.Observe(0x41, 2);
-    weighted.Observe(0x20, 1);
-    EXPECT_EQ(weighted.Map(), h.Map());
+    Histogram weighted;
+    weighted.observe(0x41, 2);
+    weighted.observe(0x20, 1);
+    EXPECT_EQ(weighted.map(), h.map());
 }
 
 }  // namespace

@@ -44,49 +44,44 @@ TEST(Emoji, ClassAndReportProps) {
         {-1, "", {}},
     };
     for (const auto& tc : cases) {
-        EXPECT_EQ(Class(tc.c), tc.cls) << std::hex << tc.c;
-        EXPECT_EQ(list(ReportProps(tc.c)), tc.report) << std::hex << tc.c;
+        EXPECT_EQ(emojiClass(tc.c), tc.cls) << std::hex << tc.c;
+        EXPECT_EQ(list(reportProps(tc.c)), tc.report) << std::hex << tc.c;
     }
 }
 
 TEST(Emoji, Has) {
-    EXPECT_TRUE(Has(0x0023, "Emoji"));
-    EXPECT_TRUE(Has(0x0023, "Emoji_Component"));
-    EXPECT_FALSE(Has(0x0023, "Emoji_Presentation"));
-    EXPECT_TRUE(Has(0x1F1E6, "Regional_Indicator"));
-    EXPECT_TRUE(Has(0x1FAFA, "Emoji_Presentation"));
-    EXPECT_FALSE(Has(0x1FAFB, "Emoji_Presentation"));
-    EXPECT_FALSE(Has(0x231A, "Extended_Pictographic")) << "not one of the six properties";
-    EXPECT_FALSE(Has(0x231A, "emoji"));
-    EXPECT_FALSE(Has(0x231A, ""));
-    EXPECT_FALSE(Has(-1, "Emoji"));
-}
-
-TEST(Emoji, Label) {
-    EXPECT_EQ(Label("Standalone"), "Standalone");
-    EXPECT_EQ(Label("anything"), "anything");
+    EXPECT_TRUE(has(0x0023, "Emoji"));
+    EXPECT_TRUE(has(0x0023, "Emoji_Component"));
+    EXPECT_FALSE(has(0x0023, "Emoji_Presentation"));
+    EXPECT_TRUE(has(0x1F1E6, "Regional_Indicator"));
+    EXPECT_TRUE(has(0x1FAFA, "Emoji_Presentation"));
+    EXPECT_FALSE(has(0x1FAFB, "Emoji_Presentation"));
+    EXPECT_FALSE(has(0x231A, "Extended_Pictographic")) << "not one of the six properties";
+    EXPECT_FALSE(has(0x231A, "emoji"));
+    EXPECT_FALSE(has(0x231A, ""));
+    EXPECT_FALSE(has(-1, "Emoji"));
 }
 
 TEST(Emoji, Hist) {
-    Hist h;
-    EXPECT_FALSE(h.Map().has_value());
-    h.Observe(0x41);
-    EXPECT_FALSE(h.Map().has_value()) << "a code point without labels counts nothing";
-    h.Observe(0x1F44D);
-    h.Observe(0x1F44D);
-    h.Observe(0x1F3FB);
+    Histogram h;
+    EXPECT_FALSE(h.map().has_value());
+    h.observe(0x41);
+    EXPECT_FALSE(h.map().has_value()) << "a code point without labels counts nothing";
+    h.observe(0x1F44D);
+    h.observe(0x1F44D);
+    h.observe(0x1F3FB);
     std::vector<std::pair<std::string, std::int64_t>> got;
-    for (const Entry& e : SortedEntries(h.Map())) {
+    for (const Entry& e : sortedEntries(h.map())) {
         got.emplace_back(e.label, e.count);
     }
     const std::vector<std::pair<std::string, std::int64_t>> want = {
         {"Emoji_Modifier_Base", 2}, {"Standalone", 2}, {"Composed", 1}, {"Emoji_Modifier", 1}};
     EXPECT_EQ(got, want);
 
-    Hist weighted;
-    weighted.Observe(0x1F44D, 2);
-    weighted.Observe(0x1F3FB);
-    EXPECT_EQ(weighted.Map(), h.Map());
+    Histogram weighted;
+    weighted.observe(0x1F44D, 2);
+    weighted.observe(0x1F3FB);
+    EXPECT_EQ(weighted.map(), h.map());
 }
 
 }  // namespace

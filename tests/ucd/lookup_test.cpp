@@ -3,12 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ucd/age.hpp"
-#include "ucd/bidi.hpp"
-#include "ucd/block.hpp"
-#include "ucd/category.hpp"
-#include "ucd/eaw.hpp"
-#include "ucd/numeric.hpp"
-#include "ucd/script.hpp"
+#include "ucd/single.hpp"
 
 namespace tallix::ucd {
 namespace {
@@ -54,103 +49,102 @@ TEST(Lookups, Cases) {
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(testing::Message() << "U+" << std::hex << tc.c);
-        EXPECT_EQ(labelOr(age::Age(tc.c)), tc.age);
-        EXPECT_EQ(labelOr(category::Category(tc.c)), tc.category);
-        EXPECT_EQ(labelOr(block::Block(tc.c)), tc.block);
-        EXPECT_EQ(labelOr(script::Script(tc.c)), tc.script);
-        EXPECT_EQ(labelOr(eaw::Width(tc.c)), tc.width);
-        EXPECT_EQ(labelOr(bidi::Class(tc.c)), tc.bidi);
-        EXPECT_EQ(labelOr(numeric::Type(tc.c)), tc.numeric);
+        EXPECT_EQ(labelOr(age::lookup(tc.c)), tc.age);
+        EXPECT_EQ(labelOr(ucd::kCategory.lookup(tc.c)), tc.category);
+        EXPECT_EQ(labelOr(ucd::kBlock.lookup(tc.c)), tc.block);
+        EXPECT_EQ(labelOr(ucd::kScript.lookup(tc.c)), tc.script);
+        EXPECT_EQ(labelOr(ucd::kEastAsianWidth.lookup(tc.c)), tc.width);
+        EXPECT_EQ(labelOr(ucd::kBidiClass.lookup(tc.c)), tc.bidi);
+        EXPECT_EQ(labelOr(ucd::kNumericType.lookup(tc.c)), tc.numeric);
     }
 }
 
 TEST(Lookups, OutsideTheCodeSpaceIsNotFound) {
     for (const CodePoint c : {0x110000, -1, 0x7FFFFFFF, -0x7FFFFFFF - 1}) {
         SCOPED_TRACE(testing::Message() << std::hex << c);
-        for (const Lookup l : {age::Age(c), category::Category(c), block::Block(c), script::Script(c), eaw::Width(c),
-                               bidi::Class(c), numeric::Type(c)}) {
+        for (const Lookup l :
+             {age::lookup(c), ucd::kCategory.lookup(c), ucd::kBlock.lookup(c), ucd::kScript.lookup(c),
+              ucd::kEastAsianWidth.lookup(c), ucd::kBidiClass.lookup(c), ucd::kNumericType.lookup(c)}) {
             EXPECT_FALSE(l.found);
             EXPECT_EQ(l.label, "");
         }
-        EXPECT_FALSE(category::IsPrintable(c));
+        EXPECT_FALSE(ucd::isPrintable(c));
     }
 }
 
 TEST(Lookups, LabelIsConstantTableText) {
     // Two lookups of one label hand out the same text, not copies.
-    EXPECT_EQ(category::Category(0x41).label.data(), category::Category(0x5A).label.data());
+    EXPECT_EQ(ucd::kCategory.lookup(0x41).label.data(), ucd::kCategory.lookup(0x5A).label.data());
 }
 
 TEST(LongNames, NameAndLabel) {
-    using NameFn = Lookup (*)(std::string_view);
-    using LabelFn = std::string (*)(std::string_view);
     const struct {
-        NameFn name;
-        LabelFn label;
+        const SingleProperty* property;
         std::string_view shortAlias, longName;
     } cases[] = {
-        {category::Name, category::Label, "Lu", "Uppercase_Letter"},
-        {category::Name, category::Label, "Cn", "Unassigned"},
-        {category::Name, category::Label, "Zs", "Space_Separator"},
-        {block::Name, block::Label, "ASCII", "Basic_Latin"},
-        {block::Name, block::Label, "Latin_1_Sup", "Latin_1_Supplement"},
-        {block::Name, block::Label, "NB", "No_Block"},
-        {block::Name, block::Label, "CJK_Ext_J", "CJK_Unified_Ideographs_Extension_J"},
-        {block::Name, block::Label, "Sup_PUA_A", "Supplementary_Private_Use_Area_A"},
-        {block::Name, block::Label, "Adlam", "Adlam"},
-        {script::Name, script::Label, "Latn", "Latin"},
-        {script::Name, script::Label, "Zzzz", "Unknown"},
-        {script::Name, script::Label, "Zinh", "Inherited"},
-        {script::Name, script::Label, "Hrkt", "Katakana_Or_Hiragana"},
-        {script::Name, script::Label, "Berf", "Beria_Erfe"},
-        {script::Name, script::Label, "Tols", "Tolong_Siki"},
-        {eaw::Name, eaw::Label, "Na", "Narrow"},
-        {eaw::Name, eaw::Label, "N", "Neutral"},
-        {eaw::Name, eaw::Label, "W", "Wide"},
-        {bidi::Name, bidi::Label, "L", "Left_To_Right"},
-        {bidi::Name, bidi::Label, "AN", "Arabic_Number"},
-        {bidi::Name, bidi::Label, "B", "Paragraph_Separator"},
+        {&kCategory, "Lu", "Uppercase_Letter"},
+        {&kCategory, "Cn", "Unassigned"},
+        {&kCategory, "Zs", "Space_Separator"},
+        {&kBlock, "ASCII", "Basic_Latin"},
+        {&kBlock, "Latin_1_Sup", "Latin_1_Supplement"},
+        {&kBlock, "NB", "No_Block"},
+        {&kBlock, "CJK_Ext_J", "CJK_Unified_Ideographs_Extension_J"},
+        {&kBlock, "Sup_PUA_A", "Supplementary_Private_Use_Area_A"},
+        {&kBlock, "Adlam", "Adlam"},
+        {&kScript, "Latn", "Latin"},
+        {&kScript, "Zzzz", "Unknown"},
+        {&kScript, "Zinh", "Inherited"},
+        {&kScript, "Hrkt", "Katakana_Or_Hiragana"},
+        {&kScript, "Berf", "Beria_Erfe"},
+        {&kScript, "Tols", "Tolong_Siki"},
+        {&kEastAsianWidth, "Na", "Narrow"},
+        {&kEastAsianWidth, "N", "Neutral"},
+        {&kEastAsianWidth, "W", "Wide"},
+        {&kBidiClass, "L", "Left_To_Right"},
+        {&kBidiClass, "AN", "Arabic_Number"},
+        {&kBidiClass, "B", "Paragraph_Separator"},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.shortAlias);
-        const Lookup name = tc.name(tc.shortAlias);
+        const Lookup name = tc.property->longName(tc.shortAlias);
         EXPECT_TRUE(name.found);
         EXPECT_EQ(name.label, tc.longName);
-        EXPECT_EQ(tc.label(tc.shortAlias), std::string(tc.longName) + " (" + std::string(tc.shortAlias) + ")");
+        EXPECT_EQ(tc.property->withLongName(tc.shortAlias),
+                  std::string(tc.longName) + " (" + std::string(tc.shortAlias) + ")");
     }
 }
 
 TEST(LongNames, UnknownAliasStaysAsItIs) {
     // Grouping values, long names, other properties' aliases and near misses.
     for (const std::string_view text : {"L", "LC", "", "lu", "Uppercase_Letter", "Latn", "ASCII "}) {
-        EXPECT_FALSE(category::Name(text).found) << text;
-        EXPECT_EQ(category::Label(text), text);
+        EXPECT_FALSE(ucd::kCategory.longName(text).found) << text;
+        EXPECT_EQ(ucd::kCategory.withLongName(text), text);
     }
     for (const std::string_view text : {"Basic_Latin", "Latn", "ascii"}) {
-        EXPECT_FALSE(block::Name(text).found) << text;
-        EXPECT_EQ(block::Label(text), text);
+        EXPECT_FALSE(ucd::kBlock.longName(text).found) << text;
+        EXPECT_EQ(ucd::kBlock.withLongName(text), text);
     }
-    EXPECT_FALSE(script::Name("Latin").found);
-    EXPECT_FALSE(eaw::Name("Narrow").found);
-    EXPECT_FALSE(bidi::Name("Left_To_Right").found);
+    EXPECT_FALSE(ucd::kScript.longName("Latin").found);
+    EXPECT_FALSE(ucd::kEastAsianWidth.longName("Narrow").found);
+    EXPECT_FALSE(ucd::kBidiClass.longName("Left_To_Right").found);
 }
 
 TEST(PropertyHist, CountsWeightsAndDefaults) {
-    block::Hist blocks;
-    EXPECT_FALSE(blocks.Map().has_value());
-    blocks.Observe(0x110000);
-    blocks.Observe(-1, 3);
-    EXPECT_FALSE(blocks.Map().has_value()) << "values outside the code space count nothing";
-    blocks.Observe(0x41);
-    blocks.Observe(0x2FE0, 4);
-    blocks.Observe(0x42, 2);
-    EXPECT_EQ(blocks.Map(), (Counts{{"ASCII", 3}, {"NB", 4}}));
+    ucd::TableHistogram blocks(ucd::kBlock);
+    EXPECT_FALSE(blocks.map().has_value());
+    blocks.observe(0x110000);
+    blocks.observe(-1, 3);
+    EXPECT_FALSE(blocks.map().has_value()) << "values outside the code space count nothing";
+    blocks.observe(0x41);
+    blocks.observe(0x2FE0, 4);
+    blocks.observe(0x42, 2);
+    EXPECT_EQ(blocks.map(), (Counts{{"ASCII", 3}, {"NB", 4}}));
 
-    numeric::Hist types;
+    ucd::TableHistogram types(ucd::kNumericType);
     for (const CodePoint c : {0x31, 0x41, 0xBC, 0x32}) {
-        types.Observe(c);
+        types.observe(c);
     }
-    const auto rows = SortedEntries(types.Map());
+    const auto rows = sortedEntries(types.map());
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].label, "Decimal");
     EXPECT_EQ(rows[0].count, 2);
@@ -168,7 +162,7 @@ TEST(IsPrintable, Cases) {
         {0x2028, false}, {0x378, false}, {0xD800, false}, {0xE000, false}, {0xFFFE, false},
     };
     for (const auto& tc : cases) {
-        EXPECT_EQ(category::IsPrintable(tc.c), tc.want) << std::hex << tc.c;
+        EXPECT_EQ(ucd::isPrintable(tc.c), tc.want) << std::hex << tc.c;
     }
 }
 

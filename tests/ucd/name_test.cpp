@@ -47,7 +47,7 @@ TEST(Name, Cases) {
     };
     std::string scratch;
     for (const auto& tc : cases) {
-        const Lookup got = Name(tc.c, scratch);
+        const Lookup got = lookup(tc.c, scratch);
         EXPECT_TRUE(got.found) << std::hex << tc.c;
         EXPECT_EQ(got.label, tc.want) << std::hex << tc.c;
     }
@@ -58,7 +58,7 @@ TEST(Name, NotFound) {
     // Reserved, private use, surrogates, noncharacters, the reserved code
     // point right after a template range, and values outside the code space.
     for (const CodePoint c : {0x0378, 0xE000, 0xD800, 0xDFFF, 0xFFFE, 0x10FFFF, 0x2A6E0, 0x2FE0, 0x110000, -1}) {
-        const Lookup got = Name(c, scratch);
+        const Lookup got = lookup(c, scratch);
         EXPECT_FALSE(got.found) << std::hex << c;
         EXPECT_EQ(got.label, "") << std::hex << c;
     }
@@ -66,13 +66,13 @@ TEST(Name, NotFound) {
 
 TEST(Name, ScratchIsUsedOnlyForTemplates) {
     std::string scratch = "untouched";
-    const Lookup plain = Name(0x41, scratch);
+    const Lookup plain = lookup(0x41, scratch);
     EXPECT_EQ(scratch, "untouched");
     EXPECT_NE(plain.label.data(), scratch.data());
 
-    const Lookup first = Name(0x4E00, scratch);
+    const Lookup first = lookup(0x4E00, scratch);
     EXPECT_EQ(first.label.data(), scratch.data());
-    const Lookup second = Name(0x2A700, scratch);
+    const Lookup second = lookup(0x2A700, scratch);
     EXPECT_EQ(second.label, "CJK UNIFIED IDEOGRAPH-2A700") << "the scratch is rewritten, not appended to";
 }
 

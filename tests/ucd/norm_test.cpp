@@ -20,29 +20,29 @@ TEST(QuickCheck, Cases) {
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(testing::Message() << "U+" << std::hex << tc.c);
-        const QuickChecks all = All(tc.c);
-        EXPECT_TRUE(all.found);
-        EXPECT_EQ(all.nfc, tc.nfc);
-        EXPECT_EQ(all.nfd, tc.nfd);
-        EXPECT_EQ(all.nfkc, tc.nfkc);
-        EXPECT_EQ(all.nfkd, tc.nfkd);
-        EXPECT_EQ(QuickCheck(kNFC, tc.c).label, tc.nfc);
-        EXPECT_EQ(QuickCheck(kNFD, tc.c).label, tc.nfd);
-        EXPECT_EQ(QuickCheck(kNFKC, tc.c).label, tc.nfkc);
-        EXPECT_EQ(QuickCheck(kNFKD, tc.c).label, tc.nfkd);
+        const QuickChecks checks = norm::all(tc.c);
+        EXPECT_TRUE(checks.found);
+        EXPECT_EQ(checks.nfc, tc.nfc);
+        EXPECT_EQ(checks.nfd, tc.nfd);
+        EXPECT_EQ(checks.nfkc, tc.nfkc);
+        EXPECT_EQ(checks.nfkd, tc.nfkd);
+        EXPECT_EQ(quickCheck(kNFC, tc.c).label, tc.nfc);
+        EXPECT_EQ(quickCheck(kNFD, tc.c).label, tc.nfd);
+        EXPECT_EQ(quickCheck(kNFKC, tc.c).label, tc.nfkc);
+        EXPECT_EQ(quickCheck(kNFKD, tc.c).label, tc.nfkd);
     }
 }
 
 TEST(QuickCheck, NotFound) {
     for (const CodePoint c : {0x110000, -1}) {
-        const QuickChecks all = All(c);
-        EXPECT_FALSE(all.found);
-        EXPECT_EQ(all.nfc, "");
-        EXPECT_EQ(all.nfkd, "");
-        EXPECT_FALSE(QuickCheck(kNFC, c).found);
+        const QuickChecks checks = norm::all(c);
+        EXPECT_FALSE(checks.found);
+        EXPECT_EQ(checks.nfc, "");
+        EXPECT_EQ(checks.nfkd, "");
+        EXPECT_FALSE(quickCheck(kNFC, c).found);
     }
-    EXPECT_FALSE(QuickCheck(4, 0x41).found);
-    EXPECT_FALSE(QuickCheck(-1, 0x41).found);
+    EXPECT_FALSE(quickCheck(4, 0x41).found);
+    EXPECT_FALSE(quickCheck(-1, 0x41).found);
 }
 
 TEST(Summary, Verdicts) {
@@ -69,19 +69,19 @@ TEST(Summary, Verdicts) {
     for (const auto& tc : cases) {
         Summary s;
         for (const CodePoint c : tc.input) {
-            s.Observe(c);
+            s.observe(c);
         }
-        EXPECT_EQ(s.Label(), tc.label);
-        EXPECT_EQ(s.Map(), tc.map) << tc.label;
+        EXPECT_EQ(s.label(), tc.label);
+        EXPECT_EQ(s.map(), tc.map) << tc.label;
     }
 }
 
 TEST(Summary, ZeroWeightAddsNothing) {
     Summary s;
-    s.Observe(0x41, 0);
-    EXPECT_EQ(s.Label(), "");
-    s.Observe(0xE9, 3);
-    EXPECT_EQ(s.Label(), "NFC, NFKC");
+    s.observe(0x41, 0);
+    EXPECT_EQ(s.label(), "");
+    s.observe(0xE9, 3);
+    EXPECT_EQ(s.label(), "NFC, NFKC");
 }
 
 }  // namespace

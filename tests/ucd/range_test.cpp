@@ -59,14 +59,14 @@ TEST(SortedEntries, Order) {
     };
     for (const auto& tc : cases) {
         std::vector<std::string> got;
-        for (const Entry& e : SortedEntries(tc.counts)) {
+        for (const Entry& e : sortedEntries(tc.counts)) {
             got.push_back(e.label);
             EXPECT_EQ(e.count, tc.counts.at(e.label));
         }
         EXPECT_EQ(got, tc.want);
     }
-    EXPECT_TRUE(SortedEntries(std::nullopt).empty());
-    EXPECT_TRUE(SortedEntries(Counts{}).empty());
+    EXPECT_TRUE(sortedEntries(std::nullopt).empty());
+    EXPECT_TRUE(sortedEntries(Counts{}).empty());
 }
 
 TEST(LabelCounts, WeightsAndEmptiness) {

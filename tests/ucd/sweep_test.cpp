@@ -7,16 +7,11 @@
 #include <map>
 
 #include "ucd/age.hpp"
-#include "ucd/bidi.hpp"
 #include "ucd/binprop.hpp"
-#include "ucd/block.hpp"
-#include "ucd/category.hpp"
-#include "ucd/eaw.hpp"
 #include "ucd/emoji.hpp"
 #include "ucd/name.hpp"
 #include "ucd/norm.hpp"
-#include "ucd/numeric.hpp"
-#include "ucd/script.hpp"
+#include "ucd/single.hpp"
 
 namespace tallix::ucd {
 namespace {
@@ -35,33 +30,33 @@ std::string hex(CodePoint c) {
 TEST(Sweep, SingleValuedLookups) {
     std::int64_t aged = 0;
     std::int64_t named = 0;
-    category::Hist categories;
+    ucd::TableHistogram categories(ucd::kCategory);
     std::string scratch;
     for (CodePoint c = 0; c <= kLast; ++c) {
-        const Lookup gc = category::Category(c);
+        const Lookup gc = ucd::kCategory.lookup(c);
         ASSERT_TRUE(gc.found) << hex(c);
-        categories.Observe(c);
-        const Lookup blk = block::Block(c);
-        const Lookup sc = script::Script(c);
-        const Lookup ea = eaw::Width(c);
-        const Lookup bc = bidi::Class(c);
-        ASSERT_TRUE(blk.found && sc.found && ea.found && bc.found && numeric::Type(c).found) << hex(c);
+        categories.observe(c);
+        const Lookup blk = ucd::kBlock.lookup(c);
+        const Lookup sc = ucd::kScript.lookup(c);
+        const Lookup ea = ucd::kEastAsianWidth.lookup(c);
+        const Lookup bc = ucd::kBidiClass.lookup(c);
+        ASSERT_TRUE(blk.found && sc.found && ea.found && bc.found && ucd::kNumericType.lookup(c).found) << hex(c);
         // Every answer, the defaults included, has a long name.
-        ASSERT_TRUE(category::Name(gc.label).found) << hex(c);
-        ASSERT_TRUE(block::Name(blk.label).found) << hex(c);
-        ASSERT_TRUE(script::Name(sc.label).found) << hex(c);
-        ASSERT_TRUE(eaw::Name(ea.label).found) << hex(c);
-        ASSERT_TRUE(bidi::Name(bc.label).found) << hex(c);
+        ASSERT_TRUE(ucd::kCategory.longName(gc.label).found) << hex(c);
+        ASSERT_TRUE(ucd::kBlock.longName(blk.label).found) << hex(c);
+        ASSERT_TRUE(ucd::kScript.longName(sc.label).found) << hex(c);
+        ASSERT_TRUE(ucd::kEastAsianWidth.longName(ea.label).found) << hex(c);
+        ASSERT_TRUE(ucd::kBidiClass.longName(bc.label).found) << hex(c);
 
         // Assigned (has an age) exactly when not reserved; noncharacters
         // are "Cn" and yet have an age.
-        const bool hasAge = age::Age(c).found;
+        const bool hasAge = age::lookup(c).found;
         ASSERT_EQ(hasAge, gc.label != "Cn" || isNoncharacter(c)) << hex(c);
         aged += hasAge;
 
         // Names for every graphic, format and control character; none for
         // reserved, private-use, surrogate and noncharacter code points.
-        const Lookup nm = name::Name(c, scratch);
+        const Lookup nm = name::lookup(c, scratch);
         ASSERT_EQ(nm.found, gc.label != "Cn" && gc.label != "Co" && gc.label != "Cs") << hex(c);
         named += nm.found;
         if (nm.label.data() == scratch.data()) {
@@ -73,10 +68,10 @@ TEST(Sweep, SingleValuedLookups) {
         const char group = gc.label.front();
         const bool printable =
             c == 0x20 || group == 'L' || group == 'M' || group == 'N' || group == 'P' || group == 'S';
-        ASSERT_EQ(category::IsPrintable(c), printable) << hex(c);
+        ASSERT_EQ(ucd::isPrintable(c), printable) << hex(c);
     }
     EXPECT_EQ(aged, 312455);
-    const auto counts = categories.Map();
+    const auto counts = categories.map();
     ASSERT_TRUE(counts.has_value());
     std::int64_t total = 0;
     for (const auto& [label, count] : *counts) {
@@ -130,24 +125,24 @@ TEST(Sweep, BinaryPropertiesAgreeWithTheirLists) {
     }
     std::sort(sortedNames.begin(), sortedNames.end());
 
-    binprop::Hist hist;
+    binprop::Histogram hist;
     std::int64_t most = 0;
     for (CodePoint c = 0; c <= kLast; ++c) {
-        const LabelList props = binprop::Props(c);
-        hist.Observe(c);
+        const LabelList props = binprop::props(c);
+        hist.observe(c);
         // The answer is exactly the properties whose lists cover c, sorted.
         std::vector<std::string_view> want;
         for (const std::string_view name : sortedNames) {
-            if (binprop::Has(c, name)) {
+            if (binprop::has(c, name)) {
                 want.push_back(name);
             }
         }
         ASSERT_TRUE(std::equal(props.begin(), props.end(), want.begin(), want.end())) << hex(c);
-        ASSERT_EQ(binprop::Has(c, "Noncharacter_Code_Point"), isNoncharacter(c)) << hex(c);
+        ASSERT_EQ(binprop::has(c, "Noncharacter_Code_Point"), isNoncharacter(c)) << hex(c);
         most = std::max<std::int64_t>(most, static_cast<std::int64_t>(props.size()));
     }
     EXPECT_EQ(most, 11);
-    const auto counts = hist.Map();
+    const auto counts = hist.map();
     ASSERT_TRUE(counts.has_value());
     EXPECT_EQ(counts->size(), 32u);
     for (const auto& [name, covered] : expected) {
@@ -161,22 +156,22 @@ TEST(Sweep, EmojiClasses) {
     std::map<std::string, std::int64_t> answers;
     std::int64_t emojiWithoutClass = 0;
     for (CodePoint c = 0; c <= kLast; ++c) {
-        const std::string_view cls = emoji::Class(c);
+        const std::string_view cls = emoji::emojiClass(c);
         // ReportProps is the class label and the report names that apply, sorted.
         std::vector<std::string_view> want;
         if (!cls.empty()) {
             want.push_back(cls);
             ++classes[std::string(cls)];
-        } else if (emoji::Has(c, "Emoji")) {
+        } else if (emoji::has(c, "Emoji")) {
             ++emojiWithoutClass;
         }
         for (const std::string_view name : reportNames) {
-            if (emoji::Has(c, name)) {
+            if (emoji::has(c, name)) {
                 want.push_back(name);
             }
         }
         std::sort(want.begin(), want.end());
-        const LabelList got = emoji::ReportProps(c);
+        const LabelList got = emoji::reportProps(c);
         ASSERT_TRUE(std::equal(got.begin(), got.end(), want.begin(), want.end())) << hex(c);
         if (!got.empty()) {
             std::string key;
@@ -204,13 +199,13 @@ TEST(Sweep, QuickChecks) {
     // Code points per form with the value N and with the value M.
     std::array<std::array<std::int64_t, 2>, 4> counts{};
     for (CodePoint c = 0; c <= kLast; ++c) {
-        const norm::QuickChecks all = norm::All(c);
+        const norm::QuickChecks all = norm::all(c);
         ASSERT_TRUE(all.found) << hex(c);
         const std::array<std::string_view, 4> values = {all.nfc, all.nfd, all.nfkc, all.nfkd};
         for (int form = 0; form < 4; ++form) {
             const std::string_view v = values[static_cast<std::size_t>(form)];
             ASSERT_TRUE(v == "Y" || v == "N" || v == "M") << hex(c);
-            ASSERT_EQ(norm::QuickCheck(form, c).label, v) << hex(c);
+            ASSERT_EQ(norm::quickCheck(form, c).label, v) << hex(c);
             counts[static_cast<std::size_t>(form)][0] += v == "N";
             counts[static_cast<std::size_t>(form)][1] += v == "M";
         }

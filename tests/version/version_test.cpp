@@ -57,7 +57,7 @@ TEST(BinaryBuildVersion, Table) {
          "dev branch [0123456789abcdef] T (Unicode 18.0.0)"},
         {"commit time alone", {"", "", "dev", "", "T"}, {}, true, "dev branch (Unicode 18.0.0)"},
     };
-    for (const Case& c : cases) EXPECT_EQ(BinaryBuildVersion(c.full, c.settings, c.info), c.want) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(binaryBuildVersion(c.full, c.settings, c.info), c.want) << c.what;
 }
 
 struct StampCase {

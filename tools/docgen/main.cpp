@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
     // same on every build of one commit.
     const std::string time = tallix::version::commitStamp().second;
     replaceAll(page, "@DATE@", time.substr(0, time.find('T')));
-    replaceAll(page, "@VERSION@", tallix::version::builtSettings().Version);
-    replaceAll(page, "@UNICODE_VERSION@", tallix::version::UnicodeVersion);
+    replaceAll(page, "@VERSION@", tallix::version::builtSettings().version);
+    replaceAll(page, "@UNICODE_VERSION@", tallix::version::kUnicodeVersion);
 
     const std::string dir = argv[2];
     const bool ok = writeFile(dir + "/tallix.1", page) &&

@@ -6,9 +6,9 @@
 #include <array>
 #include <cstdint>
 
-#include "base/error.hpp"
+#include "base/code_point.hpp"
 
-namespace tallix::report {
+namespace tallix::scan {
 
 class CodePointCounts {
 public:
@@ -71,4 +71,4 @@ private:
     std::array<bool, kBlocks> used_{};
 };
 
-}  // namespace tallix::report
+}  // namespace tallix::scan

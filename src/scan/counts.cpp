@@ -1,11 +1,11 @@
-#include "report/counts.hpp"
+#include "scan/counts.hpp"
 
 #include <sys/mman.h>
 
 #include <cstring>
 #include <new>
 
-namespace tallix::report {
+namespace tallix::scan {
 
 namespace {
 constexpr std::size_t kBytes = static_cast<std::size_t>(CodePointCounts::kLimit) * sizeof(std::uint64_t);
@@ -41,4 +41,4 @@ std::uint64_t CodePointCounts::total() const {
     return sum;
 }
 
-}  // namespace tallix::report
+}  // namespace tallix::scan

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "base/error.hpp"
+#include "base/code_point.hpp"
 
-namespace tallix::report {
+namespace tallix::scan {
 
 class CodePointSequence {
 public:
@@ -45,4 +45,4 @@ private:
     std::size_t used_ = 0;
 };
 
-}  // namespace tallix::report
+}  // namespace tallix::scan

@@ -1,0 +1,31 @@
+// What input collection leaves for the report stage: each decoded input,
+// the run's code point counts, and, when every character is to be reported,
+// each input's code points in order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scan/counts.hpp"
+#include "scan/encoding.hpp"
+#include "scan/sequence.hpp"
+
+namespace tallix::scan {
+
+// One decoded input.
+struct InputSource {
+    std::string name;                    // path as given, or "-"
+    Encoding encoding = Encoding::Utf8;  // the encoding it was decoded with
+    std::uint64_t codePointCount = 0;
+    CodePointSequence sequence;  // kept only when every character is reported
+};
+
+struct RunInputs {
+    std::vector<InputSource> sources;
+    CodePointCounts counts;
+    bool sequencesKept = false;
+};
+
+}  // namespace tallix::scan

@@ -1,0 +1,252 @@
+// Runs over many inputs: leaving out the ones that fail, reading the names
+// from a NUL-separated list, a report per input, the hint for UTF-16 or
+// UTF-32 read as UTF-8, where decoding failed, and the colour of the log.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/files.hpp"
+#include "e2e/harness.hpp"
+
+namespace tallix::e2e {
+namespace {
+
+RunResult runIn(const Files& f, std::vector<std::string> args, std::string stdinBytes = "") {
+    return runTallix({.args = std::move(args), .stdinBytes = std::move(stdinBytes), .workDir = f.dir()});
+}
+
+void expectResult(const RunResult& r, const std::string& out, const std::string& err, int status,
+                  const std::string& what) {
+    EXPECT_FALSE(r.timedOut) << what;
+    EXPECT_EQ(r.out, out) << what;
+    EXPECT_EQ(r.err, err) << what;
+    EXPECT_EQ(r.status, status) << what;
+}
+
+// The JSON object `doc` (one line) with `member` put first inside it.
+std::string withFirstMember(const std::string& doc, const std::string& member) {
+    return "{" + member + "," + doc.substr(1);
+}
+
+TEST(KeepGoing, ReportsTheInputsReadInFull) {
+    Files f;
+    f.write("good.txt", "AB\n");
+    f.write("bad.txt", "ok\nA\xFF");
+    f.write("more.txt", "\xC3\xA9t\xC3\xA9");
+    std::filesystem::create_directory(f.path("dir"));
+    const std::string errors =
+        "level=ERROR msg=\"open failed: path missing.txt: open missing.txt: No such file or directory\"\n"
+        "level=ERROR msg=\"dir: read at byte 0: read dir: Is a directory\"\n"
+        "level=ERROR msg=\"bad.txt: invalid UTF-8 at byte 4\" line=2 column=2 bytes=ff\n";
+    for (const std::vector<std::string>& mode :
+         {std::vector<std::string>{}, {"--json"}, {"--details"}, {"--details", "--json"}}) {
+        std::vector<std::string> args = mode;
+        for (const char* a : {"-k", "good.txt", "missing.txt", "dir", "bad.txt", "more.txt"}) args.emplace_back(a);
+        std::vector<std::string> goodOnly = mode;
+        for (const char* a : {"good.txt", "more.txt"}) goodOnly.emplace_back(a);
+        const RunResult want = runIn(f, goodOnly);
+        ASSERT_EQ(want.status, 0);
+        expectResult(runIn(f, args), want.out, errors, 1, args.front());
+    }
+    // Nothing failed: nothing changes.
+    const RunResult plain = runIn(f, {"good.txt", "more.txt"});
+    expectResult(runIn(f, {"--keep-going", "good.txt", "more.txt"}), plain.out, "", 0, "all good");
+    // Every input failed: an empty report.
+    expectResult(runIn(f, {"-k", "--json", "bad.txt"}), "{\"chars\":0}\n",
+                 "level=ERROR msg=\"bad.txt: invalid UTF-8 at byte 4\" line=2 column=2 bytes=ff\n", 1, "all bad");
+}
+
+TEST(FilesFrom, NamesSeparatedByNul) {
+    Files f;
+    f.write("with\nnewline.txt", "AB");
+    f.write("with space.txt", "\xC3\xA9\xC3\xA8");
+    f.write("-", "C");
+    const RunResult want = runIn(f, {"--json", "with\nnewline.txt", "with space.txt", "./-"});
+    ASSERT_EQ(want.status, 0);
+    const std::string list = std::string("with\nnewline.txt\0with space.txt\0./-", 35);
+    // From standard input, with or without a final NUL, and from a file.
+    expectResult(runIn(f, {"--json", "--files0-from=-"}, list), want.out, "", 0, "stdin");
+    expectResult(runIn(f, {"--json", "--files0-from", "-"}, list + '\0'), want.out, "", 0, "final NUL");
+    f.write("list", list);
+    expectResult(runIn(f, {"--json", "--files0-from=list"}, "ignored"), want.out, "", 0, "file");
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string stdinBytes;
+        std::string out;
+        std::string err;
+        int status;
+    };
+    const Case cases[] = {
+        // An empty list reads nothing, not standard input.
+        {{"--json", "--files0-from=-"}, "", "{\"chars\":0}\n", "", 0},
+        {{"--files0-from=-"},
+         std::string("a\0\0b", 4),
+         "",
+         "level=ERROR msg=\"-: empty file name at position 2\"\n",
+         1},
+        {{"--files0-from=-"}, std::string("\0", 1), "", "level=ERROR msg=\"-: empty file name at position 1\"\n", 1},
+        {{"--files0-from=-"},
+         std::string("-\0", 2),
+         "",
+         "level=ERROR msg=\"-: file name `-' at position 1 cannot name standard input, which holds the list\"\n",
+         1},
+        {{"--files0-from=nolist"},
+         "",
+         "",
+         "level=ERROR msg=\"open failed: path nolist: open nolist: No such file or directory\"\n",
+         1},
+        {{"--files0-from=list", "x"}, "", "", "file operand `x' cannot be combined with flag `--files0-from'\n", 1},
+        // A missing listed file is an input error like any other.
+        {{"-k", "--json", "--files0-from=-"},
+         std::string("gone\0with space.txt", 19),
+         runIn(f, {"--json", "with space.txt"}).out,
+         "level=ERROR msg=\"open failed: path gone: open gone: No such file or directory\"\n",
+         1},
+    };
+    for (const Case& c : cases) expectResult(runIn(f, c.args, c.stdinBytes), c.out, c.err, c.status, c.err);
+}
+
+TEST(PerFile, EachInputThenTheTotal) {
+    Files f;
+    f.write("a.txt", "AB\n");
+    f.write("b.txt", std::string("\xFF\xFE\xE9\x00\xE8\x00", 6));  // UTF-16LE with a mark
+    f.write("empty.txt", "");
+
+    // Text: each block is the input's own aggregate under its name.
+    const RunResult a = runIn(f, {"a.txt"});
+    const RunResult b = runIn(f, {"b.txt"});
+    const RunResult total = runIn(f, {"a.txt", "empty.txt", "b.txt"});
+    expectResult(runIn(f, {"--per-file", "a.txt", "empty.txt", "b.txt"}),
+                 "==> a.txt <==\n" + a.out + "\n==> empty.txt <==\n\n==> b.txt <==\n" + b.out +
+                     "\n==> total: 3 inputs <==\n" + total.out,
+                 "", 0, "text");
+
+    // JSON: the same documents, each led by the input's name.
+    const RunResult aj = runIn(f, {"--json", "a.txt"});
+    const RunResult bj = runIn(f, {"--json", "b.txt"});
+    const RunResult totalj = runIn(f, {"--json", "a.txt", "b.txt"});
+    const auto line = [](const std::string& s) { return s.substr(0, s.size() - 1); };
+    expectResult(runIn(f, {"--per-file", "--json", "a.txt", "b.txt"}),
+                 "{\"files\":[" + withFirstMember(line(aj.out), "\"name\":\"a.txt\"") + "," +
+                     withFirstMember(line(bj.out), "\"name\":\"b.txt\"") +
+                     "],\"total\":" + totalj.out.substr(0, totalj.out.size() - 1) + "}\n",
+                 "", 0, "json");
+    expectResult(runIn(f, {"--per-file", "--json"}, ""),
+                 "{\"files\":[{\"name\":\"-\",\"chars\":0}],\"total\":{\"chars\":0}}\n", "", 0, "empty stdin");
+
+    // With --keep-going, a failed input gets no block and is not counted.
+    f.write("bad.txt", "\xFF");
+    expectResult(runIn(f, {"--per-file", "-k", "bad.txt", "a.txt"}),
+                 "==> a.txt <==\n" + a.out + "\n==> total: 1 input <==\n" + a.out,
+                 "level=ERROR msg=\"bad.txt: invalid UTF-8 at byte 0\" line=1 column=1 bytes=ff\n", 1, "keep going");
+}
+
+TEST(WiderEncoding, WarnsOfUtf16AndUtf32ReadAsUtf8) {
+    const std::string text = "Hello, world.\nA second line.\n";
+    const auto widen = [&](int size, bool big) {
+        std::string out;
+        for (const char c : text) {
+            std::string unit(static_cast<std::size_t>(size), '\0');
+            unit[big ? unit.size() - 1 : 0] = c;
+            out += unit;
+        }
+        return out;
+    };
+    const std::string n = std::to_string(text.size());
+    const struct {
+        std::string bytes;
+        std::string err;
+    } cases[] = {
+        {widen(2, false), "level=WARN msg=\"input looks like UTF-16LE; use --encoding\" source=- nuls=" + n + "\n"},
+        {widen(2, true), "level=WARN msg=\"input looks like UTF-16BE; use --encoding\" source=- nuls=" + n + "\n"},
+        {widen(4, false), "level=WARN msg=\"input looks like UTF-32LE; use --encoding\" source=- nuls=" +
+                              std::to_string(3 * text.size()) + "\n"},
+        {widen(4, true), "level=WARN msg=\"input looks like UTF-32BE; use --encoding\" source=- nuls=" +
+                             std::to_string(3 * text.size()) + "\n"},
+        // NULs without the pattern, too few NULs, or a byte-order mark: no hint.
+        {std::string("ab\0\0cd\0\0", 8), ""},
+        {text + std::string("\0", 1), ""},
+        {"\xEF\xBB\xBF" + widen(2, false), ""},
+    };
+    for (const auto& c : cases) {
+        const RunResult warned = runTallix({.args = {"--json"}, .stdinBytes = c.bytes});
+        const RunResult silent = runTallix({.args = {"--json", "--encoding=UTF-8"}, .stdinBytes = c.bytes});
+        EXPECT_EQ(warned.status, 0) << c.err;
+        EXPECT_EQ(warned.err, c.err);
+        // The report itself is the same.
+        EXPECT_EQ(warned.out, silent.out) << c.err;
+    }
+}
+
+TEST(DecodingErrors, SayWhereTheBadBytesAre) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string bytes;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{}, "one\r\ntwo\rthree\n\xC3\xA9\xE0\x80", "-: invalid UTF-8 at byte 17\" line=4 column=2 bytes=e080"},
+        {{}, "\xEF\xBB\xBFx\xF4\x90\x80\x80", "-: invalid UTF-8 at byte 4\" line=1 column=2 bytes=f4908080"},
+        {{"--encoding=UTF-16LE"},
+         std::string("a\0\n\0b\0\x00\xDC", 8),
+         "-: invalid UTF-16 at byte 6\" line=2 column=2 bytes=00dc"},
+        {{}, std::string("\xFE\xFF\0a\xD8\x00\0b", 8), "-: invalid UTF-16 at byte 4\" line=1 column=2 bytes=d8000062"},
+        {{"--encoding=UTF-16BE"},
+         std::string("\0a\xD8\x3D", 4),
+         "-: truncated UTF-16 surrogate at byte 2\" line=1 column=2 bytes=d83d"},
+        {{"--encoding=UTF-32LE"},
+         std::string("\r\0\0\0\n\0\0\0\0\0\x11\0", 12),
+         "-: invalid UTF-32 at byte 8\" line=2 column=1 bytes=00001100"},
+        {{"--encoding=UTF-32BE"},
+         std::string("\0\0\0a\0\0", 6),
+         "-: truncated UTF-32 at byte 4\" line=1 column=2 bytes=0000"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("--json");
+        expectResult(runTallix({.args = args, .stdinBytes = c.bytes}), "", "level=ERROR msg=\"" + c.err + "\n", 1,
+                     c.err);
+    }
+}
+
+TEST(Colour, OptionAndEnvironment) {
+    // An input error gives one log line; how it looks depends on where
+    // standard error goes, --color, NO_COLOR and TERM.
+    const std::string plain = "ERROR -: invalid UTF-8 at byte 0 line=\"1\" column=\"1\" bytes=\"ff\"\n";
+    const std::string coloured =
+        "\x1b[31mERROR\x1b[0m -: invalid UTF-8 at byte 0 \x1b[95mline\x1b[0m=\x1b[94m\"1\"\x1b[0m "
+        "\x1b[95mcolumn\x1b[0m=\x1b[94m\"1\"\x1b[0m \x1b[95mbytes\x1b[0m=\x1b[94m\"ff\"\x1b[0m\n";
+    const std::string keyValue = "level=ERROR msg=\"-: invalid UTF-8 at byte 0\" line=1 column=1 bytes=ff\n";
+    struct Case {
+        std::vector<std::string> args;
+        bool tty;
+        std::vector<std::pair<std::string, std::string>> env;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{}, true, {}, coloured},
+        {{}, false, {}, keyValue},
+        {{}, true, {{"NO_COLOR", "1"}}, plain},
+        {{}, true, {{"NO_COLOR", ""}}, coloured},
+        {{}, true, {{"TERM", "dumb"}}, plain},
+        {{"--color=never"}, true, {}, plain},
+        {{"--color=never"}, false, {}, keyValue},
+        {{"--color=auto"}, true, {}, coloured},
+        {{"--color=auto"}, false, {}, keyValue},
+        {{"--color=always"}, false, {}, coloured},
+        {{"--color=always"}, true, {{"NO_COLOR", "1"}, {"TERM", "dumb"}}, coloured},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = runTallix({.args = c.args, .stdinBytes = "\xFF", .stderrTty = c.tty, .env = c.env});
+        std::string what = c.tty ? "tty" : "pipe";
+        for (const auto& a : c.args) what += " " + a;
+        for (const auto& [k, v] : c.env) what += " " + k + "=" + v;
+        expectResult(r, "", c.err, 1, what);
+    }
+}
+
+}  // namespace
+}  // namespace tallix::e2e
