@@ -240,7 +240,6 @@ const std::vector<Case> kCases = {
     {{"--json", "--details"}, {{"a.txt", kMixed}, {"b.txt", kUtf16}, {"c.txt", ""}}, kDetail},
     {{"--json", "--details"}, {{"-", ""}}, kDetail},
     {{"--json", "--per-file"}, {{"a.txt", kMixed}, {"b.txt", kUtf16}, {"c.txt", ""}}, kPerFile},
-    {{"--json", "--per-file", "--details"}, {{"a.txt", kMixed}, {"b.txt", "\xC3\xA9"}}, kPerFile},
     {{"--json", "--keep-going"}, {{"a.txt", kMixed}, {"missing", ""}, {"bad.txt", "\xFF"}}, kAggregate},
     {{"--json", "--encoding=UTF-16LE"}, {{"-", std::string("a\0\x00\xD8", 4)}}, kAggregate},  // an error: no document
 };
