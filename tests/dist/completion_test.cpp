@@ -158,11 +158,35 @@ TEST(ZshCompletion, Parses) {
     checkSyntax("zsh", scripts.path("_forms"));
 }
 
-TEST(FishCompletion, Parses) {
+// The candidates fish offers for the command line `line` (without their
+// descriptions), in fish's order.
+std::vector<std::string> fishComplete(const std::string& script, const std::string& line) {
+    const Ran r = runCommand("fish --no-config -c 'source \"" + script + "\"; complete -C \"" + line + "\"'");
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start < r.output.size()) {
+        const std::size_t end = r.output.find('\n', start);
+        const std::string entry = r.output.substr(start, end - start);
+        out.push_back(entry.substr(0, entry.find('\t')));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return out;
+}
+
+TEST(FishCompletion, ParsesAndCompletes) {
     checkSyntax("fish", kDocDir + "/tallix.fish");
     e2e::Files scripts;
     scripts.write("forms.fish", fishCompletion("tallix", kForms));
     checkSyntax("fish", scripts.path("forms.fish"));
+
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(fishComplete(kDocDir + "/tallix.fish", "tallix --enc"), Lines{"--encoding"});
+    EXPECT_EQ(fishComplete(kDocDir + "/tallix.fish", "tallix --encoding=UTF-1"),
+              (Lines{"--encoding=UTF-16BE", "--encoding=UTF-16LE"}));
+    EXPECT_EQ(fishComplete(scripts.path("forms.fish"), "tallix --check=bidi,co"),
+              (Lines{"--check=bidi,confusable", "--check=bidi,control"}));
+    EXPECT_EQ(fishComplete(scripts.path("forms.fish"), "tallix --color n"), Lines{"never"});
 }
 
 TEST(ManPage, RendersWithoutWarnings) {
