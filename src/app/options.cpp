@@ -281,6 +281,8 @@ private:
             case OptionId::Json: result_.options.JSON = true; break;
             case OptionId::KeepGoing: result_.options.keepGoing = true; break;
             case OptionId::PerFile: result_.options.perFile = true; break;
+            case OptionId::Partial: result_.options.partial = true; break;
+            case OptionId::Merge: result_.options.merge = true; break;
             case OptionId::HelpShort:
             case OptionId::Help:
                 result_.outcome = ParseResult::Outcome::Help;
@@ -344,8 +346,9 @@ private:
         if (o.filesFromGiven && !result_.files.empty()) {
             fail("file operand `" + result_.files.front() + "' cannot be combined with flag `" +
                  rendered(optionDef(OptionId::FilesFrom)) + "'");
-        } else if (o.perFile && o.Details) {
-            fail("flag `" + rendered(optionDef(OptionId::PerFile)) + "' cannot be combined with flag `" +
+        } else if (o.Details && (o.perFile || o.partial || o.merge)) {
+            const OptionId other = o.perFile ? OptionId::PerFile : o.partial ? OptionId::Partial : OptionId::Merge;
+            fail("flag `" + rendered(optionDef(other)) + "' cannot be combined with flag `" +
                  rendered(optionDef(OptionId::Details)) + "'");
         }
     }

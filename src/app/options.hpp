@@ -33,6 +33,8 @@ struct Options {
     bool filesFromGiven = false;
     std::string filesFrom;  // a file of NUL-separated input names, "-" for standard input
     ColorMode color = ColorMode::Auto;
+    bool partial = false;  // write the mergeable state instead of a report
+    bool merge = false;    // the inputs are partial documents to report as one run
 };
 
 // How options are written. POSIX: "-h", "--help", "--encoding=NAME"; '/'
@@ -55,6 +57,8 @@ enum class OptionId : std::uint8_t {
     FilesFrom,
     PerFile,
     Color,
+    Partial,
+    Merge,
     HelpShort,
     Help
 };
@@ -90,7 +94,7 @@ struct OptionDef {
 };
 
 // Every option, in help order within each group.
-inline constexpr std::array<OptionDef, 10> optionTable{{
+inline constexpr std::array<OptionDef, 12> optionTable{{
     {OptionId::Version, Group::Application, '\0', "version", "", "Show version and exit"},
     {OptionId::Details, Group::Application, '\0', "details", "", "Report properties for each character"},
     {OptionId::Json, Group::Application, '\0', "json", "", "Emit one JSON document on stdout"},
@@ -105,6 +109,8 @@ inline constexpr std::array<OptionDef, 10> optionTable{{
     {OptionId::PerFile, Group::Application, '\0', "per-file", "", "Report each input's aggregate, then the total"},
     {OptionId::Color, Group::Application, '\0', "color", "WHEN", "Colour diagnostics: auto, always or never",
      colorWhenNames},
+    {OptionId::Partial, Group::Application, '\0', "partial", "", "Write the run's mergeable state, not a report"},
+    {OptionId::Merge, Group::Application, '\0', "merge", "", "Report partial documents (files or -) as one run"},
     {OptionId::HelpShort, Group::Help, '?', "", "", "Show this help message"},
     {OptionId::Help, Group::Help, 'h', "help", "", "Show this help message"},
 }};

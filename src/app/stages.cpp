@@ -10,6 +10,7 @@
 #include "app/terminal.hpp"
 #include "report/json.hpp"
 #include "report/names.hpp"
+#include "report/partial.hpp"
 #include "report/results.hpp"
 #include "report/text.hpp"
 #include "scan/encoding.hpp"
@@ -31,25 +32,34 @@ int readAll(int fd, std::string& out) {
     }
 }
 
+// The whole of the file `path` ("-": standard input), or an error in the
+// words of an input that cannot be opened or read.
+Result<std::string> readWhole(const std::string& path, int stdinFd) {
+    std::string bytes;
+    if (path == "-") {
+        if (const int err = readAll(stdinFd, bytes); err != 0)
+            return fail("-: read: " + std::string(std::strerror(err)));
+        return bytes;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int err = errno;
+        return fail("open failed: path " + path + ": open " + path + ": " + std::strerror(err));
+    }
+    const int err = readAll(fd, bytes);
+    ::close(fd);
+    if (err != 0) return fail(path + ": read: " + std::strerror(err));
+    return bytes;
+}
+
 // The input names listed in `path` ("-": standard input), each ended by a
 // NUL byte; the last one may lack it.
 Result<std::vector<std::string>> readNameList(const std::string& path, int stdinFd) {
-    std::string bytes;
     const bool fromStdin = path == "-";
-    int err = 0;
-    if (fromStdin) {
-        err = readAll(stdinFd, bytes);
-    } else {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) {
-            err = errno;
-            return fail("open failed: path " + path + ": open " + path + ": " + std::strerror(err));
-        }
-        err = readAll(fd, bytes);
-        ::close(fd);
-    }
-    const std::string shown = fromStdin ? "-" : path;
-    if (err != 0) return fail(shown + ": read: " + std::strerror(err));
+    const std::string shown = path;
+    Result<std::string> whole = readWhole(path, stdinFd);
+    if (!whole) return std::unexpected(whole.error());
+    const std::string& bytes = *whole;
 
     std::vector<std::string> names;
     std::size_t start = 0;
@@ -68,6 +78,38 @@ Result<std::vector<std::string>> readNameList(const std::string& path, int stdin
         start = end + 1;
     }
     return names;
+}
+
+// Reads the partial documents `names` (standard input when there is none) as
+// if their inputs were read in order, with the same hooks as collection.
+CollectOutcome readPartials(const std::vector<std::string>& names, int stdinFd, scan::RunInputs& out,
+                            const CollectHooks& hooks) {
+    static const std::vector<std::string> kStdinOnly{"-"};
+    scan::CodePointCounts own;
+    CollectOutcome outcome;
+    for (const std::string& name : names.empty() ? kStdinOnly : names) {
+        Result<std::string> text = readWhole(name, stdinFd);
+        if (!text) {
+            outcome.status = std::unexpected(text.error());
+            return outcome;
+        }
+        outcome.status = report::readPartial(name, *text, [&](report::PartialInput& in) -> Status {
+            own.clear();
+            for (const auto& [c, n] : in.counts) own.add(c, n);
+            scan::InputSource source;
+            source.name = std::move(in.name);
+            source.encoding = in.encoding;
+            source.codePointCount = in.codePointCount;
+            if (hooks.inputDone) {
+                if (Status s = hooks.inputDone(source, own); !s) return s;
+            }
+            out.counts.addAll(own);
+            out.sources.push_back(std::move(source));
+            return {};
+        });
+        if (!outcome.status) return outcome;
+    }
+    return outcome;
 }
 
 // Prints the report of each input as it is read, then the total.
@@ -169,14 +211,23 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
                  {{"source", source}, {"nuls", nuls}});
     };
     hooks.failed = [&](const Error& e) { log.error(e); };
-    if (options.perFile) {
+    report::PartialWriter partial(out);
+    if (options.partial) {
+        request.perInput = true;
+        hooks.inputDone = [&](const scan::InputSource& input, const scan::CodePointCounts& counts) {
+            partial.input(input, counts);
+            return out.status();
+        };
+    } else if (options.perFile) {
         hooks.inputDone = [&](const scan::InputSource& input, const scan::CodePointCounts& counts) {
             return perFile.input(input, counts);
         };
     }
 
     scan::RunInputs inputs;
-    const CollectOutcome collected = collect(request, inputs, hooks);
+    const CollectOutcome collected =
+        options.merge ? (request.noInputs ? CollectOutcome{} : readPartials(request.names, io.in, inputs, hooks))
+                      : collect(request, inputs, hooks);
     const int failedStatus = collected.failures > 0 ? 1 : 0;
     if (!collected.status) {
         // A reader that went away while the report of each input was being
@@ -184,6 +235,14 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
         if (out.brokenPipe()) return failedStatus;
         log.error(collected.status.error());
         return 1;
+    }
+
+    if (options.partial) {
+        if (const Status written = partial.finish(); !written && !out.brokenPipe()) {
+            log.error(written.error().text());
+            return 1;
+        }
+        return failedStatus;
     }
 
     const ucd::age::Tracker max = report::trackAges(inputs.counts);

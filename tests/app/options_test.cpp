@@ -29,6 +29,8 @@ const std::string kSlashHelp80 = std::string(
                                  "      /files0-from:F     Read NUL-separated input names from F (- for stdin)\n"
                                  "      /per-file          Report each input's aggregate, then the total\n"
                                  "      /color:WHEN        Colour diagnostics: auto, always or never\n"
+                                 "      /partial           Write the run's mergeable state, not a report\n"
+                                 "      /merge             Report partial documents (files or -) as one run\n"
                                  "\n"
                                  "Help Options:\n"
                                  "  /?                     Show this help message\n"
@@ -96,10 +98,12 @@ TEST(ProgramName, LastSlashElement) {
 }
 
 TEST(RenderOption, BothStyles) {
-    const std::string posix[] = {"--version",     "--details",  "--json",  "--encoding", "-k, --keep-going",
-                                 "--files0-from", "--per-file", "--color", "-?",         "-h, --help"};
-    const std::string slash[] = {"/version",     "/details",  "/json",  "/encoding", "/k, /keep-going",
-                                 "/files0-from", "/per-file", "/color", "/?",        "/h, /help"};
+    const std::string posix[] = {"--version",        "--details",     "--json",     "--encoding",
+                                 "-k, --keep-going", "--files0-from", "--per-file", "--color",
+                                 "--partial",        "--merge",       "-?",         "-h, --help"};
+    const std::string slash[] = {"/version",        "/details",     "/json",     "/encoding",
+                                 "/k, /keep-going", "/files0-from", "/per-file", "/color",
+                                 "/partial",        "/merge",       "/?",        "/h, /help"};
     ASSERT_EQ(std::size(posix), optionTable.size());
     for (std::size_t i = 0; i < optionTable.size(); ++i) {
         EXPECT_EQ(renderOption(optionTable[i], Style::Posix), posix[i]);

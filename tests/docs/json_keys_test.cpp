@@ -229,25 +229,47 @@ const std::vector<Mount> kDetail = {{"", "Detail document"}, {"", "Aggregate doc
 const std::vector<Mount> kPerFile = {
     {"", "Per-file document"}, {"files[]", "Aggregate document"}, {"total", "Aggregate document"}};
 
-const std::vector<Case> kCases = {
-    {{"--json"}, {{"-", kMixed}}, kAggregate},
-    {{"--json"}, {{"-", ""}}, kAggregate},
-    {{"--json"}, {{"-", "\x01\x02"}}, kAggregate},
-    {{"--json"}, {{"a.txt", kMixed}, {"b.txt", kUtf16}}, kAggregate},
-    {{"--json"}, {{"-", "\xC3\xA9"}}, kDetail},
-    {{"--json"}, {{"-", "\t"}}, kDetail},
-    {{"--json", "--details"}, {{"-", kMixed}}, kDetail},
-    {{"--json", "--details"}, {{"a.txt", kMixed}, {"b.txt", kUtf16}, {"c.txt", ""}}, kDetail},
-    {{"--json", "--details"}, {{"-", ""}}, kDetail},
-    {{"--json", "--per-file"}, {{"a.txt", kMixed}, {"b.txt", kUtf16}, {"c.txt", ""}}, kPerFile},
-    {{"--json", "--keep-going"}, {{"a.txt", kMixed}, {"missing", ""}, {"bad.txt", "\xFF"}}, kAggregate},
-    {{"--json", "--encoding=UTF-16LE"}, {{"-", std::string("a\0\x00\xD8", 4)}}, kAggregate},  // an error: no document
-};
+const std::vector<Mount> kPartial = {{"", "Partial document"}};
+
+// The partial document of one run over an input named `name` holding `bytes`.
+std::string partialOf(const std::string& name, const std::string& bytes) {
+    Files files;
+    files.write(name, bytes);
+    Invocation call;
+    call.args = {"--partial", name};
+    call.workDir = files.dir();
+    return runTallix(call).out;
+}
+
+// Built when the test runs: some inputs are made by the program itself.
+std::vector<Case> cases() {
+    return {
+        {{"--json"}, {{"-", kMixed}}, kAggregate},
+        {{"--json"}, {{"-", ""}}, kAggregate},
+        {{"--json"}, {{"-", "\x01\x02"}}, kAggregate},
+        {{"--json"}, {{"a.txt", kMixed}, {"b.txt", kUtf16}}, kAggregate},
+        {{"--json"}, {{"-", "\xC3\xA9"}}, kDetail},
+        {{"--json"}, {{"-", "\t"}}, kDetail},
+        {{"--json", "--details"}, {{"-", kMixed}}, kDetail},
+        {{"--json", "--details"}, {{"a.txt", kMixed}, {"b.txt", kUtf16}, {"c.txt", ""}}, kDetail},
+        {{"--json", "--details"}, {{"-", ""}}, kDetail},
+        {{"--json", "--per-file"}, {{"a.txt", kMixed}, {"b.txt", kUtf16}, {"c.txt", ""}}, kPerFile},
+        {{"--json", "--keep-going"}, {{"a.txt", kMixed}, {"missing", ""}, {"bad.txt", "\xFF"}}, kAggregate},
+        {{"--partial"}, {{"a.txt", kMixed}, {"\xFF.txt", kUtf16}, {"c.txt", ""}}, kPartial},
+        {{"--merge", "--json"}, {{"p.json", partialOf("a.txt", kMixed)}}, kAggregate},
+        {{"--merge", "--json", "--per-file"},
+         {{"p.json", partialOf("a.txt", kMixed)}, {"q.json", partialOf("b", "")}},
+         kPerFile},
+        {{"--json", "--encoding=UTF-16LE"},
+         {{"-", std::string("a\0\x00\xD8", 4)}},
+         kAggregate},  // an error: no document
+    };
+}
 
 TEST(JsonReference, EveryKeyIsDocumented) {
     const Documented doc = readReference();
     ASSERT_TRUE(doc.sections.contains("Aggregate document")) << "docs/json.md has no section \"Aggregate document\"";
-    for (const Case& c : kCases) {
+    for (const Case& c : cases()) {
         Files files;
         Invocation call;
         call.args = c.options;

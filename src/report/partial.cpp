@@ -1,0 +1,173 @@
+#include "report/partial.hpp"
+
+#include "report/json.hpp"
+#include "text/utf8.hpp"
+#include "version/version.hpp"
+
+namespace tallix::report {
+
+namespace {
+
+bool validUtf8(std::string_view s) {
+    while (!s.empty()) {
+        const text::UTF8Step step = text::decodeUTF8(s);
+        if (step.kind != text::UTF8Step::kValid) return false;
+        s.remove_prefix(static_cast<std::size_t>(step.length));
+    }
+    return true;
+}
+
+std::string toHex(std::string_view bytes) {
+    constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (const char b : bytes) {
+        out += kHex[static_cast<unsigned char>(b) >> 4];
+        out += kHex[static_cast<unsigned char>(b) & 0xF];
+    }
+    return out;
+}
+
+bool fromHex(std::string_view hex, std::string& out) {
+    if (hex.size() % 2 != 0) return false;
+    const auto nibble = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int hi = nibble(hex[i]), lo = nibble(hex[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out += static_cast<char>(hi * 16 + lo);
+    }
+    return true;
+}
+
+}  // namespace
+
+void PartialWriter::start() {
+    if (started_) return;
+    started_ = true;
+    out_.put("{\"tallix\":\"partial\",\"format\":");
+    out_.putInt(kPartialFormat);
+    out_.put(",\"unicode\":");
+    writeJSONString(out_, version::kUnicodeVersion);
+    out_.put(",\"inputs\":[");
+}
+
+void PartialWriter::input(const scan::InputSource& in, const scan::CodePointCounts& counts,
+                          const std::function<void(text::Writer&)>& extra) {
+    const bool first = !started_;
+    start();
+    if (!first) out_.put(',');
+    out_.put("{\"name\":");
+    writeJSONString(out_, in.name);
+    if (!validUtf8(in.name)) {
+        out_.put(",\"name_hex\":\"");
+        out_.put(toHex(in.name));
+        out_.put('"');
+    }
+    out_.put(",\"encoding\":");
+    writeJSONString(out_, scan::label(in.encoding));
+    out_.put(",\"code_points\":");
+    out_.putInt(static_cast<std::int64_t>(in.codePointCount));
+    out_.put(",\"counts\":[");
+    bool firstCount = true;
+    counts.forEach([&](CodePoint c, std::uint64_t n) {
+        if (!firstCount) out_.put(',');
+        firstCount = false;
+        out_.put('[');
+        out_.putInt(c);
+        out_.put(',');
+        out_.putInt(static_cast<std::int64_t>(n));
+        out_.put(']');
+    });
+    out_.put(']');
+    if (extra) extra(out_);
+    out_.put('}');
+}
+
+Status PartialWriter::finish() {
+    start();
+    out_.put("]}\n");
+    return out_.flush();
+}
+
+Status readPartial(std::string_view source, std::string_view text,
+                   const std::function<Status(PartialInput& input)>& each) {
+    const std::string where(source);
+    const auto refuse = [&](const std::string& why) { return fail(where + ": not a tallix partial document: " + why); };
+
+    Result<text::JsonValue> doc = text::parseJson(text);
+    if (!doc) return refuse(doc.error().text());
+    const text::JsonValue* kind = doc->member("tallix");
+    if (kind == nullptr || kind->string() == nullptr || *kind->string() != "partial") {
+        return refuse("no \"tallix\":\"partial\" member");
+    }
+    const text::JsonValue* format = doc->member("format");
+    if (format == nullptr || format->integer() == nullptr) return refuse("no format version");
+    if (*format->integer() != kPartialFormat) {
+        return fail(where + ": partial format " + std::to_string(*format->integer()) +
+                    " is not supported (this tallix reads format " + std::to_string(kPartialFormat) + ")");
+    }
+    const text::JsonValue* unicode = doc->member("unicode");
+    if (unicode == nullptr || unicode->string() == nullptr) return refuse("no Unicode version");
+    if (*unicode->string() != version::kUnicodeVersion) {
+        return fail(where + ": partial made with Unicode " + *unicode->string() + " tables; these are Unicode " +
+                    std::string(version::kUnicodeVersion));
+    }
+    const text::JsonValue* inputs = doc->member("inputs");
+    if (inputs == nullptr || inputs->array() == nullptr) return refuse("no \"inputs\" array");
+
+    std::size_t position = 0;
+    for (const text::JsonValue& item : *inputs->array()) {
+        ++position;
+        const std::string at = "input " + std::to_string(position);
+        PartialInput in;
+        in.object = &item;
+        const text::JsonValue* name = item.member("name");
+        const text::JsonValue* encoding = item.member("encoding");
+        const text::JsonValue* count = item.member("code_points");
+        const text::JsonValue* counts = item.member("counts");
+        if (name == nullptr || name->string() == nullptr) return refuse(at + " has no name");
+        in.name = *name->string();
+        if (const text::JsonValue* hex = item.member("name_hex"); hex != nullptr) {
+            in.name.clear();
+            if (hex->string() == nullptr || !fromHex(*hex->string(), in.name))
+                return refuse(at + " has a bad name_hex");
+        }
+        bool known = false;
+        if (encoding != nullptr && encoding->string() != nullptr) {
+            for (const scan::Encoding e : scan::kEncodings) {
+                if (scan::label(e) == *encoding->string()) {
+                    in.encoding = e;
+                    known = true;
+                }
+            }
+        }
+        if (!known) return refuse(at + " has no known encoding");
+        if (count == nullptr || count->integer() == nullptr || *count->integer() < 0) {
+            return refuse(at + " has no code point count");
+        }
+        in.codePointCount = static_cast<std::uint64_t>(*count->integer());
+        if (counts == nullptr || counts->array() == nullptr) return refuse(at + " has no counts");
+        std::uint64_t sum = 0;
+        CodePoint last = -1;
+        for (const text::JsonValue& pair : *counts->array()) {
+            const text::JsonArray* p = pair.array();
+            if (p == nullptr || p->size() != 2 || (*p)[0].integer() == nullptr || (*p)[1].integer() == nullptr) {
+                return refuse(at + " has a malformed count");
+            }
+            const std::int64_t c = *(*p)[0].integer();
+            const std::int64_t n = *(*p)[1].integer();
+            if (c <= last || c > 0x10FFFF || n <= 0) return refuse(at + " has a count out of order or range");
+            last = static_cast<CodePoint>(c);
+            sum += static_cast<std::uint64_t>(n);
+            in.counts.emplace_back(static_cast<CodePoint>(c), static_cast<std::uint64_t>(n));
+        }
+        if (sum != in.codePointCount) return refuse(at + "'s counts do not add up to its code points");
+        if (Status s = each(in); !s) return s;
+    }
+    return {};
+}
+
+}  // namespace tallix::report

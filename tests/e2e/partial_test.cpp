@@ -1,0 +1,141 @@
+// Sharded runs: partial documents of parts of the inputs, merged, give the
+// report of one run over all of them; merging is associative; documents of
+// another format or Unicode version, or broken ones, are refused.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "e2e/files.hpp"
+#include "e2e/harness.hpp"
+
+namespace tallix::e2e {
+namespace {
+
+RunResult runIn(const Files& f, std::vector<std::string> args, std::string stdinBytes = "") {
+    return runTallix({.args = std::move(args), .stdinBytes = std::move(stdinBytes), .workDir = f.dir()});
+}
+
+// UTF-8 text drawn from a small palette: ASCII, Latin, Greek, CJK, emoji,
+// a combining mark, line ends and an unassigned code point.
+std::string randomText(std::mt19937& rng, std::size_t length) {
+    static const char* const kPalette[] = {
+        "a",        "Z",        " ", "\n", "\r\n", "\xC3\xA9", "\xCE\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80",
+        "\xCC\x81", "\xCD\xB8", "7"};
+    std::string out;
+    for (std::size_t i = 0; i < length; ++i) {
+        out += kPalette[std::uniform_int_distribution<std::size_t>(0, std::size(kPalette) - 1)(rng)];
+    }
+    return out;
+}
+
+TEST(Partial, ShardsMergeToTheSingleRun) {
+    std::mt19937 rng(20261217);
+    for (int round = 0; round < 6; ++round) {
+        Files f;
+        const int inputs = std::uniform_int_distribution<int>(1, 6)(rng);
+        std::vector<std::string> names;
+        for (int i = 0; i < inputs; ++i) {
+            names.push_back("in" + std::to_string(i) + ".txt");
+            // Some inputs are empty, some one character long.
+            const std::size_t length = std::uniform_int_distribution<std::size_t>(0, 3)(rng) == 0
+                                           ? std::uniform_int_distribution<std::size_t>(0, 1)(rng)
+                                           : std::uniform_int_distribution<std::size_t>(2, 400)(rng);
+            f.write(names.back(), randomText(rng, length));
+        }
+        // Cut the inputs into consecutive shards, one partial each.
+        std::vector<std::string> partials;
+        for (std::size_t at = 0; at < names.size();) {
+            const std::size_t take = std::uniform_int_distribution<std::size_t>(1, names.size() - at)(rng);
+            std::vector<std::string> args{"--partial"};
+            args.insert(args.end(), names.begin() + static_cast<std::ptrdiff_t>(at),
+                        names.begin() + static_cast<std::ptrdiff_t>(at + take));
+            const RunResult r = runIn(f, args);
+            ASSERT_EQ(r.status, 0) << r.err;
+            partials.push_back("part" + std::to_string(partials.size()) + ".json");
+            f.write(partials.back(), r.out);
+            at += take;
+        }
+        // Merged partials merge again to the same (associativity).
+        std::vector<std::string> nested{"--partial", "--merge"};
+        nested.insert(nested.end(), partials.begin(), partials.begin() + (partials.size() + 1) / 2);
+        const RunResult head = runIn(f, nested);
+        ASSERT_EQ(head.status, 0) << head.err;
+        f.write("nested.json", head.out);
+        std::vector<std::string> regrouped{"nested.json"};
+        regrouped.insert(regrouped.end(), partials.begin() + static_cast<std::ptrdiff_t>((partials.size() + 1) / 2),
+                         partials.end());
+
+        for (const std::vector<std::string>& mode :
+             {std::vector<std::string>{}, {"--json"}, {"--per-file"}, {"--per-file", "--json"}}) {
+            std::vector<std::string> single = mode;
+            single.insert(single.end(), names.begin(), names.end());
+            const RunResult want = runIn(f, single);
+            for (const std::vector<std::string>* docs : {&partials, &regrouped}) {
+                std::vector<std::string> merge = mode;
+                merge.push_back("--merge");
+                merge.insert(merge.end(), docs->begin(), docs->end());
+                const RunResult got = runIn(f, merge);
+                const std::string what = "round " + std::to_string(round) + " " + merge.front();
+                EXPECT_EQ(got.out, want.out) << what;
+                EXPECT_EQ(got.err, want.err) << what;
+                EXPECT_EQ(got.status, want.status) << what;
+            }
+        }
+    }
+}
+
+TEST(Partial, NamesAndStandardInput) {
+    Files f;
+    const std::string odd = "odd\xFF\n name.txt";
+    f.write(odd, "AB");
+    const RunResult part = runIn(f, {"--partial", odd, "-"}, "\xC3\xA9\xC3\xA9");
+    ASSERT_EQ(part.status, 0) << part.err;
+    // A name that is not UTF-8 comes back byte for byte; the document can
+    // come from standard input.
+    const RunResult want = runIn(f, {"--per-file", odd, "-"}, "\xC3\xA9\xC3\xA9");
+    const RunResult got = runIn(f, {"--per-file", "--merge"}, part.out);
+    EXPECT_EQ(got.out, want.out);
+    EXPECT_EQ(got.status, 0);
+    // A merged single code point gives the detail report, as one run would.
+    const RunResult one = runIn(f, {"--partial", "-"}, "x");
+    EXPECT_EQ(runIn(f, {"--merge"}, one.out).out, runIn(f, {}, "x").out);
+}
+
+TEST(Partial, RefusesWhatItCannotMerge) {
+    Files f;
+    const std::string head = R"({"tallix":"partial","format":1,"unicode":"18.0.0","inputs":)";
+    const struct {
+        std::string doc;
+        std::string err;
+    } cases[] = {
+        {R"({"tallix":"partial","format":2,"unicode":"18.0.0","inputs":[]})",
+         "doc.json: partial format 2 is not supported (this tallix reads format 1)"},
+        {R"({"tallix":"partial","format":1,"unicode":"17.0.0","inputs":[]})",
+         "doc.json: partial made with Unicode 17.0.0 tables; these are Unicode 18.0.0"},
+        {"{\"encoding\":\"UTF-8\"}",
+         "doc.json: not a tallix partial document: no \\\"tallix\\\":\\\"partial\\\" member"},
+        {"[1, 2", "doc.json: not a tallix partial document: unterminated array at byte 5"},
+        {head + "[{\"name\":\"a\",\"encoding\":\"UTF-8\",\"code_points\":2,\"counts\":[[65,1]]}]}",
+         "doc.json: not a tallix partial document: input 1's counts do not add up to its code points"},
+        {head + "[{\"name\":\"a\",\"encoding\":\"UTF-7\",\"code_points\":0,\"counts\":[]}]}",
+         "doc.json: not a tallix partial document: input 1 has no known encoding"},
+        {head + "[{\"name\":\"a\",\"encoding\":\"UTF-8\",\"code_points\":2,\"counts\":[[66,1],[65,1]]}]}",
+         "doc.json: not a tallix partial document: input 1 has a count out of order or range"},
+    };
+    for (const auto& c : cases) {
+        f.write("doc.json", c.doc);
+        const RunResult r = runIn(f, {"--merge", "doc.json"});
+        EXPECT_EQ(r.out, "") << c.err;
+        EXPECT_EQ(r.err, "level=ERROR msg=\"" + c.err + "\"\n");
+        EXPECT_EQ(r.status, 1) << c.err;
+    }
+    const RunResult missing = runIn(f, {"--merge", "gone.json"});
+    EXPECT_EQ(missing.err,
+              "level=ERROR msg=\"open failed: path gone.json: open gone.json: No such file or directory\"\n");
+    EXPECT_EQ(runIn(f, {"--merge", "--details"}).err, "flag `--merge' cannot be combined with flag `--details'\n");
+}
+
+}  // namespace
+}  // namespace tallix::e2e
