@@ -7,11 +7,8 @@
 #include <vector>
 
 #include "ucd/age.hpp"
-#include "ucd/binprop.hpp"
-#include "ucd/emoji.hpp"
-#include "ucd/name.hpp"
 #include "ucd/norm.hpp"
-#include "ucd/single.hpp"
+#include "ucd/registry.hpp"
 
 namespace {
 
@@ -43,18 +40,15 @@ void BM_DetailRecord(benchmark::State& state) {
     std::string scratch;
     for (auto _ : state) {
         for (const CodePoint c : points) {
-            benchmark::DoNotOptimize(ucd::name::lookup(c, scratch));
-            benchmark::DoNotOptimize(ucd::age::lookup(c));
-            benchmark::DoNotOptimize(ucd::kCategory.lookup(c));
             benchmark::DoNotOptimize(ucd::isPrintable(c));
-            benchmark::DoNotOptimize(ucd::kBlock.lookup(c));
-            benchmark::DoNotOptimize(ucd::kScript.lookup(c));
-            benchmark::DoNotOptimize(ucd::kEastAsianWidth.lookup(c));
-            benchmark::DoNotOptimize(ucd::kBidiClass.lookup(c));
-            benchmark::DoNotOptimize(ucd::kNumericType.lookup(c));
-            benchmark::DoNotOptimize(ucd::emoji::reportProps(c));
-            benchmark::DoNotOptimize(ucd::binprop::props(c));
-            benchmark::DoNotOptimize(ucd::norm::all(c));
+            for (const ucd::Property& p : ucd::properties()) {
+                if (!p.perCharacter()) continue;
+                if (p.kind == ucd::PropertyKind::Set) {
+                    benchmark::DoNotOptimize(ucd::setOf(p, c));
+                } else {
+                    benchmark::DoNotOptimize(ucd::valueOf(p, c, scratch));
+                }
+            }
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(points.size()));
@@ -70,32 +64,18 @@ void BM_AggregateObserve(benchmark::State& state) {
     const std::vector<CodePoint> points = spread();
     for (auto _ : state) {
         ucd::age::Tracker max;
-        ucd::age::Histogram ages;
-        ucd::TableHistogram categories(ucd::kCategory);
-        ucd::TableHistogram blocks(ucd::kBlock);
-        ucd::TableHistogram scripts(ucd::kScript);
-        ucd::TableHistogram widths(ucd::kEastAsianWidth);
-        ucd::TableHistogram classes(ucd::kBidiClass);
-        ucd::TableHistogram types(ucd::kNumericType);
-        ucd::emoji::Histogram emoji;
-        ucd::binprop::Histogram props;
+        std::vector<ucd::PropertyHistogram> histograms;
+        for (const ucd::Property& p : ucd::properties()) {
+            if (p.counted()) histograms.emplace_back(p);
+        }
         ucd::norm::Summary summary;
         for (const CodePoint c : points) {
             max.observe(c, 3);
-            ages.observe(c, 3);
-            categories.observe(c, 3);
-            blocks.observe(c, 3);
-            scripts.observe(c, 3);
-            widths.observe(c, 3);
-            classes.observe(c, 3);
-            types.observe(c, 3);
-            emoji.observe(c, 3);
-            props.observe(c, 3);
+            for (ucd::PropertyHistogram& h : histograms) h.observe(c, 3);
             summary.observe(c, 3);
         }
         benchmark::DoNotOptimize(max.version());
-        benchmark::DoNotOptimize(props.map());
-        benchmark::DoNotOptimize(blocks.map());
+        for (const ucd::PropertyHistogram& h : histograms) benchmark::DoNotOptimize(h.map());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(points.size()));
     state.counters["ns_per_code_point"] = benchmark::Counter(

@@ -22,6 +22,7 @@
 
 #include "app/run.hpp"
 #include "scan/reference.hpp"
+#include "ucd/registry.hpp"
 
 namespace {
 
@@ -323,6 +324,41 @@ const Value* member(const Object& o, std::string_view key) {
     return it == o.end() ? nullptr : &it->second;
 }
 
+// Checks the members the property registry gives a document: in a record,
+// only "cp", "char" and the keys of the properties shown per character; in
+// the summary, each counted property's histogram holds positive counts, and
+// a single-valued one, which every code point has, counts every code point
+// (the age histogram every assigned one).
+void checkProperties(const Object& top, const std::vector<CodePoint>& cps, std::int64_t assigned,
+                     const std::string& out) {
+    for (const ucd::Property& p : ucd::properties()) {
+        if (!p.counted()) continue;
+        const Value* hist = member(top, p.countsKey);
+        if (hist == nullptr) continue;
+        const auto* counts = std::get_if<std::shared_ptr<Object>>(&hist->v);
+        if (counts == nullptr) finding("a histogram is no object", out);
+        std::int64_t sum = 0;
+        for (const auto& [label, count] : **counts) {
+            const auto* n = std::get_if<std::int64_t>(&count.v);
+            if (n == nullptr || *n < 1) finding("a histogram count is not a positive integer", out);
+            sum += *n;
+        }
+        const std::int64_t want = p.kind == ucd::PropertyKind::Single ? static_cast<std::int64_t>(cps.size())
+                                  : p.kind == ucd::PropertyKind::Age  ? assigned
+                                                                      : -1;
+        if (want >= 0 && sum != want) finding("a histogram does not count every code point", out);
+    }
+}
+
+void checkRecordKeys(const Object& record, const std::string& out) {
+    for (const auto& [key, value] : record) {
+        if (key == "cp" || key == "char") continue;
+        bool known = false;
+        for (const ucd::Property& p : ucd::properties()) known = known || (p.perCharacter() && p.recordKey == key);
+        if (!known) finding("a record member no property of the registry has", out);
+    }
+}
+
 // Checks the JSON report against the code points the reference decoded.
 void checkDocument(const std::string& out, bool detail, const std::vector<CodePoint>& cps) {
     if (out.empty() || out.back() != '\n' || out.find('\n') != out.size() - 1) {
@@ -341,6 +377,7 @@ void checkDocument(const std::string& out, bool detail, const std::vector<CodePo
             const Value* cp = record ? member(**record, "cp") : nullptr;
             const auto* text = cp ? std::get_if<std::string>(&cp->v) : nullptr;
             if (text == nullptr || *text != codePointName(cps[k])) finding("record with the wrong \"cp\"", out);
+            checkRecordKeys(**record, out);
         }
     } else {
         const auto* count = std::get_if<std::int64_t>(&chars->v);
@@ -354,6 +391,7 @@ void checkDocument(const std::string& out, bool detail, const std::vector<CodePo
         if (a == nullptr || u == nullptr || *a < 0 || *u < 0 || *a + *u != static_cast<std::int64_t>(cps.size())) {
             finding("\"assigned\" and \"unassigned\" do not add up to the code points", out);
         }
+        checkProperties(**top, cps, *a, out);
     }
 }
 
@@ -427,15 +465,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             finding("version", context);
         return 0;
     }
-    if (encoding.canonical.empty() && !encoding.given.empty()) {
-        if (status != 1 || !stdoutText.empty() || errLines.size() != 1 || !errLines[0].starts_with("level=ERROR msg="))
-            finding("a refused encoding name", context);
-        return 0;
-    }
-
+    // Options that exclude each other are refused before anything else.
     if (batch && details) {
         if (status != 1 || !stdoutText.empty() || !stderrText.ends_with("cannot be combined with flag `--details'\n"))
             finding("--per-file with --details", context);
+        return 0;
+    }
+    if (encoding.canonical.empty() && !encoding.given.empty()) {
+        if (status != 1 || !stdoutText.empty() || errLines.size() != 1 || !errLines[0].starts_with("level=ERROR msg="))
+            finding("a refused encoding name", context);
         return 0;
     }
 

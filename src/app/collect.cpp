@@ -128,6 +128,7 @@ Status decodeInput(scan::Source& source, std::string name, const CollectRequest&
 // Opens and decodes one named input ("-" for standard input).
 Status readNamed(const std::string& name, const CollectRequest& request, scan::CodePointCounts& counts,
                  scan::InputSource& input, const CollectHooks& hooks) {
+    if (hooks.started) hooks.started(name);
     if (name == "-") {
         scan::Source source(request.stdinFd, "/dev/stdin");
         return decodeInput(source, "-", request, counts, input, hooks);

@@ -17,6 +17,8 @@ namespace tallix::app {
 
 // What collection tells the rest of the run while it goes.
 struct CollectHooks {
+    // As an input is opened, before it is read.
+    std::function<void(std::string_view source)> started;
     // As soon as an input is decoded, when its byte-order mark overrode the
     // requested encoding: (input name, the mark's label, the requested name).
     std::function<void(std::string_view source, std::string_view bom, std::string_view requested)> overridden;

@@ -132,9 +132,18 @@ void Logger::log(Level level, std::string_view message, std::initializer_list<At
 void Logger::log(Level level, std::string_view message, std::span<const Attr> attrs) {
     const std::lock_guard lock(mu_);
     if (!enabled(level)) return;
-    const std::string line = form_ == LogForm::Console ? formatConsoleLine(level, message, attrs, colour_)
-                                                       : formatTextLine(level, message, attrs);
+    std::string line = form_ == LogForm::Console ? formatConsoleLine(level, message, attrs, colour_)
+                                                 : formatTextLine(level, message, attrs);
+    if (!status_.empty()) line = "\r\x1b[K" + line + status_;
     text::writeAllIgnoringErrors(fd_, line);  // the log never fails the run
+}
+
+void Logger::setStatus(std::string_view text) {
+    const std::lock_guard lock(mu_);
+    if (text == status_) return;
+    const bool erase = !status_.empty();
+    status_ = text;
+    text::writeAllIgnoringErrors(fd_, (erase ? "\r\x1b[K" : "") + status_);
 }
 
 void Logger::error(const Error& e) {

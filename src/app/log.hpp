@@ -75,12 +75,18 @@ public:
     // A failure at error level: its message, and its details as attributes.
     void error(const Error& e);
 
+    // A line kept at the bottom of a terminal, such as a progress display:
+    // written without a line break, erased before each record and drawn
+    // again after it. An empty text erases it for good.
+    void setStatus(std::string_view text);
+
 private:
     std::mutex mu_;
     int fd_;
     LogForm form_;
     Level threshold_;
     bool colour_ = true;
+    std::string status_;  // the status line on screen, if any
 };
 
 // Whether `fd` (standard error unless told otherwise) is a terminal, which

@@ -283,6 +283,7 @@ private:
             case OptionId::PerFile: result_.options.perFile = true; break;
             case OptionId::Partial: result_.options.partial = true; break;
             case OptionId::Merge: result_.options.merge = true; break;
+            case OptionId::NoProgress: result_.options.noProgress = true; break;
             case OptionId::HelpShort:
             case OptionId::Help:
                 result_.outcome = ParseResult::Outcome::Help;

@@ -35,6 +35,7 @@ struct Options {
     ColorMode color = ColorMode::Auto;
     bool partial = false;  // write the mergeable state instead of a report
     bool merge = false;    // the inputs are partial documents to report as one run
+    bool noProgress = false;
 };
 
 // How options are written. POSIX: "-h", "--help", "--encoding=NAME"; '/'
@@ -59,6 +60,7 @@ enum class OptionId : std::uint8_t {
     Color,
     Partial,
     Merge,
+    NoProgress,
     HelpShort,
     Help
 };
@@ -94,7 +96,7 @@ struct OptionDef {
 };
 
 // Every option, in help order within each group.
-inline constexpr std::array<OptionDef, 12> optionTable{{
+inline constexpr std::array<OptionDef, 13> optionTable{{
     {OptionId::Version, Group::Application, '\0', "version", "", "Show version and exit"},
     {OptionId::Details, Group::Application, '\0', "details", "", "Report properties for each character"},
     {OptionId::Json, Group::Application, '\0', "json", "", "Emit one JSON document on stdout"},
@@ -111,6 +113,7 @@ inline constexpr std::array<OptionDef, 12> optionTable{{
      colorWhenNames},
     {OptionId::Partial, Group::Application, '\0', "partial", "", "Write the run's mergeable state, not a report"},
     {OptionId::Merge, Group::Application, '\0', "merge", "", "Report partial documents (files or -) as one run"},
+    {OptionId::NoProgress, Group::Application, '\0', "no-progress", "", "Never show progress on a terminal"},
     {OptionId::HelpShort, Group::Help, '?', "", "", "Show this help message"},
     {OptionId::Help, Group::Help, 'h', "help", "", "Show this help message"},
 }};

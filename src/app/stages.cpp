@@ -1,12 +1,15 @@
 #include "app/stages.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/collect.hpp"
+#include "app/progress.hpp"
 #include "app/terminal.hpp"
 #include "report/json.hpp"
 #include "report/names.hpp"
@@ -78,6 +81,19 @@ Result<std::vector<std::string>> readNameList(const std::string& path, int stdin
         start = end + 1;
     }
     return names;
+}
+
+// The bytes of all inputs when every one is a regular file, else 0.
+std::uint64_t knownSize(const CollectRequest& request, int stdinFd) {
+    static const std::vector<std::string> kStdinOnly{"-"};
+    std::uint64_t total = 0;
+    for (const std::string& name : request.names.empty() && !request.noInputs ? kStdinOnly : request.names) {
+        struct stat st {};
+        const int rc = name == "-" ? ::fstat(stdinFd, &st) : ::stat(name.c_str(), &st);
+        if (rc != 0 || !S_ISREG(st.st_mode)) return 0;
+        total += static_cast<std::uint64_t>(st.st_size);
+    }
+    return total;
 }
 
 // Reads the partial documents `names` (standard input when there is none) as
@@ -202,6 +218,14 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
     const report::ColumnsFunc columns = [fd = io.out] { return stdoutColumns(fd); };
     PerFileReport perFile(options, out, columns);
 
+    // Progress on a terminal, unless asked not to, or unless reports written
+    // while reading share that terminal.
+    const char* term = std::getenv("TERM");
+    const bool showProgress = !options.noProgress && isTerminal(io.err) &&
+                              !(term != nullptr && std::string_view(term) == "dumb") &&
+                              !(options.perFile && isTerminal(io.out));
+    Progress progress(log, showProgress, showProgress ? knownSize(request, io.in) : 0, stdoutColumns(io.err));
+
     CollectHooks hooks;
     hooks.overridden = [&](std::string_view source, std::string_view bom, std::string_view requested) {
         log.warn("BOM overrides --encoding", {{"source", source}, {"bom", bom}, {"encoding", requested}});
@@ -211,6 +235,7 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
                  {{"source", source}, {"nuls", nuls}});
     };
     hooks.failed = [&](const Error& e) { log.error(e); };
+    hooks.started = [&](std::string_view name) { progress.reading(name); };
     report::PartialWriter partial(out);
     if (options.partial) {
         request.perInput = true;
@@ -228,6 +253,7 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
     const CollectOutcome collected =
         options.merge ? (request.noInputs ? CollectOutcome{} : readPartials(request.names, io.in, inputs, hooks))
                       : collect(request, inputs, hooks);
+    progress.stop();
     const int failedStatus = collected.failures > 0 ? 1 : 0;
     if (!collected.status) {
         // A reader that went away while the report of each input was being

@@ -46,16 +46,16 @@ void stringMember(text::Writer& out, Object& o, std::string_view key, std::strin
     writeJSONString(out, value);
 }
 
-void listMember(text::Writer& out, Object& o, std::string_view key, const ucd::LabelList& list) {
-    if (list.empty()) return;
+void setMember(text::Writer& out, Object& o, std::string_view key, std::uint32_t set, const ucd::LabelSet& labels) {
+    if (set == 0) return;
     o.key(key);
     out.put('[');
     bool first = true;
-    for (std::string_view item : list) {
+    ucd::forEachLabel(set, labels, [&](std::string_view item) {
         if (!first) out.put(',');
         first = false;
         writeJSONString(out, item);
-    }
+    });
     out.put(']');
 }
 
@@ -96,15 +96,9 @@ void summaryMembers(text::Writer& out, Object& o, const AggregateResult& d) {
     countMember(out, o, "assigned", d.assigned);
     countMember(out, o, "unassigned", d.unassigned);
     countMember(out, o, "chars", d.chars);
-    histMember(out, o, "ages", d.ages);
-    histMember(out, o, "categories", d.categories);
-    histMember(out, o, "blocks", d.blocks);
-    histMember(out, o, "scripts", d.scripts);
-    histMember(out, o, "eaw", d.widths);
-    histMember(out, o, "bidi", d.bidi);
-    histMember(out, o, "numeric", d.numeric);
-    histMember(out, o, "emoji", d.emoji);
-    histMember(out, o, "props", d.props);
+    for (const ucd::Property& p : ucd::properties()) {
+        if (p.counted()) histMember(out, o, p.countsKey, d.histograms[ucd::indexOf(p.id)]);
+    }
     stringMember(out, o, "normalized", d.normalized);
     textMapMember(out, o, "norm", d.norm);
 }
@@ -164,22 +158,16 @@ void writeJSONString(text::Writer& out, std::string_view s) {
 void writeJSONRecord(text::Writer& out, const CharRecord& r) {
     Object o(out);
     o.key("cp");
-    writeJSONString(out, r.cp);
-    stringMember(out, o, "char", r.character);
-    stringMember(out, o, "age", r.age);
-    stringMember(out, o, "name", r.name);
-    stringMember(out, o, "category", r.category);
-    stringMember(out, o, "block", r.block);
-    stringMember(out, o, "script", r.script);
-    stringMember(out, o, "eaw", r.width);
-    stringMember(out, o, "bidi", r.bidi);
-    stringMember(out, o, "numeric", r.numeric);
-    listMember(out, o, "emoji", r.emoji);
-    listMember(out, o, "props", r.props);
-    stringMember(out, o, "nfc_qc", r.nfcQc);
-    stringMember(out, o, "nfd_qc", r.nfdQc);
-    stringMember(out, o, "nfkc_qc", r.nfkcQc);
-    stringMember(out, o, "nfkd_qc", r.nfkdQc);
+    writeJSONString(out, r.cp());
+    stringMember(out, o, "char", r.character());
+    for (const ucd::Property& p : ucd::properties()) {
+        if (!p.perCharacter()) continue;
+        if (p.kind == ucd::PropertyKind::Set) {
+            setMember(out, o, p.recordKey, r.set(p), p.setLabels());
+        } else {
+            stringMember(out, o, p.recordKey, r.text(p));
+        }
+    }
     o.close();
 }
 
@@ -206,11 +194,13 @@ Status writeJSON(text::Writer& out, const DetailResult& doc) {
     o.key("chars");
     out.put('[');
     bool first = true;
+    CharRecord record;
     for (const auto& g : doc.groups) {
         bool more = g.forEach([&](CodePoint c) {
             if (!first) out.put(',');
             first = false;
-            writeJSONRecord(out, makeRecord(c));
+            record.fill(c);
+            writeJSONRecord(out, record);
             return !out.failed();
         });
         if (!more) break;

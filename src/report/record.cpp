@@ -1,12 +1,6 @@
 #include "report/record.hpp"
 
 #include "text/utf8.hpp"
-#include "ucd/age.hpp"
-#include "ucd/binprop.hpp"
-#include "ucd/emoji.hpp"
-#include "ucd/name.hpp"
-#include "ucd/norm.hpp"
-#include "ucd/single.hpp"
 
 namespace tallix::report {
 
@@ -16,38 +10,28 @@ std::string printableChar(CodePoint c) {
     return out;
 }
 
-std::string joinLabels(const ucd::LabelList& list) {
+std::string joinLabels(std::uint32_t set, const ucd::LabelSet& labels) {
     std::string out;
-    for (std::string_view item : list) {
+    ucd::forEachLabel(set, labels, [&](std::string_view label) {
         if (!out.empty()) out += ", ";
-        out += item;
-    }
+        out += label;
+    });
     return out;
 }
 
-CharRecord makeRecord(CodePoint c) {
-    CharRecord r;
-    r.cp = formatCodePoint(c);
-    r.character = printableChar(c);
-    auto take = [](ucd::Lookup l) { return l.found ? l.label : std::string_view{}; };
-    r.age = take(ucd::age::reported(c));
-    std::string scratch;
-    if (auto n = ucd::name::lookup(c, scratch); n.found) r.name = std::string(n.label);
-    r.category = take(ucd::kCategory.lookup(c));
-    r.block = take(ucd::kBlock.lookup(c));
-    r.script = take(ucd::kScript.lookup(c));
-    r.width = take(ucd::kEastAsianWidth.lookup(c));
-    r.bidi = take(ucd::kBidiClass.lookup(c));
-    r.numeric = take(ucd::kNumericType.lookup(c));
-    r.emoji = ucd::emoji::reportProps(c);
-    r.props = ucd::binprop::props(c);
-    if (auto qc = ucd::norm::all(c); qc.found) {
-        r.nfcQc = qc.nfc;
-        r.nfdQc = qc.nfd;
-        r.nfkcQc = qc.nfkc;
-        r.nfkdQc = qc.nfkd;
+void CharRecord::fill(CodePoint c) {
+    cp_ = formatCodePoint(c);
+    character_.clear();
+    if (c != 0xFFFD && ucd::isPrintable(c)) text::appendUTF8(character_, c);
+    for (const ucd::Property& p : ucd::properties()) {
+        if (!p.perCharacter()) continue;
+        const std::size_t i = ucd::indexOf(p.id);
+        if (p.kind == ucd::PropertyKind::Set) {
+            sets_[i] = p.setOf(c);
+        } else {
+            texts_[i] = ucd::valueOf(p, c, scratch_);
+        }
     }
-    return r;
 }
 
 }  // namespace tallix::report

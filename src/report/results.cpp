@@ -1,9 +1,9 @@
 #include "report/results.hpp"
 
-#include "ucd/binprop.hpp"
-#include "ucd/emoji.hpp"
+#include <vector>
+
 #include "ucd/norm.hpp"
-#include "ucd/single.hpp"
+#include "ucd/registry.hpp"
 
 namespace tallix::report {
 
@@ -33,38 +33,17 @@ void summarize(std::span<const scan::InputSource> sources, const scan::CodePoint
     out.unassigned = max.unassigned();
     out.age = std::string(max.version());
 
-    ucd::age::Histogram ages;
-    ucd::TableHistogram categories(ucd::kCategory);
-    ucd::TableHistogram blocks(ucd::kBlock);
-    ucd::TableHistogram scripts(ucd::kScript);
-    ucd::TableHistogram widths(ucd::kEastAsianWidth);
-    ucd::TableHistogram bidi(ucd::kBidiClass);
-    ucd::TableHistogram numeric(ucd::kNumericType);
-    ucd::emoji::Histogram emoji;
-    ucd::binprop::Histogram props;
+    std::vector<ucd::PropertyHistogram> histograms;
+    for (const ucd::Property& p : ucd::properties()) {
+        if (p.counted()) histograms.emplace_back(p);
+    }
     ucd::norm::Summary norm;
     counts.forEach([&](CodePoint c, std::uint64_t count) {
         auto n = static_cast<std::int64_t>(count);
-        ages.observe(c, n);
-        categories.observe(c, n);
-        blocks.observe(c, n);
-        scripts.observe(c, n);
-        widths.observe(c, n);
-        bidi.observe(c, n);
-        numeric.observe(c, n);
-        emoji.observe(c, n);
-        props.observe(c, n);
+        for (ucd::PropertyHistogram& h : histograms) h.observe(c, n);
         norm.observe(c);
     });
-    out.ages = ages.map();
-    out.categories = categories.map();
-    out.blocks = blocks.map();
-    out.scripts = scripts.map();
-    out.widths = widths.map();
-    out.bidi = bidi.map();
-    out.numeric = numeric.map();
-    out.emoji = emoji.map();
-    out.props = props.map();
+    for (const ucd::PropertyHistogram& h : histograms) out.histograms[ucd::indexOf(h.property().id)] = h.map();
     out.normalized = norm.label();
     if (auto m = norm.map()) out.norm = TextMap(m->begin(), m->end());
 }

@@ -8,6 +8,7 @@
 // report is written, from the sequences kept for it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "scan/inputs.hpp"
 #include "ucd/age.hpp"
 #include "ucd/range.hpp"
+#include "ucd/registry.hpp"
 
 namespace tallix::report {
 
@@ -31,7 +33,8 @@ struct AggregateResult {
     std::optional<std::int64_t> assigned;
     std::optional<std::int64_t> unassigned;
     std::optional<std::int64_t> chars;
-    std::optional<ucd::Counts> ages, categories, blocks, scripts, widths, bidi, numeric, emoji, props;
+    // One histogram per counted property of the registry, by its position.
+    std::array<std::optional<ucd::Counts>, ucd::kPropertyCount> histograms;
     std::string normalized;
     std::optional<TextMap> norm;
 };

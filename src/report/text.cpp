@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "ucd/single.hpp"
+#include "ucd/registry.hpp"
 
 namespace tallix::report {
 
@@ -124,14 +124,6 @@ bool section(text::Writer& out, std::string_view title, const std::optional<ucd:
     return true;
 }
 
-std::string_view noLongName(std::string_view) { return {}; }
-std::string_view sameName(std::string_view v) { return v; }
-template <const ucd::SingleProperty& kProperty>
-std::string_view longNameOf(std::string_view v) {
-    ucd::Lookup l = kProperty.longName(v);
-    return l.found ? l.label : std::string_view{};
-}
-
 bool isEmpty(const std::optional<ucd::Counts>& h) { return !h || h->empty(); }
 
 }  // namespace
@@ -170,26 +162,12 @@ Status writeAggregateTabular(text::Writer& out, const AggregateResult& doc, cons
         wrote = true;
     }
 
-    struct Section {
-        std::string_view title;
-        const std::optional<ucd::Counts>* hist;
-        std::string_view (*longName)(std::string_view);
-    };
-    const Section sections[] = {
-        {"Ages:", &doc.ages, noLongName},
-        {"Categories:", &doc.categories, longNameOf<ucd::kCategory>},
-        {"Blocks:", &doc.blocks, noLongName},
-        {"Scripts:", &doc.scripts, longNameOf<ucd::kScript>},
-        {"Widths:", &doc.widths, longNameOf<ucd::kEastAsianWidth>},
-        {"Bidi classes:", &doc.bidi, longNameOf<ucd::kBidiClass>},
-        {"Numeric types:", &doc.numeric, sameName},
-        {"Emoji:", &doc.emoji, noLongName},
-        {"Properties:", &doc.props, noLongName},
-    };
-    for (const auto& s : sections) {
-        if (isEmpty(*s.hist)) continue;
+    for (const ucd::Property& p : ucd::properties()) {
+        if (!p.counted()) continue;
+        const std::optional<ucd::Counts>& hist = doc.histograms[ucd::indexOf(p.id)];
+        if (isEmpty(hist)) continue;
         if (wrote) out.put('\n');
-        section(out, s.title, *s.hist, columns, s.longName);
+        section(out, p.heading, hist, columns, [&p](std::string_view label) { return ucd::rowName(p, label); });
         wrote = true;
         if (out.failed()) break;
     }
@@ -197,46 +175,56 @@ Status writeAggregateTabular(text::Writer& out, const AggregateResult& doc, cons
 }
 
 void writeCharBlock(text::Writer& out, std::size_t width, const CharRecord& r) {
-    out.put(r.cp);
-    if (!r.character.empty()) {
+    out.put(r.cp());
+    if (!r.character().empty()) {
         out.put(" '");
-        out.put(r.character);
+        out.put(r.character());
         out.put('\'');
     }
     out.put('\n');
-    auto line = [&](std::string_view label, std::string_view value) {
-        if (!value.empty()) writeLabeled(out, "  ", width, label, value);
-    };
-    writeLabeled(out, "  ", width, "Age", r.age.empty() ? std::string_view("<unassigned>") : r.age);
-    line("Name", r.name);
-    if (!r.category.empty()) line("Category", ucd::kCategory.withLongName(r.category));
-    if (!r.block.empty()) line("Block", ucd::kBlock.withLongName(r.block));
-    if (!r.script.empty()) line("Script", ucd::kScript.withLongName(r.script));
-    if (!r.width.empty()) line("Width", ucd::kEastAsianWidth.withLongName(r.width));
-    if (!r.bidi.empty()) line("Bidi", ucd::kBidiClass.withLongName(r.bidi));
-    line("Numeric", r.numeric);
-    line("Emoji", joinLabels(r.emoji));
-    line("Props", joinLabels(r.props));
-    line("NFC_QC", r.nfcQc);
-    line("NFD_QC", r.nfdQc);
-    line("NFKC_QC", r.nfkcQc);
-    line("NFKD_QC", r.nfkdQc);
+    for (const ucd::Property& p : ucd::properties()) {
+        if (!p.perCharacter()) continue;
+        if (p.kind == ucd::PropertyKind::Set) {
+            if (const std::uint32_t set = r.set(p); set != 0) {
+                writeLabeled(out, "  ", width, p.field, joinLabels(set, p.setLabels()));
+            }
+            continue;
+        }
+        const std::string_view value = r.text(p);
+        if (value.empty()) {
+            if (!p.whenMissing.empty()) writeLabeled(out, "  ", width, p.field, p.whenMissing);
+        } else if (p.fieldLongName) {
+            writeLabeled(out, "  ", width, p.field, p.single->withLongName(value));
+        } else {
+            writeLabeled(out, "  ", width, p.field, value);
+        }
+    }
 }
 
 namespace {
 
+// The width of the labels of a detail block: the widest field.
+std::size_t fieldWidth() {
+    std::size_t width = 0;
+    for (const ucd::Property& p : ucd::properties()) {
+        if (p.perCharacter()) width = std::max(width, p.field.size());
+    }
+    return width;
+}
+
 bool carriesNothing(const AggregateResult& a) {
+    for (const std::optional<ucd::Counts>& h : a.histograms) {
+        if (!isEmpty(h)) return false;
+    }
     return a.encoding.empty() && a.age.empty() && a.normalized.empty() && (!a.encodings || a.encodings->empty()) &&
-           (!a.norm || a.norm->empty()) && isEmpty(a.ages) && isEmpty(a.categories) && isEmpty(a.blocks) &&
-           isEmpty(a.scripts) && isEmpty(a.widths) && isEmpty(a.bidi) && isEmpty(a.numeric) && isEmpty(a.emoji) &&
-           isEmpty(a.props) && !a.assigned && !a.unassigned;
+           (!a.norm || a.norm->empty()) && !a.assigned && !a.unassigned;
 }
 
 }  // namespace
 
 Status writeDetailTabular(text::Writer& out, const DetailResult& doc, const ColumnsFunc& columns) {
-    const std::size_t width = labelWidth({"Age", "Name", "Category", "Block", "Script", "Width", "Bidi", "Numeric",
-                                          "Emoji", "Props", "NFC_QC", "NFD_QC", "NFKC_QC", "NFKD_QC"});
+    const std::size_t width = fieldWidth();
+    CharRecord record;
     bool printed = false;
     for (const auto& g : doc.groups) {
         if (g.count == 0) continue;
@@ -251,7 +239,8 @@ Status writeDetailTabular(text::Writer& out, const DetailResult& doc, const Colu
         bool more = g.forEach([&](CodePoint c) {
             if (!first) out.put('\n');
             first = false;
-            writeCharBlock(out, width, makeRecord(c));
+            record.fill(c);
+            writeCharBlock(out, width, record);
             return !out.failed();
         });
         if (!more) return out.status();

@@ -8,12 +8,10 @@ namespace tallix::text {
 
 namespace {
 
-constexpr char kHex[] = "0123456789abcdef";
-
 void appendEscape(std::string& out, char kind, std::uint32_t v, int digits) {
     out += '\\';
     out += kind;
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += kHex[(v >> shift) & 0xF];
+    appendHex(out, v, digits, HexCase::Lower);
 }
 
 }  // namespace

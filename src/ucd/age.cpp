@@ -107,13 +107,4 @@ std::string_view Tracker::version() const {
     return label_;
 }
 
-void Histogram::observe(CodePoint c, std::int64_t n) {
-    const std::ptrdiff_t i = reportedIndex(c);
-    if (i >= 0) {
-        counts_.add(static_cast<std::size_t>(i), kLabels.size(), n);
-    }
-}
-
-std::optional<Counts> Histogram::map() const { return counts_.map(kLabels); }
-
 }  // namespace tallix::ucd::age

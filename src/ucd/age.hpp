@@ -56,14 +56,4 @@ private:
     bool sawNonASCII_ = false;
 };
 
-// Counts of reported ages over many code points.
-class Histogram {
-public:
-    void observe(CodePoint c, std::int64_t n = 1);
-    std::optional<Counts> map() const;
-
-private:
-    LabelCounts counts_;
-};
-
 }  // namespace tallix::ucd::age

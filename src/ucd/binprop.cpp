@@ -8,8 +8,9 @@ namespace {
 constexpr LabelSet kProps{tables::kPropPool, tables::kPropStart};
 static_assert(kProps.size() == 32);
 
-// The set of properties of c as bits over kProps (sorted by bytes), from
-// the folded table: one search instead of one per property.
+}  // namespace
+
+// From the folded table: one search instead of one per property.
 std::uint32_t propertySet(CodePoint c) {
     if (!inRange(c)) {
         return 0;
@@ -18,7 +19,7 @@ std::uint32_t propertySet(CodePoint c) {
     return i < 0 ? 0 : tables::kSets[static_cast<std::size_t>(i)].label;
 }
 
-}  // namespace
+const LabelSet& propertyLabels() { return kProps; }
 
 bool has(CodePoint c, std::string_view prop) {
     const std::ptrdiff_t i = kProps.find(prop);
@@ -31,20 +32,6 @@ bool has(CodePoint c, std::string_view prop) {
     return searchRanges(entries, c) >= 0;
 }
 
-LabelList props(CodePoint c) {
-    LabelList out;
-    for (std::uint32_t set = propertySet(c); set != 0; set &= set - 1) {
-        out.push_back(kProps[static_cast<std::size_t>(__builtin_ctz(set))]);
-    }
-    return out;
-}
-
-void Histogram::observe(CodePoint c, std::int64_t n) {
-    for (std::uint32_t set = propertySet(c); set != 0; set &= set - 1) {
-        counts_.add(static_cast<std::size_t>(__builtin_ctz(set)), kProps.size(), n);
-    }
-}
-
-std::optional<Counts> Histogram::map() const { return counts_.map(kProps); }
+LabelList props(CodePoint c) { return labelList(propertySet(c), kProps); }
 
 }  // namespace tallix::ucd::binprop

@@ -20,15 +20,8 @@ bool has(CodePoint c, std::string_view prop);
 // outside 0..0x10FFFF.
 LabelList props(CodePoint c);
 
-// Counts of property names over many code points: every name of a code
-// point's props() is counted.
-class Histogram {
-public:
-    void observe(CodePoint c, std::int64_t n = 1);
-    std::optional<Counts> map() const;
-
-private:
-    LabelCounts counts_;
-};
+// props as bits over propertyLabels(), the 32 names sorted by bytes.
+std::uint32_t propertySet(CodePoint c);
+const LabelSet& propertyLabels();
 
 }  // namespace tallix::ucd::binprop

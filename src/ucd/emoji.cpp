@@ -73,9 +73,10 @@ int classIndex(CodePoint c) {
     return -1;
 }
 
-// reportProps as bits over kReport.
-unsigned reportSet(CodePoint c) {
-    unsigned set = 0;
+}  // namespace
+
+std::uint32_t reportSet(CodePoint c) {
+    std::uint32_t set = 0;
     if (const int cls = classIndex(c); cls >= 0) {
         set |= 1u << cls;
     }
@@ -87,7 +88,7 @@ unsigned reportSet(CodePoint c) {
     return set;
 }
 
-}  // namespace
+const LabelSet& reportLabels() { return kReport; }
 
 bool has(CodePoint c, std::string_view prop) {
     const std::ptrdiff_t i = kProps.find(prop);
@@ -99,20 +100,6 @@ std::string_view emojiClass(CodePoint c) {
     return cls < 0 ? std::string_view() : kReport[static_cast<std::size_t>(cls)];
 }
 
-LabelList reportProps(CodePoint c) {
-    LabelList out;
-    for (unsigned set = reportSet(c); set != 0; set &= set - 1) {
-        out.push_back(kReport[static_cast<std::size_t>(__builtin_ctz(set))]);
-    }
-    return out;
-}
-
-void Histogram::observe(CodePoint c, std::int64_t n) {
-    for (unsigned set = reportSet(c); set != 0; set &= set - 1) {
-        counts_.add(static_cast<std::size_t>(__builtin_ctz(set)), kReport.size(), n);
-    }
-}
-
-std::optional<Counts> Histogram::map() const { return counts_.map(kReport); }
+LabelList reportProps(CodePoint c) { return labelList(reportSet(c), kReport); }
 
 }  // namespace tallix::ucd::emoji

@@ -28,15 +28,8 @@ std::string_view emojiClass(CodePoint c);
 // an empty list when nothing applies.
 LabelList reportProps(CodePoint c);
 
-// Counts of emoji labels over many code points: every label of a code
-// point's reportProps() is counted.
-class Histogram {
-public:
-    void observe(CodePoint c, std::int64_t n = 1);
-    std::optional<Counts> map() const;
-
-private:
-    LabelCounts counts_;
-};
+// reportProps as bits over reportLabels(), the report labels sorted by bytes.
+std::uint32_t reportSet(CodePoint c);
+const LabelSet& reportLabels();
 
 }  // namespace tallix::ucd::emoji

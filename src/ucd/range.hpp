@@ -236,4 +236,20 @@ private:
     std::size_t size_ = 0;
 };
 
+// Calls f(label) for each label of a set held as bits over `labels` (bit i:
+// label i), in label order.
+template <class F>
+constexpr void forEachLabel(std::uint32_t set, const LabelSet& labels, F&& f) {
+    for (; set != 0; set &= set - 1) {
+        f(labels[static_cast<std::size_t>(__builtin_ctz(set))]);
+    }
+}
+
+// The labels of such a set as a list.
+constexpr LabelList labelList(std::uint32_t set, const LabelSet& labels) {
+    LabelList out;
+    forEachLabel(set, labels, [&](std::string_view label) { out.push_back(label); });
+    return out;
+}
+
 }  // namespace tallix::ucd

@@ -1,7 +1,8 @@
 // The single-valued properties: one label per code point from a generated
 // range table, with the long names of the short aliases where the UCD has
 // them. One generic piece serves every such property; the properties
-// themselves are constant objects over their tables.
+// themselves (kCategory, kBlock, ...) are constant objects over their tables,
+// declared and defined by the generated registry (ucd/registry.hpp).
 #pragma once
 
 #include <cstdint>
@@ -43,47 +44,9 @@ private:
     bool hasLongNames_ = false;
 };
 
-// General_Category as its two-letter short alias ("Lu"); the table covers
-// 0..0x10FFFF without a gap.
-extern const SingleProperty kCategory;
-// Block as its short alias ("ASCII"); code points outside every block are
-// "NB" (No_Block).
-extern const SingleProperty kBlock;
-// Script as its four-letter short alias ("Latn"); code points Scripts.txt
-// does not list are "Zzzz" (Unknown).
-extern const SingleProperty kScript;
-// East_Asian_Width as its short alias ("Na"); unlisted code points are "N".
-extern const SingleProperty kEastAsianWidth;
-// Bidi_Class as its short alias ("L", "AN"); unlisted code points are "L".
-extern const SingleProperty kBidiClass;
-// Numeric_Type as its long value: "Decimal", "Digit", "Numeric", or "None"
-// for unlisted code points. It has no separate long names.
-extern const SingleProperty kNumericType;
-
 // Letters, marks, numbers, punctuation and symbols, and U+0020 SPACE; no
 // other space, control, format, surrogate, private-use or unassigned code
 // point, and nothing outside 0..0x10FFFF.
 bool isPrintable(CodePoint c);
-
-// The histogram of one single-valued property: observe(c, n) counts c's
-// label n times (a weight: c occurred n times); map() answers the counts,
-// or no map when nothing was counted.
-class TableHistogram {
-public:
-    explicit TableHistogram(const SingleProperty& property) : table_(&property.table()) {}
-
-    void observe(CodePoint c, std::int64_t n = 1) {
-        const std::ptrdiff_t i = table_->indexOf(c);
-        if (i >= 0) {
-            counts_.add(static_cast<std::size_t>(i), table_->labels().size(), n);
-        }
-    }
-
-    std::optional<Counts> map() const { return counts_.map(table_->labels()); }
-
-private:
-    const PropertyTable* table_;
-    LabelCounts counts_;
-};
 
 }  // namespace tallix::ucd

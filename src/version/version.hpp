@@ -8,9 +8,12 @@
 #include <string_view>
 #include <utility>
 
+#include "ucd/registry.hpp"
+
 namespace tallix::version {
 
-inline constexpr std::string_view kUnicodeVersion = "18.0.0";
+// The Unicode version of the property tables.
+using ucd::kUnicodeVersion;
 
 // The build-time settings; each may be empty.
 struct Settings {

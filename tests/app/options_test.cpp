@@ -31,6 +31,7 @@ const std::string kSlashHelp80 = std::string(
                                  "      /color:WHEN        Colour diagnostics: auto, always or never\n"
                                  "      /partial           Write the run's mergeable state, not a report\n"
                                  "      /merge             Report partial documents (files or -) as one run\n"
+                                 "      /no-progress       Never show progress on a terminal\n"
                                  "\n"
                                  "Help Options:\n"
                                  "  /?                     Show this help message\n"
@@ -98,12 +99,12 @@ TEST(ProgramName, LastSlashElement) {
 }
 
 TEST(RenderOption, BothStyles) {
-    const std::string posix[] = {"--version",        "--details",     "--json",     "--encoding",
-                                 "-k, --keep-going", "--files0-from", "--per-file", "--color",
-                                 "--partial",        "--merge",       "-?",         "-h, --help"};
-    const std::string slash[] = {"/version",        "/details",     "/json",     "/encoding",
-                                 "/k, /keep-going", "/files0-from", "/per-file", "/color",
-                                 "/partial",        "/merge",       "/?",        "/h, /help"};
+    const std::string posix[] = {"--version",     "--details",  "--json",    "--encoding", "-k, --keep-going",
+                                 "--files0-from", "--per-file", "--color",   "--partial",  "--merge",
+                                 "--no-progress", "-?",         "-h, --help"};
+    const std::string slash[] = {"/version",     "/details",  "/json",    "/encoding", "/k, /keep-going",
+                                 "/files0-from", "/per-file", "/color",   "/partial",  "/merge",
+                                 "/no-progress", "/?",        "/h, /help"};
     ASSERT_EQ(std::size(posix), optionTable.size());
     for (std::size_t i = 0; i < optionTable.size(); ++i) {
         EXPECT_EQ(renderOption(optionTable[i], Style::Posix), posix[i]);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "e2e/harness.hpp"
+#include "e2e/run.hpp"
 #include "support/help_texts.hpp"
 #include "version/version.hpp"
 
@@ -22,13 +23,7 @@ const std::string kHelp60 = testdata::kPosixHelp60 + "\n";
 const std::string kVersionLine = version::binaryBuildVersion(true) + "\n";
 
 void expectRun(const Invocation& call, std::string_view out, std::string_view err, int status) {
-    std::string label;
-    for (const std::string& a : call.args) label += "[" + a + "] ";
-    const RunResult r = runTallix(call);
-    ASSERT_FALSE(r.timedOut) << label;
-    EXPECT_EQ(r.out, out) << label;
-    EXPECT_EQ(r.err, err) << label;
-    EXPECT_EQ(r.status, status) << label;
+    e2e::expectRun(call, {std::string(out), std::string(err), status});
 }
 
 TEST(CommandLine, HelpOnAPipeIs80Columns) {

@@ -21,46 +21,16 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/expected.hpp"
 #include "e2e/files.hpp"
 #include "e2e/harness.hpp"
+#include "e2e/run.hpp"
 #include "scan/reference.hpp"
 
 namespace tallix::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Expected {
-    std::string out;
-    std::string err;
-    int status;
-};
-
-void expectRun(const Invocation& call, const Expected& want, const std::string& what) {
-    const RunResult r = runTallix(call);
-    EXPECT_FALSE(r.timedOut) << what;
-    EXPECT_EQ(r.signal, 0) << what;
-    EXPECT_EQ(r.status, want.status) << what;
-    EXPECT_EQ(r.out, want.out) << what;
-    EXPECT_EQ(r.err, want.err) << what;
-}
-
-std::string errorLine(const std::string& quotedMessage, const std::string& attrs = "") {
-    return "level=ERROR msg=\"" + quotedMessage + "\"" + (attrs.empty() ? "" : " " + attrs) + "\n";
-}
-
-const std::string kDetailA =
-    R"({"chars":[{"cp":"U+0041","char":"A","age":"ASCII","name":"LATIN CAPITAL LETTER A","category":"Lu","block":"ASCII","script":"Latn","eaw":"Na","bidi":"L","numeric":"None","props":["ASCII_Hex_Digit","Alphabetic","Cased","Changes_When_Casefolded","Grapheme_Base","Hex_Digit","ID_Continue","ID_Start","Uppercase","XID_Continue","XID_Start"],"nfc_qc":"Y","nfd_qc":"Y","nfkc_qc":"Y","nfkd_qc":"Y"}],"encoding":"UTF-8","age":"ASCII","assigned":1,"unassigned":0,"ages":{"ASCII":1},"categories":{"Lu":1},"blocks":{"ASCII":1},"scripts":{"Latn":1},"eaw":{"Na":1},"bidi":{"L":1},"numeric":{"None":1},"props":{"ASCII_Hex_Digit":1,"Alphabetic":1,"Cased":1,"Changes_When_Casefolded":1,"Grapheme_Base":1,"Hex_Digit":1,"ID_Continue":1,"ID_Start":1,"Uppercase":1,"XID_Continue":1,"XID_Start":1},"normalized":"all","norm":{"nfc":"yes","nfd":"yes","nfkc":"yes","nfkd":"yes"}})"
-    "\n";
-
-const std::string kAggregateAB =
-    R"({"encoding":"UTF-8","age":"ASCII","assigned":2,"unassigned":0,"chars":2,"ages":{"ASCII":2},"categories":{"Lu":2},"blocks":{"ASCII":2},"scripts":{"Latn":2},"eaw":{"Na":2},"bidi":{"L":2},"numeric":{"None":2},"props":{"ASCII_Hex_Digit":2,"Alphabetic":2,"Cased":2,"Changes_When_Casefolded":2,"Grapheme_Base":2,"Hex_Digit":2,"ID_Continue":2,"ID_Start":2,"Uppercase":2,"XID_Continue":2,"XID_Start":2},"normalized":"all","norm":{"nfc":"yes","nfd":"yes","nfkc":"yes","nfkd":"yes"}})"
-    "\n";
-
-const std::string kUTF16A = std::string(
-    "\xFF\xFE"
-    "A\0",
-    4);
 
 // ---- Starting the program on descriptors of the test's own choosing.
 
@@ -252,16 +222,27 @@ TEST(Inputs, OddFilesAndStreams) {
     f.write("empty.txt", "");
     f.write("one.txt", "A");
     f.write("one-bad.txt", "\x80");
+    f.write("bad.txt", "A\xFF");
+    f.write("u16.txt", kUTF16A);
     fs::create_directory(f.path("dir"));
     const std::string missing = errorLine("open failed: path missing.txt: open missing.txt: No such file or directory");
+    const std::string badEncoding =
+        errorLine("unknown encoding \\\"latin1\\\" (want UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, or UTF-32BE)");
     struct Case {
         std::vector<std::string> args;
         Expected want;
+        std::string stdinBytes = "";
     };
+    // A failing run leaves standard output empty in both report forms: each
+    // case that fails is run as given and again with --json in front.
     const Case cases[] = {
         {{"--json", "good.txt", "missing.txt"}, {"", missing, 1}},
+        {{"good.txt", "missing.txt"}, {"", missing, 1}},
         {{"good.txt", "missing.txt", "one.txt"}, {"", missing, 1}},
+        {{"good.txt", "bad.txt", "missing.txt"},
+         {"", errorLine("bad.txt: invalid UTF-8 at byte 1", "line=1 column=2 bytes=ff"), 1}},
         {{"--json", "good.txt", "dir"}, {"", errorLine("dir: read at byte 0: read dir: Is a directory"), 1}},
+        {{"dir"}, {"", errorLine("dir: read at byte 0: read dir: Is a directory"), 1}},
         {{"--json", "/dev/null"}, {"{\"chars\":0}\n", "", 0}},
         {{"/dev/null"}, {"", "", 0}},
         {{"--json", "empty.txt"}, {"{\"chars\":0}\n", "", 0}},
@@ -272,14 +253,26 @@ TEST(Inputs, OddFilesAndStreams) {
         {{"one-bad.txt"}, {"", errorLine("one-bad.txt: invalid UTF-8 at byte 0", "line=1 column=1 bytes=80"), 1}},
         {{"--json", "one.txt", "one-bad.txt"},
          {"", errorLine("one-bad.txt: invalid UTF-8 at byte 0", "line=1 column=1 bytes=80"), 1}},
+        {{}, {"", errorLine("-: invalid UTF-8 at byte 0", "line=1 column=1 bytes=fe"), 1}, "\xFE"},
         // The bad encoding is refused before any input is opened.
         {{"--encoding=utf-7", "missing.txt"},
          {"", errorLine("unknown encoding \\\"utf-7\\\" (want UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, or UTF-32BE)"), 1}},
+        {{"--encoding", "utf16", "missing.txt"},
+         {"", errorLine("encoding \\\"utf16\\\" is ambiguous; use UTF-16LE, UTF-16BE, UTF-32LE, or UTF-32BE"), 1}},
+        {{"--encoding=latin1", "good.txt"}, {"", badEncoding, 1}},
+        // Warnings of inputs read before the failing one come first.
+        {{"--encoding=UTF-8", "u16.txt", "missing.txt"},
+         {"", "level=WARN msg=\"BOM overrides --encoding\" source=u16.txt bom=UTF-16LE encoding=UTF-8\n" + missing, 1}},
     };
     for (const Case& c : cases) {
-        std::string what;
-        for (const std::string& a : c.args) what += a + " ";
-        expectRun({.args = c.args, .workDir = f.dir()}, c.want, what);
+        std::vector<std::vector<std::string>> forms{c.args};
+        if (c.want.status != 0) {
+            forms.push_back(c.args);
+            forms.back().insert(forms.back().begin(), "--json");
+        }
+        for (const auto& args : forms) {
+            expectRun({.args = args, .stdinBytes = c.stdinBytes, .workDir = f.dir()}, c.want);
+        }
     }
 }
 

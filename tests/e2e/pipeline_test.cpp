@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "e2e/expected.hpp"
 #include "e2e/files.hpp"
 #include "e2e/harness.hpp"
 
@@ -16,139 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-RunResult runIn(const Files& files, std::vector<std::string> args, std::string stdinBytes = "") {
-    Invocation call;
-    call.args = std::move(args);
-    call.stdinBytes = std::move(stdinBytes);
-    call.workDir = files.dir();
-    return runTallix(call);
-}
-
-RunResult runStdin(std::vector<std::string> args, std::string stdinBytes) {
-    Invocation call;
-    call.args = std::move(args);
-    call.stdinBytes = std::move(stdinBytes);
-    return runTallix(call);
-}
-
 bool startsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
-
-std::string bar(int cells) {
-    std::string s;
-    for (int i = 0; i < cells; ++i) s += "\u2588";
-    return s;
-}
-
-const std::string kDetailA =
-    R"({"chars":[{"cp":"U+0041","char":"A","age":"ASCII","name":"LATIN CAPITAL LETTER A","category":"Lu","block":"ASCII","script":"Latn","eaw":"Na","bidi":"L","numeric":"None","props":["ASCII_Hex_Digit","Alphabetic","Cased","Changes_When_Casefolded","Grapheme_Base","Hex_Digit","ID_Continue","ID_Start","Uppercase","XID_Continue","XID_Start"],"nfc_qc":"Y","nfd_qc":"Y","nfkc_qc":"Y","nfkd_qc":"Y"}],"encoding":"UTF-8","age":"ASCII","assigned":1,"unassigned":0,"ages":{"ASCII":1},"categories":{"Lu":1},"blocks":{"ASCII":1},"scripts":{"Latn":1},"eaw":{"Na":1},"bidi":{"L":1},"numeric":{"None":1},"props":{"ASCII_Hex_Digit":1,"Alphabetic":1,"Cased":1,"Changes_When_Casefolded":1,"Grapheme_Base":1,"Hex_Digit":1,"ID_Continue":1,"ID_Start":1,"Uppercase":1,"XID_Continue":1,"XID_Start":1},"normalized":"all","norm":{"nfc":"yes","nfd":"yes","nfkc":"yes","nfkd":"yes"}})"
-    "\n";
-
-const std::string kAggregateAB =
-    R"({"encoding":"UTF-8","age":"ASCII","assigned":2,"unassigned":0,"chars":2,"ages":{"ASCII":2},"categories":{"Lu":2},"blocks":{"ASCII":2},"scripts":{"Latn":2},"eaw":{"Na":2},"bidi":{"L":2},"numeric":{"None":2},"props":{"ASCII_Hex_Digit":2,"Alphabetic":2,"Cased":2,"Changes_When_Casefolded":2,"Grapheme_Base":2,"Hex_Digit":2,"ID_Continue":2,"ID_Start":2,"Uppercase":2,"XID_Continue":2,"XID_Start":2},"normalized":"all","norm":{"nfc":"yes","nfd":"yes","nfkc":"yes","nfkd":"yes"}})"
-    "\n";
-
-// The aggregate text of "AAb" at 80 columns, section by section.
-std::string aggregateAAb() {
-    return "   Encoding: UTF-8\n"
-           "Maximum age: ASCII\n"
-           "   Assigned: 3 (all)\n"
-           " Normalized: all\n"
-           "\n"
-           "Ages:\n"
-           "  ASCII  " +
-           bar(68) +
-           "  3\n"
-           "\n"
-           "Categories:\n"
-           "  Lu  Uppercase_Letter  " +
-           bar(53) +
-           "  2\n"
-           "  Ll  Lowercase_Letter  " +
-           bar(27) +
-           "  1\n"
-           "\n"
-           "Blocks:\n"
-           "  ASCII  " +
-           bar(68) +
-           "  3\n"
-           "\n"
-           "Scripts:\n"
-           "  Latn  Latin  " +
-           bar(62) +
-           "  3\n"
-           "\n"
-           "Widths:\n"
-           "  Na  Narrow  " +
-           bar(63) +
-           "  3\n"
-           "\n"
-           "Bidi classes:\n"
-           "  L  Left_To_Right  " +
-           bar(57) +
-           "  3\n"
-           "\n"
-           "Numeric types:\n"
-           "  None  None  " +
-           bar(63) +
-           "  3\n"
-           "\n"
-           "Properties:\n"
-           "  ASCII_Hex_Digit          " +
-           bar(50) +
-           "  3\n"
-           "  Alphabetic               " +
-           bar(50) +
-           "  3\n"
-           "  Cased                    " +
-           bar(50) +
-           "  3\n"
-           "  Grapheme_Base            " +
-           bar(50) +
-           "  3\n"
-           "  Hex_Digit                " +
-           bar(50) +
-           "  3\n"
-           "  ID_Continue              " +
-           bar(50) +
-           "  3\n"
-           "  ID_Start                 " +
-           bar(50) +
-           "  3\n"
-           "  XID_Continue             " +
-           bar(50) +
-           "  3\n"
-           "  XID_Start                " +
-           bar(50) +
-           "  3\n"
-           "  Changes_When_Casefolded  " +
-           bar(33) +
-           "  2\n"
-           "  Uppercase                " +
-           bar(33) +
-           "  2\n"
-           "  Lowercase                " +
-           bar(17) + "  1\n";
-}
-
-const std::string kBlockE =
-    "U+00E9 '\xC3\xA9'\n"
-    "       Age: 1.1\n"
-    "      Name: LATIN SMALL LETTER E WITH ACUTE\n"
-    "  Category: Lowercase_Letter (Ll)\n"
-    "     Block: Latin_1_Supplement (Latin_1_Sup)\n"
-    "    Script: Latin (Latn)\n"
-    "     Width: Ambiguous (A)\n"
-    "      Bidi: Left_To_Right (L)\n"
-    "   Numeric: None\n"
-    "     Props: Alphabetic, Cased, Grapheme_Base, ID_Continue, ID_Start, Lowercase, XID_Continue, XID_Start\n"
-    "    NFC_QC: Y\n"
-    "    NFD_QC: N\n"
-    "   NFKC_QC: Y\n"
-    "   NFKD_QC: N\n";
-
-const std::string kUTF16Smiley = std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6);
 
 TEST(Pipeline, WorkedJSONDocuments) {
     struct Case {
@@ -165,7 +36,7 @@ TEST(Pipeline, WorkedJSONDocuments) {
         {{"--json"}, "\\", "{\"chars\":[{\"cp\":\"U+005C\",\"char\":\"\\\\\","},
     };
     for (const Case& c : cases) {
-        RunResult r = runStdin(c.args, c.in);
+        RunResult r = runTallix({.args = c.args, .stdinBytes = c.in});
         EXPECT_EQ(r.status, 0) << c.in;
         EXPECT_EQ(r.err, "") << c.in;
         if (c.out.back() == '\n') {
@@ -177,14 +48,14 @@ TEST(Pipeline, WorkedJSONDocuments) {
 }
 
 TEST(Pipeline, AggregateTextOfAAb) {
-    RunResult r = runStdin({}, "AAb");
+    RunResult r = runTallix({.args = {}, .stdinBytes = "AAb"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, aggregateAAb());
 }
 
 TEST(Pipeline, DetailTextOfOneCharacter) {
-    RunResult r = runStdin({}, "\xC3\xA9");
+    RunResult r = runTallix({.args = {}, .stdinBytes = "\xC3\xA9"});
     EXPECT_EQ(r.status, 0);
     const std::string head = "Encoding: UTF-8\n" + kBlockE + "\n" +
                              "   Encoding: UTF-8\n"
@@ -200,7 +71,7 @@ TEST(Pipeline, DetailTextOfOneCharacter) {
 
 TEST(Pipeline, EmptyInputPrintsNothingInText) {
     for (auto args : {std::vector<std::string>{}, std::vector<std::string>{"--details"}}) {
-        RunResult r = runStdin(args, "");
+        RunResult r = runTallix({.args = args, .stdinBytes = ""});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "");
@@ -212,7 +83,7 @@ TEST(Pipeline, DetailsOverThreeFiles) {
     f.write("a.txt", "A\t");
     f.write("empty.txt", "");
     f.write("b.txt", std::string("\xFF\xFE\x78\x03", 4));
-    RunResult r = runIn(f, {"--details", "a.txt", "empty.txt", "b.txt"});
+    RunResult r = runTallix({.args = {"--details", "a.txt", "empty.txt", "b.txt"}, .workDir = f.dir()});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "level=WARN msg=\"input contains unassigned code points\" count=1\n");
     const std::string expected =
@@ -281,7 +152,7 @@ TEST(Pipeline, EncodingMapOfTwoFiles) {
     Files f;
     f.write("a.txt", "A\xCD\xB8");
     f.write("b.txt", kUTF16Smiley);
-    RunResult r = runIn(f, {"a.txt", "b.txt"});
+    RunResult r = runTallix({.args = {"a.txt", "b.txt"}, .workDir = f.dir()});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "level=WARN msg=\"input contains unassigned code points\" count=1\n");
     const std::string head =
@@ -295,7 +166,7 @@ TEST(Pipeline, EncodingMapOfTwoFiles) {
         "\n";
     EXPECT_EQ(r.out.substr(0, head.size()), head);
 
-    RunResult json = runIn(f, {"--json", "b.txt", "a.txt"});
+    RunResult json = runTallix({.args = {"--json", "b.txt", "a.txt"}, .workDir = f.dir()});
     EXPECT_PRED2(startsWith, json.out, R"({"encodings":{"a.txt":"UTF-8","b.txt":"UTF-16LE"},"age")");
 }
 
@@ -305,19 +176,19 @@ TEST(Pipeline, TotalOverAllInputsSelectsTheReport) {
     f.write("e2.txt", "\xC3\xA9");
     f.write("empty.txt", "");
     // Two files of one character each: the aggregate alone.
-    RunResult two = runIn(f, {"e1.txt", "e2.txt"});
+    RunResult two = runTallix({.args = {"e1.txt", "e2.txt"}, .workDir = f.dir()});
     EXPECT_PRED2(startsWith, two.out, "   Encoding: UTF-8\n");
     // An empty file and one character: the detail report, with names.
-    RunResult one = runIn(f, {"empty.txt", "e1.txt"});
+    RunResult one = runTallix({.args = {"empty.txt", "e1.txt"}, .workDir = f.dir()});
     EXPECT_EQ(one.out.substr(0, 23 + kBlockE.size()), "e1.txt\nEncoding: UTF-8\n" + kBlockE);
     // Two characters with --details --json: the detail document.
-    RunResult details = runIn(f, {"--details", "--json", "e1.txt", "e2.txt"});
+    RunResult details = runTallix({.args = {"--details", "--json", "e1.txt", "e2.txt"}, .workDir = f.dir()});
     EXPECT_PRED2(startsWith, details.out, R"({"chars":[{"cp":"U+00E9","cha)");
     EXPECT_NE(details.out.find(R"(},{"cp":"U+00E9")"), std::string::npos);
 }
 
 TEST(Pipeline, StandardInputNamedTwice) {
-    RunResult r = runStdin({"--json", "-", "-"}, "AB");
+    RunResult r = runTallix({.args = {"--json", "-", "-"}, .stdinBytes = "AB"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, kAggregateAB);
 }
@@ -345,67 +216,17 @@ TEST(Pipeline, BarsFollowTheTerminalWidth) {
 TEST(Pipeline, ByteOrderMarkOverridesTheRequestedEncoding) {
     Files f;
     f.write("u16.txt", std::string("\xFF\xFE\x41\x00\x42\x00", 6));
-    RunResult r = runIn(f, {"--encoding", "UTF-8", "--json", "u16.txt"});
+    RunResult r = runTallix({.args = {"--encoding", "UTF-8", "--json", "u16.txt"}, .workDir = f.dir()});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "level=WARN msg=\"BOM overrides --encoding\" source=u16.txt bom=UTF-16LE encoding=UTF-8\n");
     EXPECT_PRED2(startsWith, r.out, R"({"encoding":"UTF-16LE","a)");
 }
 
 TEST(Pipeline, RequestedEncodingWithoutMark) {
-    RunResult r = runStdin({"--encoding=utf-32be", "--json"}, std::string("\0\0\0A\0\0\0B", 8));
+    RunResult r =
+        runTallix({.args = {"--encoding=utf-32be", "--json"}, .stdinBytes = std::string("\0\0\0A\0\0\0B", 8)});
     EXPECT_EQ(r.status, 0);
     EXPECT_PRED2(startsWith, r.out, R"({"encoding":"UTF-32BE","a)");
-}
-
-TEST(Pipeline, InputErrorsLeaveStandardOutputEmpty) {
-    Files f;
-    f.write("good.txt", "AB");
-    f.write("bad.txt", "A\xFF");
-    f.write("u16.txt", std::string("\xFF\xFE\x41\x00", 4));
-    std::filesystem::create_directory(std::filesystem::path(f.dir()) / "dir");
-    struct Case {
-        std::vector<std::string> args;
-        std::string err;
-    };
-    const Case cases[] = {
-        {{"good.txt", "missing.txt"},
-         "level=ERROR msg=\"open failed: path missing.txt: open missing.txt: No such file or directory\"\n"},
-        {{"good.txt", "bad.txt", "missing.txt"},
-         "level=ERROR msg=\"bad.txt: invalid UTF-8 at byte 1\" line=1 column=2 bytes=ff\n"},
-        {{"dir"}, "level=ERROR msg=\"dir: read at byte 0: read dir: Is a directory\"\n"},
-        {{"--encoding", "utf16", "missing.txt"},
-         "level=ERROR msg=\"encoding \\\"utf16\\\" is ambiguous; use UTF-16LE, UTF-16BE, UTF-32LE, or UTF-32BE\"\n"},
-        {{"--encoding=latin1", "good.txt"},
-         "level=ERROR msg=\"unknown encoding \\\"latin1\\\" (want UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, or "
-         "UTF-32BE)\"\n"},
-        // Warnings of inputs read before the failing one come first.
-        {{"--encoding=UTF-8", "u16.txt", "missing.txt"},
-         "level=WARN msg=\"BOM overrides --encoding\" source=u16.txt bom=UTF-16LE encoding=UTF-8\n"
-         "level=ERROR msg=\"open failed: path missing.txt: open missing.txt: No such file or directory\"\n"},
-    };
-    for (const Case& c : cases) {
-        for (bool json : {false, true}) {
-            auto args = c.args;
-            if (json) args.insert(args.begin(), "--json");
-            RunResult r = runIn(f, args);
-            EXPECT_EQ(r.status, 1) << c.err;
-            EXPECT_EQ(r.out, "") << c.err;
-            EXPECT_EQ(r.err, c.err);
-        }
-    }
-    RunResult fromStdin = runStdin({}, "\xFE");
-    EXPECT_EQ(fromStdin.err, "level=ERROR msg=\"-: invalid UTF-8 at byte 0\" line=1 column=1 bytes=fe\n");
-    EXPECT_EQ(fromStdin.status, 1);
-}
-
-TEST(Pipeline, FailedWriteIsAnError) {
-    Invocation call;
-    call.args = {"--json"};
-    call.stdinBytes = "AB";
-    call.redirects = {{1, "/dev/full", O_WRONLY}};
-    RunResult r = runTallix(call);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "level=ERROR msg=\"write /dev/stdout: No space left on device\"\n");
 }
 
 TEST(Pipeline, InputNamesAreValidJSON) {
@@ -413,7 +234,7 @@ TEST(Pipeline, InputNamesAreValidJSON) {
     const std::string odd = "a\xFF \"q\"\n.txt";
     f.write(odd, "A");
     f.write("b.txt", kUTF16Smiley);
-    RunResult r = runIn(f, {"--json", odd, "b.txt"});
+    RunResult r = runTallix({.args = {"--json", odd, "b.txt"}, .workDir = f.dir()});
     EXPECT_EQ(r.status, 0);
     EXPECT_PRED2(startsWith, r.out,
                  "{\"encodings\":{\"a\xEF\xBF\xBD \\\"q\\\"\\n.txt\":\"UTF-8\",\"b.txt\":\"UTF-16LE\"},\"age\"");

@@ -17,7 +17,7 @@
 #include "ucd/binprop.hpp"
 #include "ucd/emoji.hpp"
 #include "ucd/norm.hpp"
-#include "ucd/single.hpp"
+#include "ucd/registry.hpp"
 
 namespace tallix::report {
 namespace {
@@ -202,42 +202,21 @@ TEST(Counts, ForEachAscendsAndCountsDoNotWrap) {
 AggregateResult inOrder(const std::vector<CodePoint>& cps) {
     AggregateResult out;
     ucd::age::Tracker max;
-    ucd::age::Histogram ages;
-    ucd::TableHistogram categories(ucd::kCategory);
-    ucd::TableHistogram blocks(ucd::kBlock);
-    ucd::TableHistogram scripts(ucd::kScript);
-    ucd::TableHistogram widths(ucd::kEastAsianWidth);
-    ucd::TableHistogram bidi(ucd::kBidiClass);
-    ucd::TableHistogram numeric(ucd::kNumericType);
-    ucd::emoji::Histogram emoji;
-    ucd::binprop::Histogram props;
+    std::vector<ucd::PropertyHistogram> histograms;
+    for (const ucd::Property& p : ucd::properties()) {
+        if (p.counted()) histograms.emplace_back(p);
+    }
     ucd::norm::Summary norm;
     for (CodePoint c : cps) {
         max.observe(c);
-        ages.observe(c);
-        categories.observe(c);
-        blocks.observe(c);
-        scripts.observe(c);
-        widths.observe(c);
-        bidi.observe(c);
-        numeric.observe(c);
-        emoji.observe(c);
-        props.observe(c);
+        for (ucd::PropertyHistogram& h : histograms) h.observe(c);
         norm.observe(c);
     }
     out.chars = max.assigned() + max.unassigned();
     out.assigned = max.assigned();
     out.unassigned = max.unassigned();
     out.age = std::string(max.version());
-    out.ages = ages.map();
-    out.categories = categories.map();
-    out.blocks = blocks.map();
-    out.scripts = scripts.map();
-    out.widths = widths.map();
-    out.bidi = bidi.map();
-    out.numeric = numeric.map();
-    out.emoji = emoji.map();
-    out.props = props.map();
+    for (const ucd::PropertyHistogram& h : histograms) out.histograms[ucd::indexOf(h.property().id)] = h.map();
     out.normalized = norm.label();
     if (auto m = norm.map()) out.norm = TextMap(m->begin(), m->end());
     return out;
@@ -279,15 +258,9 @@ TEST(Aggregate, WeightedCountsEqualObservingInOrder) {
         EXPECT_EQ(got.assigned, want.assigned);
         EXPECT_EQ(got.unassigned, want.unassigned);
         EXPECT_EQ(got.age, want.age);
-        EXPECT_EQ(got.ages, want.ages);
-        EXPECT_EQ(got.categories, want.categories);
-        EXPECT_EQ(got.blocks, want.blocks);
-        EXPECT_EQ(got.scripts, want.scripts);
-        EXPECT_EQ(got.widths, want.widths);
-        EXPECT_EQ(got.bidi, want.bidi);
-        EXPECT_EQ(got.numeric, want.numeric);
-        EXPECT_EQ(got.emoji, want.emoji);
-        EXPECT_EQ(got.props, want.props);
+        for (const ucd::Property& p : ucd::properties()) {
+            EXPECT_EQ(got.histograms[ucd::indexOf(p.id)], want.histograms[ucd::indexOf(p.id)]) << p.name;
+        }
         EXPECT_EQ(got.normalized, want.normalized);
         EXPECT_EQ(got.norm, want.norm);
     }
@@ -305,7 +278,7 @@ TEST(Aggregate, OmissionRules) {
     EXPECT_FALSE(doc.assigned);
     EXPECT_FALSE(doc.unassigned);
     EXPECT_EQ(doc.encoding, "");
-    EXPECT_FALSE(doc.ages);
+    EXPECT_FALSE(doc.histograms[ucd::indexOf(ucd::PropertyId::Age)]);
 
     // Only unassigned code points: no age, the age histogram absent, but a
     // category counted and Assigned present at 0.
@@ -316,8 +289,8 @@ TEST(Aggregate, OmissionRules) {
     EXPECT_EQ(unassigned.assigned, 0);
     EXPECT_EQ(unassigned.unassigned, 1);
     EXPECT_EQ(unassigned.age, "");
-    EXPECT_FALSE(unassigned.ages);
-    EXPECT_EQ(unassigned.categories, (ucd::Counts{{"Cn", 1}}));
+    EXPECT_FALSE(unassigned.histograms[ucd::indexOf(ucd::PropertyId::Age)]);
+    EXPECT_EQ(unassigned.histograms[ucd::indexOf(ucd::PropertyId::Category)], (ucd::Counts{{"Cn", 1}}));
 }
 
 TEST(Record, FieldsOfTellingCodePoints) {
@@ -341,15 +314,21 @@ TEST(Record, FieldsOfTellingCodePoints) {
         {0x110000, "U+110000", "", "", ""},
     };
     for (const Case& c : cases) {
-        const CharRecord r = makeRecord(c.c);
-        EXPECT_EQ(r.cp, c.cp);
-        EXPECT_EQ(r.character, c.ch) << c.cp;
-        EXPECT_EQ(r.age, c.age) << c.cp;
-        EXPECT_EQ(r.name, c.name) << c.cp;
+        CharRecord r;
+        r.fill(c.c);
+        EXPECT_EQ(r.cp(), c.cp);
+        EXPECT_EQ(r.character(), c.ch) << c.cp;
+        EXPECT_EQ(r.text(ucd::property(ucd::PropertyId::Age)), c.age) << c.cp;
+        EXPECT_EQ(r.text(ucd::property(ucd::PropertyId::Name)), c.name) << c.cp;
     }
-    const CharRecord outside = makeRecord(0x110000);
-    EXPECT_TRUE(outside.category.empty() && outside.script.empty() && outside.props.empty() && outside.nfcQc.empty() &&
-                outside.emoji.empty());
+    // Outside the code space, no property has a value.
+    CharRecord outside;
+    outside.fill(0x110000);
+    for (const ucd::Property& p : ucd::properties()) {
+        if (!p.perCharacter()) continue;
+        EXPECT_EQ(outside.text(p), "") << p.name;
+        EXPECT_EQ(outside.set(p), 0u) << p.name;
+    }
 }
 
 }  // namespace

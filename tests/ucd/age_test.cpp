@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ucd/age.hpp"
+#include "ucd/registry.hpp"
 
 namespace tallix::ucd::age {
 namespace {
@@ -76,7 +77,7 @@ TEST(ParseAge, Cases) {
 }
 
 TEST(AgeHist, AsciiLabelAndOrder) {
-    Histogram h;
+    PropertyHistogram h(property(PropertyId::Age));
     EXPECT_FALSE(h.map().has_value());
     h.observe(0x378);
     EXPECT_FALSE(h.map().has_value()) << "unassigned code points count nothing";
@@ -86,7 +87,7 @@ TEST(AgeHist, AsciiLabelAndOrder) {
     h.observe(0x80);
     EXPECT_EQ(h.map(), (Counts{{"ASCII", 3}, {"1.1", 2}}));
 
-    Histogram tie;
+    PropertyHistogram tie(property(PropertyId::Age));
     tie.observe(0x41);
     tie.observe(0xE9);
     const auto rows = sortedEntries(tie.map());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ucd/binprop.hpp"
+#include "ucd/registry.hpp"
 
 namespace tallix::ucd::binprop {
 namespace {
@@ -56,7 +57,7 @@ TEST(BinpropHas, KnownAndUnknownNames) {
 }
 
 TEST(BinpropHist, CountsEveryName) {
-    Histogram h;
+    PropertyHistogram h(property(PropertyId::Props));
     EXPECT_FALSE(h.map().has_value());
     h.observe(0x0378);
     EXPECT_FALSE(h.map().has_value());
@@ -76,7 +77,7 @@ TEST(BinpropHist, CountsEveryName) {
     EXPECT_EQ(rows[11].count, 1);
     EXPECT_EQ(rows[12].label, "White_Space");
 
-    Histogram weighted;
+    PropertyHistogram weighted(property(PropertyId::Props));
     weighted.observe(0x41, 2);
     weighted.observe(0x20, 1);
     EXPECT_EQ(weighted.map(), h.map());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ucd/emoji.hpp"
+#include "ucd/registry.hpp"
 
 namespace tallix::ucd::emoji {
 namespace {
@@ -63,7 +64,7 @@ TEST(Emoji, Has) {
 }
 
 TEST(Emoji, Hist) {
-    Histogram h;
+    PropertyHistogram h(property(PropertyId::Emoji));
     EXPECT_FALSE(h.map().has_value());
     h.observe(0x41);
     EXPECT_FALSE(h.map().has_value()) << "a code point without labels counts nothing";
@@ -78,7 +79,7 @@ TEST(Emoji, Hist) {
         {"Emoji_Modifier_Base", 2}, {"Standalone", 2}, {"Composed", 1}, {"Emoji_Modifier", 1}};
     EXPECT_EQ(got, want);
 
-    Histogram weighted;
+    PropertyHistogram weighted(property(PropertyId::Emoji));
     weighted.observe(0x1F44D, 2);
     weighted.observe(0x1F3FB);
     EXPECT_EQ(weighted.map(), h.map());

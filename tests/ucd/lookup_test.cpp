@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ucd/age.hpp"
-#include "ucd/single.hpp"
+#include "ucd/registry.hpp"
 
 namespace tallix::ucd {
 namespace {
@@ -130,7 +130,7 @@ TEST(LongNames, UnknownAliasStaysAsItIs) {
 }
 
 TEST(PropertyHist, CountsWeightsAndDefaults) {
-    ucd::TableHistogram blocks(ucd::kBlock);
+    PropertyHistogram blocks(property(PropertyId::Block));
     EXPECT_FALSE(blocks.map().has_value());
     blocks.observe(0x110000);
     blocks.observe(-1, 3);
@@ -140,7 +140,7 @@ TEST(PropertyHist, CountsWeightsAndDefaults) {
     blocks.observe(0x42, 2);
     EXPECT_EQ(blocks.map(), (Counts{{"ASCII", 3}, {"NB", 4}}));
 
-    ucd::TableHistogram types(ucd::kNumericType);
+    PropertyHistogram types(property(PropertyId::NumericType));
     for (const CodePoint c : {0x31, 0x41, 0xBC, 0x32}) {
         types.observe(c);
     }

@@ -11,7 +11,7 @@
 #include "ucd/emoji.hpp"
 #include "ucd/name.hpp"
 #include "ucd/norm.hpp"
-#include "ucd/single.hpp"
+#include "ucd/registry.hpp"
 
 namespace tallix::ucd {
 namespace {
@@ -30,7 +30,7 @@ std::string hex(CodePoint c) {
 TEST(Sweep, SingleValuedLookups) {
     std::int64_t aged = 0;
     std::int64_t named = 0;
-    ucd::TableHistogram categories(ucd::kCategory);
+    PropertyHistogram categories(property(PropertyId::Category));
     std::string scratch;
     for (CodePoint c = 0; c <= kLast; ++c) {
         const Lookup gc = ucd::kCategory.lookup(c);
@@ -125,7 +125,7 @@ TEST(Sweep, BinaryPropertiesAgreeWithTheirLists) {
     }
     std::sort(sortedNames.begin(), sortedNames.end());
 
-    binprop::Histogram hist;
+    PropertyHistogram hist(property(PropertyId::Props));
     std::int64_t most = 0;
     for (CodePoint c = 0; c <= kLast; ++c) {
         const LabelList props = binprop::props(c);

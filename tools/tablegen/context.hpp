@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,12 @@
 
 namespace tablegen {
 
-inline constexpr std::string_view kUcdVersion = "18.0.0";
+// The Unicode version of the UCD files read; the build passes it in (the one
+// place it is written is CMakeLists.txt), and the generated tables carry it.
+#ifndef TALLIX_UNICODE_VERSION
+#error "TALLIX_UNICODE_VERSION must name the Unicode version of the UCD files"
+#endif
+inline constexpr std::string_view kUcdVersion = TALLIX_UNICODE_VERSION;
 
 class Context {
 public:
@@ -49,14 +55,42 @@ std::int64_t coveredCodePoints(const std::vector<Range>& ranges);
 // "0000..001F Cc": a range and its label, as the checks compare them.
 std::string describe(const Range& r);
 
-// The table builders, one per generated file.
-void buildCategory(Context& ctx);
-void buildAge(Context& ctx);
-void buildBlock(Context& ctx);
-void buildScript(Context& ctx);
-void buildEastAsianWidth(Context& ctx);
-void buildBidiClass(Context& ctx);
-void buildNumericType(Context& ctx);
+// The figures a single-valued table must show; -1 leaves one unchecked.
+struct TableFacts {
+    std::int64_t entries;
+    std::string first;  // "0000..001F Cc"
+    std::string last;
+    std::int64_t covered = -1;
+    std::int64_t labels = -1;
+    std::int64_t longNames = -1;
+    std::int64_t gaps = -1;
+};
+
+// How a single-valued table is made from its UCD file.
+struct SingleTable {
+    enum class Values : std::uint8_t {
+        kAsListed,         // field 1 holds the label as it is reported
+        kLongNamesInFile,  // field 1 holds long value names, reported by their short aliases
+        kOnlyUsedAliases,  // short aliases; long names only for the values in use
+    };
+    std::string module;   // the generated file and namespace: "category"
+    std::string file;     // "extracted/DerivedGeneralCategory.txt"
+    std::string aliases;  // property in PropertyValueAliases.txt ("gc"), or empty: no long names
+    Values values = Values::kAsListed;
+    // Labels the code needs by name: {constant name, label}, e.g. the answer
+    // for code points no entry covers, {"DefaultLabel", "Zzzz"}.
+    std::vector<std::pair<std::string, std::string>> named;
+    TableFacts facts;
+};
+
+// Builds one single-valued table.
+void buildSingle(Context& ctx, const SingleTable& spec);
+
+// The property registry: builds every table its entries describe and emits
+// the descriptors (properties.inc, registry.inc).
+void buildRegistry(Context& ctx);
+
+// The table builders with logic of their own, one per generated file.
 void buildName(Context& ctx);
 void buildEmoji(Context& ctx);
 void buildBinaryProperties(Context& ctx);

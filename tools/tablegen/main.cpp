@@ -1,6 +1,6 @@
 // tablegen [UCD_DIR [OUT_DIR]]
 //
-// Reads the UCD data files from UCD_DIR (default ../shared/ucd/18.0.0) and
+// Reads the UCD data files from UCD_DIR (default ../shared/ucd/<version>) and
 // writes one table source per property into OUT_DIR (default
 // src/ucd/tables). Every table is checked against the figures it must show
 // before anything is written; any problem ends the run with status 1.
@@ -42,17 +42,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: tablegen [UCD_DIR [OUT_DIR]]\n");
         return 1;
     }
-    const fs::path ucdDir = argc > 1 ? fs::path(argv[1]) : fs::path("../shared/ucd/18.0.0");
+    const fs::path ucdDir = argc > 1 ? fs::path(argv[1]) : fs::path("../shared/ucd") / tablegen::kUcdVersion;
     const fs::path outDir = argc > 2 ? fs::path(argv[2]) : fs::path("src/ucd/tables");
     try {
         tablegen::Context ctx(ucdDir);
-        tablegen::buildCategory(ctx);
-        tablegen::buildAge(ctx);
-        tablegen::buildBlock(ctx);
-        tablegen::buildScript(ctx);
-        tablegen::buildEastAsianWidth(ctx);
-        tablegen::buildBidiClass(ctx);
-        tablegen::buildNumericType(ctx);
+        tablegen::buildRegistry(ctx);
         tablegen::buildName(ctx);
         tablegen::buildEmoji(ctx);
         tablegen::buildBinaryProperties(ctx);

@@ -1,7 +1,7 @@
 // Single-valued properties: one label per code point, one range table per
-// property (age, general category, block, script, East Asian width, bidi
-// class, numeric type), with the long names of the short aliases where the
-// property has them.
+// property, with the long names of the short aliases where the property has
+// them. What each table holds and the figures it must show come from its
+// entry in the registry (registry.cpp).
 #include <algorithm>
 #include <cctype>
 #include <set>
@@ -25,16 +25,7 @@ struct Single {
     std::vector<std::pair<std::string, std::string>> named;
 };
 
-// The figures a table must show.
-struct Facts {
-    std::int64_t entries;
-    std::string first;
-    std::string last;
-    std::int64_t covered = -1;
-    std::int64_t labels = -1;
-    std::int64_t longNames = -1;
-    std::int64_t gaps = -1;
-};
+using Facts = TableFacts;
 
 // One entry per data line, the value taken from field 1 and mapped by `value`.
 template <class F>
@@ -173,63 +164,28 @@ void emitSingle(Context& ctx, const Single& t, const Facts& facts) {
 
 }  // namespace
 
-void buildCategory(Context& ctx) {
-    const UcdFile& file = ctx.file("extracted/DerivedGeneralCategory.txt");
-    Single t{"category", {file.name(), kAliases}, readRanges(file), {}, {}};
-    // Only the values a code point can have; grouping values such as "L"
-    // or "LC" never label a table entry and get no long name.
-    std::set<std::string> used;
-    for (const Range& r : t.ranges) {
-        used.insert(r.label);
+void buildSingle(Context& ctx, const SingleTable& spec) {
+    const UcdFile& file = ctx.file(spec.file);
+    Single t{spec.module, {file.name()}, readRanges(file), {}, spec.named};
+    if (!spec.aliases.empty()) {
+        t.sources.push_back(kAliases);
+        t.longNames = valueAliases(ctx, spec.aliases);
     }
-    for (const auto& alias : valueAliases(ctx, "gc")) {
-        if (used.count(alias.first) != 0) {
-            t.longNames.push_back(alias);
+    switch (spec.values) {
+    case SingleTable::Values::kAsListed: break;
+    case SingleTable::Values::kLongNamesInFile: toShortAliases(file, t.ranges, t.longNames); break;
+    case SingleTable::Values::kOnlyUsedAliases: {
+        // Only the values a code point can have; grouping values such as
+        // "L" or "LC" never label a table entry and get no long name.
+        std::set<std::string> used;
+        for (const Range& r : t.ranges) {
+            used.insert(r.label);
         }
+        std::erase_if(t.longNames, [&](const auto& alias) { return used.count(alias.first) == 0; });
+        break;
     }
-    emitSingle(ctx, t, {4202, "0000..001F Cc", "10FFFE..10FFFF Cn", 0x110000, 30, 30});
-}
-
-void buildAge(Context& ctx) {
-    const UcdFile& file = ctx.file("DerivedAge.txt");
-    Single t{"age", {file.name()}, readRanges(file), {}, {{"AsciiLabel", "ASCII"}}};
-    emitSingle(ctx, t, {1866, "0000..001F 1.1", "10FFFE..10FFFF 2.0", 312455, 29});
-}
-
-void buildBlock(Context& ctx) {
-    const UcdFile& file = ctx.file("Blocks.txt");
-    Single t{"block", {file.name(), kAliases}, readRanges(file), valueAliases(ctx, "blk"), {{"DefaultLabel", "NB"}}};
-    toShortAliases(file, t.ranges, t.longNames);
-    Facts f{353, "0000..007F ASCII", "100000..10FFFF Sup_PUA_B", -1, 353, 354};
-    f.gaps = 53;
-    emitSingle(ctx, t, f);
-}
-
-void buildScript(Context& ctx) {
-    const UcdFile& file = ctx.file("Scripts.txt");
-    Single t{"script", {file.name(), kAliases}, readRanges(file), valueAliases(ctx, "sc"), {{"DefaultLabel", "Zzzz"}}};
-    toShortAliases(file, t.ranges, t.longNames);
-    emitSingle(ctx, t, {2321, "0000..001F Zyyy", "E0100..E01EF Zinh", -1, 177, 179});
-}
-
-void buildEastAsianWidth(Context& ctx) {
-    const UcdFile& file = ctx.file("EastAsianWidth.txt");
-    Single t{"eaw", {file.name(), kAliases}, readRanges(file), valueAliases(ctx, "ea"), {{"DefaultLabel", "N"}}};
-    // UCD 18.0.0 lists the reserved code points of the CJK ideograph areas
-    // explicitly (as "W"), which gives 2711 data lines.
-    emitSingle(ctx, t, {2711, "0000..001F N", "100000..10FFFD A", -1, 6, 6});
-}
-
-void buildBidiClass(Context& ctx) {
-    const UcdFile& file = ctx.file("extracted/DerivedBidiClass.txt");
-    Single t{"bidi", {file.name(), kAliases}, readRanges(file), valueAliases(ctx, "bc"), {{"DefaultLabel", "L"}}};
-    emitSingle(ctx, t, {2356, "0000..0008 BN", "10FFFE..10FFFF BN", -1, 23, 23});
-}
-
-void buildNumericType(Context& ctx) {
-    const UcdFile& file = ctx.file("extracted/DerivedNumericType.txt");
-    Single t{"numeric", {file.name()}, readRanges(file), {}, {{"DefaultLabel", "None"}}};
-    emitSingle(ctx, t, {269, "0030..0039 Decimal", "324DF Numeric", -1, 3});
+    }
+    emitSingle(ctx, t, spec.facts);
 }
 
 }  // namespace tablegen
