@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <span>
 #include <type_traits>
 
 #include "scan/reader.hpp"
@@ -87,19 +88,40 @@ Status decodeInput(scan::Source& source, std::string name, const CollectRequest&
     std::uint64_t n = 0;
     Whereabouts where;
     scan::CodePointSequence& seq = input.sequence;
-    // One decoder instance per choice, so that keeping the sequence costs
-    // nothing when it is not kept.
-    auto decode = [&]<bool kKeep>(std::bool_constant<kKeep>) {
+    // The measures take code points in runs, which they count faster.
+    measure::Measures* const measures = request.measures;
+    std::array<CodePoint, 2048> run;
+    std::size_t held = 0;
+    // One decoder instance per choice, so that keeping the sequence or
+    // measuring costs nothing when not asked for.
+    auto decode = [&]<bool kKeep, bool kMeasure>(std::bool_constant<kKeep>, std::bool_constant<kMeasure>) {
         return scan::readInput(source, input.name, request.encoding, [&](CodePoint c) -> Status {
             counts.add(c);
             if constexpr (kKeep) seq.push(c);
+            if constexpr (kMeasure) {
+                run[held++] = c;
+                if (held == run.size()) [[unlikely]] {
+                    measures->add(std::span<const CodePoint>(run.data(), held));
+                    held = 0;
+                }
+            }
             if (c < 0x0E) [[unlikely]]
                 where.note(c, n);
             ++n;
             return {};
         });
     };
-    scan::ReadResult result = request.keepSequences ? decode(std::true_type{}) : decode(std::false_type{});
+    scan::ReadResult result = measures != nullptr
+                                  ? (request.keepSequences ? decode(std::true_type{}, std::true_type{})
+                                                           : decode(std::false_type{}, std::true_type{}))
+                                  : (request.keepSequences ? decode(std::true_type{}, std::false_type{})
+                                                           : decode(std::false_type{}, std::false_type{}));
+    if (measures != nullptr) {
+        // Ends the input for the measures either way; a failed input's are dropped.
+        measures->add(std::span<const CodePoint>(run.data(), held));
+        measure::MeasureResult m = measures->finishInput(input.name, source.bytesRead());
+        if (result.status) input.measures = std::move(m);
+    }
     if (!result.status) {
         Error e = std::move(result.status.error());
         // A decoding error names the offending bytes: say where they are.
@@ -146,6 +168,7 @@ Status readNamed(const std::string& name, const CollectRequest& request, scan::C
 
 CollectOutcome collect(const CollectRequest& request, scan::RunInputs& out, const CollectHooks& hooks) {
     out.sequencesKept = request.keepSequences;
+    if (request.measures != nullptr) out.measures.emplace();
     if (request.noInputs) return {};
     static const std::vector<std::string> kStdinOnly{"-"};
     const std::vector<std::string>& names = request.names.empty() ? kStdinOnly : request.names;
@@ -180,6 +203,7 @@ CollectOutcome collect(const CollectRequest& request, scan::RunInputs& out, cons
             out.counts.addAll(*own);
             own->clear();
         }
+        if (input.measures) out.measures->merge(*input.measures);
         out.sources.push_back(std::move(input));
     }
     return outcome;

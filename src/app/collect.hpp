@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "measure/measures.hpp"
 #include "scan/encoding.hpp"
 #include "scan/inputs.hpp"
 
@@ -41,6 +42,9 @@ struct CollectRequest {
     bool keepGoing = false;  // leave out failed inputs instead of stopping
     bool perInput = false;   // hand each input's counts to hooks.inputDone
     bool noInputs = false;   // an empty list of names: read nothing, not standard input
+    // With --measure: counts the measures of each input, left in the input's
+    // record and added up in the run's.
+    measure::Measures* measures = nullptr;
 };
 
 struct CollectOutcome {

@@ -284,6 +284,7 @@ private:
             case OptionId::Partial: result_.options.partial = true; break;
             case OptionId::Merge: result_.options.merge = true; break;
             case OptionId::NoProgress: result_.options.noProgress = true; break;
+            case OptionId::Measure: result_.options.measure = true; break;
             case OptionId::HelpShort:
             case OptionId::Help:
                 result_.outcome = ParseResult::Outcome::Help;
@@ -351,6 +352,10 @@ private:
             const OptionId other = o.perFile ? OptionId::PerFile : o.partial ? OptionId::Partial : OptionId::Merge;
             fail("flag `" + rendered(optionDef(other)) + "' cannot be combined with flag `" +
                  rendered(optionDef(OptionId::Details)) + "'");
+        } else if (o.measure && (o.partial || o.merge)) {
+            // Partial documents carry counts only; measures would be lost.
+            fail("flag `" + rendered(optionDef(o.partial ? OptionId::Partial : OptionId::Merge)) +
+                 "' cannot be combined with flag `" + rendered(optionDef(OptionId::Measure)) + "'");
         }
     }
 

@@ -36,6 +36,7 @@ struct Options {
     bool partial = false;  // write the mergeable state instead of a report
     bool merge = false;    // the inputs are partial documents to report as one run
     bool noProgress = false;
+    bool measure = false;
 };
 
 // How options are written. POSIX: "-h", "--help", "--encoding=NAME"; '/'
@@ -61,6 +62,7 @@ enum class OptionId : std::uint8_t {
     Partial,
     Merge,
     NoProgress,
+    Measure,
     HelpShort,
     Help
 };
@@ -96,7 +98,7 @@ struct OptionDef {
 };
 
 // Every option, in help order within each group.
-inline constexpr std::array<OptionDef, 13> optionTable{{
+inline constexpr std::array<OptionDef, 14> optionTable{{
     {OptionId::Version, Group::Application, '\0', "version", "", "Show version and exit"},
     {OptionId::Details, Group::Application, '\0', "details", "", "Report properties for each character"},
     {OptionId::Json, Group::Application, '\0', "json", "", "Emit one JSON document on stdout"},
@@ -114,6 +116,9 @@ inline constexpr std::array<OptionDef, 13> optionTable{{
     {OptionId::Partial, Group::Application, '\0', "partial", "", "Write the run's mergeable state, not a report"},
     {OptionId::Merge, Group::Application, '\0', "merge", "", "Report partial documents (files or -) as one run"},
     {OptionId::NoProgress, Group::Application, '\0', "no-progress", "", "Never show progress on a terminal"},
+    {OptionId::Measure, Group::Application, '\0', "measure", "",
+     "Add measures: bytes, code points, grapheme clusters, words, lines, display width, "
+     "and whether the text is in NFC, NFD, NFKC and NFKD"},
     {OptionId::HelpShort, Group::Help, '?', "", "", "Show this help message"},
     {OptionId::Help, Group::Help, 'h', "help", "", "Show this help message"},
 }};

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "app/collect.hpp"
 #include "app/progress.hpp"
@@ -189,7 +190,7 @@ Status writeReport(const Options& options, const scan::RunInputs& inputs, const 
     }
     const report::AggregateResult doc = report::buildAggregate(inputs, max);
     if (options.JSON) return report::writeJSON(out, doc);
-    if (!doc.chars || *doc.chars == 0) return {};
+    if ((!doc.chars || *doc.chars == 0) && !doc.measures) return {};
     if (Status s = report::writeAggregateTabular(out, doc, columns); !s) return s;
     return out.flush();
 }
@@ -204,6 +205,11 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
     }
 
     CollectRequest request{io.in, files, *encoding, options.Details, options.keepGoing, options.perFile};
+    std::unique_ptr<measure::Measures> measures;
+    if (options.measure) {
+        measures = std::make_unique<measure::Measures>();
+        request.measures = measures.get();
+    }
     if (options.filesFromGiven) {
         Result<std::vector<std::string>> names = readNameList(options.filesFrom, io.in);
         if (!names) {

@@ -87,6 +87,35 @@ void textMapMember(text::Writer& out, Object& o, std::string_view key, const std
     inner.close();
 }
 
+// "measures": the counts, then per form "yes", "no" or "unknown", and
+// where it first stops being so ("nfc_at").
+void measuresMember(text::Writer& out, Object& o, const std::optional<measure::MeasureResult>& m) {
+    if (!m) return;
+    o.key("measures");
+    Object inner(out);
+    const std::pair<std::string_view, std::uint64_t> counts[] = {
+        {"bytes", m->bytes}, {"code_points", m->codePoints}, {"graphemes", m->graphemes}, {"words", m->words},
+        {"lines", m->lines}, {"widest_line", m->widestLine}, {"width", m->width},
+    };
+    for (const auto& [key, value] : counts) {
+        inner.key(key);
+        out.putInt(static_cast<std::int64_t>(value));
+    }
+    constexpr std::string_view kKeys[] = {"nfc", "nfd", "nfkc", "nfkd"};
+    for (int f = 0; f < measure::kForms; ++f) {
+        const measure::FormResult& r = m->forms[f];
+        inner.key(kKeys[f]);
+        writeJSONString(out, r.verdict == measure::Verdict::Yes  ? "yes"
+                             : r.verdict == measure::Verdict::No ? "no"
+                                                                 : "unknown");
+        if (r.verdict != measure::Verdict::Yes) {
+            inner.key(std::string(kKeys[f]) + "_at");
+            writeJSONString(out, r.position());
+        }
+    }
+    inner.close();
+}
+
 // The summary members shared by both documents; the aggregate carries its
 // character count between the unassigned count and the histograms.
 void summaryMembers(text::Writer& out, Object& o, const AggregateResult& d) {
@@ -101,6 +130,7 @@ void summaryMembers(text::Writer& out, Object& o, const AggregateResult& d) {
     }
     stringMember(out, o, "normalized", d.normalized);
     textMapMember(out, o, "norm", d.norm);
+    measuresMember(out, o, d.measures);
 }
 
 }  // namespace

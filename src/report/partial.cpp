@@ -2,7 +2,7 @@
 
 #include "report/json.hpp"
 #include "text/utf8.hpp"
-#include "version/version.hpp"
+#include "ucd/registry.hpp"
 
 namespace tallix::report {
 
@@ -50,7 +50,7 @@ void PartialWriter::start() {
     out_.put("{\"tallix\":\"partial\",\"format\":");
     out_.putInt(kPartialFormat);
     out_.put(",\"unicode\":");
-    writeJSONString(out_, version::kUnicodeVersion);
+    writeJSONString(out_, ucd::kUnicodeVersion);
     out_.put(",\"inputs\":[");
 }
 
@@ -111,9 +111,9 @@ Status readPartial(std::string_view source, std::string_view text,
     }
     const text::JsonValue* unicode = doc->member("unicode");
     if (unicode == nullptr || unicode->string() == nullptr) return refuse("no Unicode version");
-    if (*unicode->string() != version::kUnicodeVersion) {
+    if (*unicode->string() != ucd::kUnicodeVersion) {
         return fail(where + ": partial made with Unicode " + *unicode->string() + " tables; these are Unicode " +
-                    std::string(version::kUnicodeVersion));
+                    std::string(ucd::kUnicodeVersion));
     }
     const text::JsonValue* inputs = doc->member("inputs");
     if (inputs == nullptr || inputs->array() == nullptr) return refuse("no \"inputs\" array");

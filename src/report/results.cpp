@@ -56,13 +56,16 @@ AggregateResult buildAggregate(std::span<const scan::InputSource> sources, const
                                const ucd::age::Tracker& max) {
     AggregateResult out;
     out.chars = totalChars(max);
+    if (sources.size() == 1) out.measures = sources.front().measures;
     if (*out.chars == 0) return out;
     summarize(sources, counts, max, out);
     return out;
 }
 
 AggregateResult buildAggregate(const scan::RunInputs& inputs, const ucd::age::Tracker& max) {
-    return buildAggregate(inputs.sources, inputs.counts, max);
+    AggregateResult out = buildAggregate(inputs.sources, inputs.counts, max);
+    out.measures = inputs.measures;
+    return out;
 }
 
 DetailResult buildDetail(const scan::RunInputs& inputs, const ucd::age::Tracker& max) {
@@ -84,6 +87,7 @@ DetailResult buildDetail(const scan::RunInputs& inputs, const ucd::age::Tracker&
         out.records += s.codePointCount;
         out.groups.push_back(g);
     }
+    out.summary.measures = inputs.measures;
     if (totalChars(max) == 0) return out;
     summarize(inputs.sources, inputs.counts, max, out.summary);
     return out;

@@ -37,6 +37,7 @@ struct AggregateResult {
     std::array<std::optional<ucd::Counts>, ucd::kPropertyCount> histograms;
     std::string normalized;
     std::optional<TextMap> norm;
+    std::optional<measure::MeasureResult> measures;  // with --measure
 };
 
 // One input's share of the detail report. Its characters come from the

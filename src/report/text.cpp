@@ -128,6 +128,38 @@ bool isEmpty(const std::optional<ucd::Counts>& h) { return !h || h->empty(); }
 
 }  // namespace
 
+namespace {
+
+void writeMeasures(text::Writer& out, const measure::MeasureResult& m) {
+    const std::size_t width = labelWidth({"Code points", "Widest line"});
+    out.put("Measures:\n");
+    writeLabeled(out, "  ", width, "Bytes", std::to_string(m.bytes));
+    writeLabeled(out, "  ", width, "Code points", std::to_string(m.codePoints));
+    writeLabeled(out, "  ", width, "Graphemes", std::to_string(m.graphemes));
+    writeLabeled(out, "  ", width, "Words", std::to_string(m.words));
+    writeLabeled(out, "  ", width, "Lines", std::to_string(m.lines));
+    writeLabeled(out, "  ", width, "Widest line", std::to_string(m.widestLine));
+    writeLabeled(out, "  ", width, "Width", std::to_string(m.width));
+    constexpr std::string_view kNames[] = {"NFC", "NFD", "NFKC", "NFKD"};
+    for (int f = 0; f < measure::kForms; ++f) {
+        const measure::FormResult& r = m.forms[f];
+        // The input's name as it may safely be shown, then line and column.
+        const std::string at = shownName(r.name) + ":" + std::to_string(r.at.line) + ":" + std::to_string(r.at.column);
+        std::string value;
+        switch (r.verdict) {
+        case measure::Verdict::Yes: value = "yes"; break;
+        case measure::Verdict::No: value = "no, from " + at; break;
+        case measure::Verdict::Unknown:
+            value = "unknown: a normalization segment of more than " +
+                    std::to_string(measure::NormalizationCheck::kSegmentLimit) + " code points at " + at;
+            break;
+        }
+        writeLabeled(out, "  ", width, kNames[f], value);
+    }
+}
+
+}  // namespace
+
 Status writeAggregateTabular(text::Writer& out, const AggregateResult& doc, const ColumnsFunc& columns) {
     std::vector<std::string_view> labels;
     if (!doc.encoding.empty() || (doc.encodings && !doc.encodings->empty())) labels.push_back("Encoding");
@@ -170,6 +202,10 @@ Status writeAggregateTabular(text::Writer& out, const AggregateResult& doc, cons
         section(out, p.heading, hist, columns, [&p](std::string_view label) { return ucd::rowName(p, label); });
         wrote = true;
         if (out.failed()) break;
+    }
+    if (doc.measures && !out.failed()) {
+        if (wrote) out.put('\n');
+        writeMeasures(out, *doc.measures);
     }
     return out.status();
 }
@@ -217,7 +253,7 @@ bool carriesNothing(const AggregateResult& a) {
         if (!isEmpty(h)) return false;
     }
     return a.encoding.empty() && a.age.empty() && a.normalized.empty() && (!a.encodings || a.encodings->empty()) &&
-           (!a.norm || a.norm->empty()) && !a.assigned && !a.unassigned;
+           (!a.norm || a.norm->empty()) && !a.assigned && !a.unassigned && !a.measures;
 }
 
 }  // namespace

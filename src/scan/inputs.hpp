@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include <optional>
+
+#include "measure/measures.hpp"
 #include "scan/counts.hpp"
 #include "scan/encoding.hpp"
 #include "scan/sequence.hpp"
@@ -19,13 +22,15 @@ struct InputSource {
     std::string name;                    // path as given, or "-"
     Encoding encoding = Encoding::Utf8;  // the encoding it was decoded with
     std::uint64_t codePointCount = 0;
-    CodePointSequence sequence;  // kept only when every character is reported
+    CodePointSequence sequence;                      // kept only when every character is reported
+    std::optional<measure::MeasureResult> measures;  // with --measure
 };
 
 struct RunInputs {
     std::vector<InputSource> sources;
     CodePointCounts counts;
     bool sequencesKept = false;
+    std::optional<measure::MeasureResult> measures;  // of all inputs, with --measure
 };
 
 }  // namespace tallix::scan

@@ -38,6 +38,7 @@ bool Source::refill(std::size_t want) {
         const ssize_t got = read_ ? read_(at, room) : ::read(fd_, at, room);
         if (got > 0) {
             end_ += static_cast<std::size_t>(got);
+            bytesRead_ += static_cast<std::uint64_t>(got);
             countRead(static_cast<std::uint64_t>(got));
         } else if (got == 0) {
             ended_ = true;

@@ -39,6 +39,9 @@ public:
     // or the input has ended; answers available() >= want.
     bool fill(std::size_t want) { return available() >= want || refill(want); }
 
+    // Bytes read from the input so far.
+    std::uint64_t bytesRead() const { return bytesRead_; }
+
     // No byte will come beyond the buffered ones: the input ended, or a
     // read failed. A failure is final; the source never reads again.
     bool ended() const { return ended_; }
@@ -56,6 +59,7 @@ private:
     std::size_t cap_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
+    std::uint64_t bytesRead_ = 0;
     bool ended_ = false;
     bool failed_ = false;
     Error error_;

@@ -32,6 +32,9 @@ const std::string kSlashHelp80 = std::string(
                                  "      /partial           Write the run's mergeable state, not a report\n"
                                  "      /merge             Report partial documents (files or -) as one run\n"
                                  "      /no-progress       Never show progress on a terminal\n"
+                                 "      /measure           Add measures: bytes, code points, grapheme clusters,\n"
+                                 "                         words, lines, display width, and whether the text is\n"
+                                 "                         in NFC, NFD, NFKC and NFKD\n"
                                  "\n"
                                  "Help Options:\n"
                                  "  /?                     Show this help message\n"
@@ -99,12 +102,12 @@ TEST(ProgramName, LastSlashElement) {
 }
 
 TEST(RenderOption, BothStyles) {
-    const std::string posix[] = {"--version",     "--details",  "--json",    "--encoding", "-k, --keep-going",
-                                 "--files0-from", "--per-file", "--color",   "--partial",  "--merge",
-                                 "--no-progress", "-?",         "-h, --help"};
-    const std::string slash[] = {"/version",     "/details",  "/json",    "/encoding", "/k, /keep-going",
-                                 "/files0-from", "/per-file", "/color",   "/partial",  "/merge",
-                                 "/no-progress", "/?",        "/h, /help"};
+    const std::string posix[] = {"--version",     "--details",  "--json",  "--encoding", "-k, --keep-going",
+                                 "--files0-from", "--per-file", "--color", "--partial",  "--merge",
+                                 "--no-progress", "--measure",  "-?",      "-h, --help"};
+    const std::string slash[] = {"/version",     "/details",  "/json",  "/encoding", "/k, /keep-going",
+                                 "/files0-from", "/per-file", "/color", "/partial",  "/merge",
+                                 "/no-progress", "/measure",  "/?",     "/h, /help"};
     ASSERT_EQ(std::size(posix), optionTable.size());
     for (std::size_t i = 0; i < optionTable.size(); ++i) {
         EXPECT_EQ(renderOption(optionTable[i], Style::Posix), posix[i]);
@@ -160,6 +163,7 @@ void checkCases(Style style, const std::vector<ParseCase>& cases) {
             EXPECT_EQ(r.options.filesFromGiven, c.options.filesFromGiven) << label;
             EXPECT_EQ(r.options.filesFrom, c.options.filesFrom) << label;
             EXPECT_EQ(r.options.color, c.options.color) << label;
+            EXPECT_EQ(r.options.measure, c.options.measure) << label;
             break;
         }
     }
@@ -193,6 +197,7 @@ std::vector<ParseCase> sharedCases() {
         proceed({"--", "--", "-h", "--bogus"}, {"--", "-h", "--bogus"}),
         proceed({"a", "--json", "b"}, {"a", "b"}, kJson),
         proceed({"--json", "--json"}, {}, kJson),
+        proceed({"x", "--measure"}, {"x"}, with([](Options& o) { o.measure = true; })),
         proceed({"--details", "x", "--version"}, {"x"}, opts(true, true, false, "")),
         proceed({"--version", "--encoding", "bogus", "missing.txt"}, {"missing.txt"},
                 opts(true, false, false, "bogus")),
@@ -271,6 +276,8 @@ TEST(ParseCommandLine, PosixStyle) {
                 error({"--files0-from=list", "--", "-"},
                       "file operand `-' cannot be combined with flag `--files0-from'"),
                 error({"--per-file", "--details"}, "flag `--per-file' cannot be combined with flag `--details'"),
+                error({"--measure", "--merge", "x"}, "flag `--merge' cannot be combined with flag `--measure'"),
+                error({"--partial", "--measure"}, "flag `--partial' cannot be combined with flag `--measure'"),
                 error({"--json=1"}, "bool flag `--json' cannot have an argument"),
                 error({"--json="}, "bool flag `--json' cannot have an argument"),
                 error({"--version=yes"}, "bool flag `--version' cannot have an argument"),

@@ -231,6 +231,15 @@ const std::vector<Mount> kPerFile = {
 
 const std::vector<Mount> kPartial = {{"", "Partial document"}};
 
+// `mounts` with the measures documented wherever an aggregate's keys are.
+std::vector<Mount> withMeasures(std::vector<Mount> mounts) {
+    const std::size_t n = mounts.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (mounts[i].section == "Aggregate document") mounts.push_back({mounts[i].prefix, "Measures"});
+    }
+    return mounts;
+}
+
 // The partial document of one run over an input named `name` holding `bytes`.
 std::string partialOf(const std::string& name, const std::string& bytes) {
     Files files;
@@ -255,6 +264,9 @@ std::vector<Case> cases() {
         {{"--json", "--details"}, {{"-", ""}}, kDetail},
         {{"--json", "--per-file"}, {{"a.txt", kMixed}, {"b.txt", kUtf16}, {"c.txt", ""}}, kPerFile},
         {{"--json", "--keep-going"}, {{"a.txt", kMixed}, {"missing", ""}, {"bad.txt", "\xFF"}}, kAggregate},
+        {{"--json", "--measure"}, {{"a.txt", kMixed}, {"b.txt", kUtf16}}, withMeasures(kAggregate)},
+        {{"--json", "--measure", "--details"}, {{"-", kMixed}}, withMeasures(kDetail)},
+        {{"--json", "--measure", "--per-file"}, {{"a.txt", kMixed}, {"b.txt", "ab"}}, withMeasures(kPerFile)},
         {{"--partial"}, {{"a.txt", kMixed}, {"\xFF.txt", kUtf16}, {"c.txt", ""}}, kPartial},
         {{"--merge", "--json"}, {{"p.json", partialOf("a.txt", kMixed)}}, kAggregate},
         {{"--merge", "--json", "--per-file"},

@@ -96,4 +96,18 @@ void buildEmoji(Context& ctx);
 void buildBinaryProperties(Context& ctx);
 void buildNormalization(Context& ctx);
 
+// UnicodeData.txt, which has no header of its own: per code point its
+// canonical combining class and its decomposition mapping (compat: tagged).
+struct UnicodeData {
+    std::int64_t lines = 0;
+    std::vector<std::uint8_t> ccc;
+    std::vector<std::vector<CodePoint>> mapping;
+    std::vector<bool> compat;
+};
+UnicodeData readUnicodeData(const std::filesystem::path& dir);
+
+// The measures' tables: segmentation kinds, and the normalization mappings.
+void buildSegment(Context& ctx, const std::vector<std::uint8_t>& ccc);
+void buildDecomposition(Context& ctx, const UnicodeData& data);
+
 }  // namespace tablegen

@@ -51,6 +51,9 @@ int main(int argc, char** argv) {
         tablegen::buildEmoji(ctx);
         tablegen::buildBinaryProperties(ctx);
         tablegen::buildNormalization(ctx);
+        const tablegen::UnicodeData unicodeData = tablegen::readUnicodeData(ucdDir);
+        tablegen::buildSegment(ctx, unicodeData.ccc);
+        tablegen::buildDecomposition(ctx, unicodeData);
         if (!ctx.check.problems().empty()) {
             for (const auto& p : ctx.check.problems()) {
                 std::fprintf(stderr, "tablegen: %s\n", p.c_str());

@@ -1,0 +1,81 @@
+// Extended grapheme clusters, found one code point at a time: the breaker
+// keeps only the little state the rules look back on (the previous break
+// class, the parity of a run of regional indicators, an emoji sequence in
+// progress, an Indic conjunct in progress), so memory is constant.
+#pragma once
+
+#include "measure/kind.hpp"
+
+namespace tallix::measure {
+
+class GraphemeBreaker {
+public:
+    // Whether a cluster boundary lies before a code point of kind k; the
+    // first code point after construction or reset() always starts one.
+    bool next(const Kind& k) {
+        const bool brk = start_ || breaks(k);
+        start_ = false;
+        advance(k);
+        return brk;
+    }
+
+    // Takes up the state after an ASCII code point of kind k that followed
+    // another ASCII code point (which leaves nothing else to remember).
+    void afterAscii(const Kind& k) {
+        *this = GraphemeBreaker();
+        start_ = false;
+        prev_ = k.gcb;
+    }
+
+    // Forgets everything seen: the next code point starts a cluster.
+    void reset() { *this = GraphemeBreaker(); }
+
+private:
+    bool breaks(const Kind& k) const {
+        using namespace tables;
+        const std::uint8_t p = prev_;
+        const std::uint8_t c = k.gcb;
+        if (p == kGcbCR && c == kGcbLF) return false;
+        if (p == kGcbControl || p == kGcbCR || p == kGcbLF) return true;
+        if (c == kGcbControl || c == kGcbCR || c == kGcbLF) return true;
+        if (p == kGcbL && (c == kGcbL || c == kGcbV || c == kGcbLV || c == kGcbLVT)) return false;
+        if ((p == kGcbLV || p == kGcbV) && (c == kGcbV || c == kGcbT)) return false;
+        if ((p == kGcbLVT || p == kGcbT) && c == kGcbT) return false;
+        if (c == kGcbExtend || c == kGcbZWJ || c == kGcbSpacingMark || p == kGcbPrepend) return false;
+        if (linked_ && k.incb == kIncbConsonant) return false;
+        if (emoji_ == kAfterZwj && k.extPict) return false;
+        if (p == kGcbRI && c == kGcbRI && riOdd_) return false;
+        return true;
+    }
+
+    void advance(const Kind& k) {
+        using namespace tables;
+        riOdd_ = k.gcb == kGcbRI && !riOdd_;
+        if (k.extPict) {
+            emoji_ = kInSequence;
+        } else if (emoji_ != kNone && k.gcb == kGcbExtend) {
+            emoji_ = emoji_ == kInSequence ? kInSequence : kNone;
+        } else if (emoji_ == kInSequence && k.gcb == kGcbZWJ) {
+            emoji_ = kAfterZwj;
+        } else {
+            emoji_ = kNone;
+        }
+        if (k.incb == kIncbLinker) {
+            linked_ = true;
+        } else if (k.incb != kIncbExtend) {
+            linked_ = false;
+        }
+        prev_ = k.gcb;
+    }
+
+    // Pictographic followed by Extend*, then a ZWJ after that.
+    enum : std::uint8_t { kNone, kInSequence, kAfterZwj };
+
+    std::uint8_t prev_ = 0;
+    std::uint8_t emoji_ = kNone;
+    bool riOdd_ = false;   // the code points before end a run of an odd number of regional indicators
+    bool linked_ = false;  // a linker, then only Indic extenders and linkers, lie before
+    bool start_ = true;
+};
+
+}  // namespace tallix::measure

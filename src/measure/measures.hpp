@@ -1,0 +1,118 @@
+// The units people count in, over one input at a time: bytes, code points,
+// grapheme clusters, words, lines, display width, and whether the text is
+// in each normalization form. Fed code points in order; every input ends
+// with finishInput(), which answers that input's result and starts afresh,
+// so no cluster, word or line spans two inputs. Results of consecutive
+// inputs (or pieces) combine with merge(), in input order.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "measure/grapheme.hpp"
+#include "measure/kind.hpp"
+#include "measure/normcheck.hpp"
+#include "measure/word.hpp"
+
+namespace tallix::measure {
+
+struct FormResult {
+    Verdict verdict = Verdict::Yes;
+    std::string name;  // where, unless the verdict is Yes: the input's name,
+    Position at;       // and the line and column there
+
+    // "NAME:LINE:COLUMN".
+    std::string position() const { return name + ":" + std::to_string(at.line) + ":" + std::to_string(at.column); }
+};
+
+struct MeasureResult {
+    std::uint64_t bytes = 0;
+    std::uint64_t codePoints = 0;
+    std::uint64_t graphemes = 0;
+    std::uint64_t words = 0;
+    std::uint64_t lines = 0;
+    std::uint64_t widestLine = 0;          // columns
+    std::uint64_t width = 0;               // columns of all lines together
+    std::array<FormResult, kForms> forms;  // NFC, NFD, NFKC, NFKD
+
+    // Adds the result of what was read after this: counts add up, the
+    // widest line is the wider, and per form the first answer other than
+    // Yes (in input order) stands.
+    void merge(const MeasureResult& later);
+};
+
+class Measures {
+public:
+    // Counts one code point of the current input (0..0x10FFFF).
+    void add(CodePoint c) {
+        ++codePoints_;
+        if (c < 0x80) [[likely]] {
+            addAscii(c);
+        } else {
+            addOther(c);
+        }
+    }
+
+    // Counts a run of code points of the current input. Runs of ASCII take
+    // a path of their own that keeps its state in registers.
+    void add(std::span<const CodePoint> run);
+
+    // Ends the current input, named `name` in positions, which was `bytes`
+    // long (a byte-order mark included). Answers its result; the next code
+    // point starts a new input.
+    MeasureResult finishInput(std::string_view name, std::uint64_t bytes);
+
+private:
+    void addAscii(CodePoint c) {
+        const Kind& k = tables::kKinds[tables::kStage2[c]];  // block 0 holds U+0000..U+007F
+        if (graphemes_.next(k)) {
+            ++clusters_;
+            startCluster(k, c);
+        } else {
+            extendCluster(k, c);
+        }
+        words_.next(k, [this](std::uint64_t, bool wordy) { wordCount_ += wordy; });
+        if (c == '\n' || c == '\r') {
+            lineEnd(c);
+        } else {
+            lineOpen_ = true;
+            afterCR_ = false;
+            norm_.ascii(c, {line_, column_++});
+        }
+    }
+
+    void addOther(CodePoint c);
+    void addAsciiRun(const CodePoint* p, std::size_t n);
+    void startCluster(const Kind& k, CodePoint c);
+    void extendCluster(const Kind& k, CodePoint c);
+    void lineEnd(CodePoint c);
+
+    std::uint64_t codePoints_ = 0;
+    std::uint64_t clusters_ = 0;
+    std::uint64_t wordCount_ = 0;
+    std::uint64_t lineEnds_ = 0;
+    std::uint64_t line_ = 1;    // of the next code point
+    std::uint64_t column_ = 1;  // of the next code point, in code points
+    std::uint64_t lineWidth_ = 0;
+    std::uint64_t widest_ = 0;
+    std::uint64_t width_ = 0;
+    bool lineOpen_ = false;  // a code point after the last line end
+    bool afterCR_ = false;
+
+    // The cluster being read: its width so far, and what may widen it.
+    std::uint8_t clusterWidth_ = 0;
+    bool clusterFirstWide_ = false;
+    bool clusterVisible_ = false;
+    bool clusterEmoji_ = false;
+    bool clusterAfterZwj_ = false;
+    std::uint8_t clusterRegional_ = 0;
+
+    GraphemeBreaker graphemes_;
+    WordBreaker words_;
+    NormalizationCheck norm_;
+};
+
+}  // namespace tallix::measure

@@ -1,0 +1,192 @@
+// Word boundaries by the default rules, one code point at a time. Three
+// rules decide a boundary only on the character after the next one
+// ("a.b", "3.4", a Hebrew letter and a double quote), and characters that
+// extend the one before (Extend, Format, ZWJ) may come between, so such a
+// boundary stays pending until the deciding character arrives; what is
+// held is a few flags, never the text, so memory is constant.
+//
+// The breaker reports segments: each end with whether the segment holds a
+// letter or number (a word). Offsets count the code points fed since the
+// last reset.
+#pragma once
+
+#include <cstdint>
+
+#include "measure/kind.hpp"
+
+namespace tallix::measure {
+
+class WordBreaker {
+public:
+    // Feeds one code point of kind k. `end(offset, wordy)` is called for
+    // every segment that ends before it, and is now known to.
+    template <class End>
+    void next(const Kind& k, End&& end) {
+        using namespace tables;
+        const std::uint8_t c = k.wb;
+        const std::uint64_t at = offset_++;
+        const bool ignorable = c == kWbExtend || c == kWbFormat || c == kWbZWJ;
+        if (start_) {
+            start_ = false;
+            open(k, c);
+            return;
+        }
+        if (ignorable && prev_ != kWbCR && prev_ != kWbLF && prev_ != kWbNewline) {
+            // Joins the character before it, whose class it takes on.
+            (pending_ ? tailWordy_ : wordy_) |= k.wordy;
+            raw_ = c;
+            return;
+        }
+        if (pending_) resolve(c, end);
+        const Decision d = decide(c, k.extPict);
+        if (d == kBreak) {
+            end(at, wordy_);
+            wordy_ = false;
+        } else if (d == kWait) {
+            pending_ = true;
+            pendingAt_ = at;
+            tailWordy_ = k.wordy;
+            shift(c);
+            return;
+        }
+        wordy_ |= k.wordy;
+        shift(c);
+    }
+
+    // The common step inside a run of letters: a letter right after a
+    // letter fed through next() (which leaves nothing pending) joins the
+    // segment, which already holds a letter. Nothing is read, so callers
+    // that know the letter before may skip the full step cheaply.
+    void letterAfterLetter() {
+        before_ = tables::kWbALetter;
+        riOdd_ = false;
+        ++offset_;
+    }
+
+    // A space right after a letter fed through next() or letterAfterLetter():
+    // the word ends before it.
+    template <class End>
+    void spaceAfterLetter(End&& end) {
+        end(offset_++, wordy_);
+        wordy_ = false;
+        before_ = tables::kWbALetter;
+        prev_ = raw_ = tables::kWbWSegSpace;
+        riOdd_ = false;
+    }
+
+    // A letter right after a space fed through next() or spaceAfterLetter():
+    // a segment starts with it (the space's ended holding no letter).
+    void letterAfterSpace() {
+        ++offset_;
+        wordy_ = true;
+        before_ = tables::kWbWSegSpace;
+        prev_ = raw_ = tables::kWbALetter;
+        riOdd_ = false;
+    }
+
+    // Ends the text: the last segment ends here. Then as after reset().
+    template <class End>
+    void finish(End&& end) {
+        if (!start_) {
+            if (pending_) {
+                end(pendingAt_, wordy_);
+                wordy_ = tailWordy_;
+            }
+            end(offset_, wordy_);
+        }
+        *this = WordBreaker();
+    }
+
+private:
+    enum Decision : std::uint8_t { kBreak, kJoin, kWait };
+
+    static bool ahLetter(std::uint8_t c) { return c == tables::kWbALetter || c == tables::kWbHebrewLetter; }
+    static bool midNumLetQ(std::uint8_t c) { return c == tables::kWbMidNumLet || c == tables::kWbSingleQuote; }
+
+    void open(const Kind& k, std::uint8_t c) {
+        wordy_ = k.wordy;
+        prev_ = c;
+        before_ = tables::kWbOther;
+        raw_ = c;
+        riOdd_ = c == tables::kWbRI;
+    }
+
+    void shift(std::uint8_t c) {
+        riOdd_ = c == tables::kWbRI && !riOdd_;
+        before_ = prev_;
+        prev_ = c;
+        raw_ = c;
+    }
+
+    // The pending boundary (before the previous character) given the
+    // character after it: joined when the rule that waited for it holds.
+    template <class End>
+    void resolve(std::uint8_t c, End& end) {
+        pending_ = false;
+        if (c == want_) {
+            wordy_ |= tailWordy_;
+            return;
+        }
+        if (want_ == tables::kWbALetter && ahLetter(c)) {
+            wordy_ |= tailWordy_;
+            return;
+        }
+        end(pendingAt_, wordy_);
+        wordy_ = tailWordy_;
+        // The rule that waited failed, so the middle character stands
+        // alone: nothing before it can join what follows.
+        before_ = tables::kWbOther;
+    }
+
+    // The boundary before a character of class c (not an ignorable one).
+    Decision decide(std::uint8_t c, bool extPict) {
+        using namespace tables;
+        const std::uint8_t p = prev_;
+        if (raw_ == kWbCR && c == kWbLF) return kJoin;
+        if (p == kWbCR || p == kWbLF || p == kWbNewline) return kBreak;
+        if (c == kWbCR || c == kWbLF || c == kWbNewline) return kBreak;
+        if (raw_ == kWbZWJ && extPict) return kJoin;
+        if (raw_ == kWbWSegSpace && c == kWbWSegSpace) return kJoin;
+        if (ahLetter(p) && ahLetter(c)) return kJoin;
+        if (p == kWbHebrewLetter && c == kWbSingleQuote) return kJoin;
+        if (ahLetter(p) && (c == kWbMidLetter || midNumLetQ(c))) {
+            want_ = kWbALetter;
+            return kWait;
+        }
+        if (ahLetter(before_) && (p == kWbMidLetter || midNumLetQ(p)) && ahLetter(c)) return kJoin;
+        if (p == kWbHebrewLetter && c == kWbDoubleQuote) {
+            want_ = kWbHebrewLetter;
+            return kWait;
+        }
+        if (before_ == kWbHebrewLetter && p == kWbDoubleQuote && c == kWbHebrewLetter) return kJoin;
+        if (p == kWbNumeric && c == kWbNumeric) return kJoin;
+        if (ahLetter(p) && c == kWbNumeric) return kJoin;
+        if (p == kWbNumeric && ahLetter(c)) return kJoin;
+        if (before_ == kWbNumeric && (p == kWbMidNum || midNumLetQ(p)) && c == kWbNumeric) return kJoin;
+        if (p == kWbNumeric && (c == kWbMidNum || midNumLetQ(c))) {
+            want_ = kWbNumeric;
+            return kWait;
+        }
+        if (p == kWbKatakana && c == kWbKatakana) return kJoin;
+        if ((ahLetter(p) || p == kWbNumeric || p == kWbKatakana || p == kWbExtendNumLet) && c == kWbExtendNumLet) {
+            return kJoin;
+        }
+        if (p == kWbExtendNumLet && (ahLetter(c) || c == kWbNumeric || c == kWbKatakana)) return kJoin;
+        if (p == kWbRI && c == kWbRI && riOdd_) return kJoin;
+        return kBreak;
+    }
+
+    std::uint64_t offset_ = 0;
+    std::uint64_t pendingAt_ = 0;
+    std::uint8_t prev_ = tables::kWbOther;    // class of the last character not ignored
+    std::uint8_t before_ = tables::kWbOther;  // class of the one before it
+    std::uint8_t raw_ = tables::kWbOther;     // class of the very last character
+    std::uint8_t want_ = tables::kWbOther;    // what the pending boundary waits for
+    bool riOdd_ = false;
+    bool wordy_ = false;      // the open segment (up to a pending boundary) holds a letter or number
+    bool tailWordy_ = false;  // the part after a pending boundary does
+    bool pending_ = false;
+    bool start_ = true;
+};
+
+}  // namespace tallix::measure

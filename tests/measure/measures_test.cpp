@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "measure/measures.hpp"
+#include "text/utf8.hpp"
+
+namespace tallix::measure {
+namespace {
+
+MeasureResult measure(std::u32string_view text, std::string_view name = "t") {
+    Measures m;
+    for (const char32_t c : text) m.add(static_cast<CodePoint>(c));
+    return m.finishInput(name, 0);
+}
+
+struct Case {
+    std::u32string text;
+    std::uint64_t graphemes, words, lines, widest, width;
+};
+
+TEST(Measures, CountsPerMeasure) {
+    const Case cases[] = {
+        {U"", 0, 0, 0, 0, 0},
+        {U"hello world\n", 12, 2, 1, 11, 11},
+        {U"a\r\nb\rc\n\nd", 8, 4, 5, 1, 4},  // CR LF is one end, a lone CR another; the last line counts
+        {U"e\u0301\u0301", 1, 1, 1, 1, 1},
+        {U"\U0001F44D\U0001F3FD ok", 4, 1, 1, 5, 5},  // emoji with a skin tone: one cluster, two columns
+        {U"\U0001F1EF\U0001F1F5\u2764\uFE0F1\uFE0F\u20E3", 3, 1, 1, 6, 6},  // flag, emoji presentation, keycap
+        {U"\U0001F468\u200D\U0001F469\u200D\U0001F467", 1, 0, 1, 2, 2},     // a ZWJ family
+        {U"\u65E5\u672C\uFF21", 3, 3, 1, 6, 6},                             // wide and fullwidth
+        {U"\u0915\u094D\u0937", 1, 1, 1, 1, 1},                             // a conjunct
+        {U"a\tb\t\tc", 6, 3, 1, 25, 25},                                    // tabs stop at multiples of 8
+        {U"\u200B\u0301\x01", 3, 0, 1, 0, 0},                               // nothing visible
+        {U"can't 3.14 e.g.", 15, 3, 1, 15, 15},
+        {U"\u00E9t\u00E9\n\u1100\u1161", 5, 2, 2, 3, 5},  // conjoining jamo: one wide cluster
+    };
+    for (const Case& c : cases) {
+        const MeasureResult r = measure(c.text);
+        std::string where;
+        for (const char32_t ch : c.text) text::appendUTF8(where, static_cast<CodePoint>(ch));
+        EXPECT_EQ(r.codePoints, c.text.size()) << where;
+        EXPECT_EQ(r.graphemes, c.graphemes) << where;
+        EXPECT_EQ(r.words, c.words) << where;
+        EXPECT_EQ(r.lines, c.lines) << where;
+        EXPECT_EQ(r.widestLine, c.widest) << where;
+        EXPECT_EQ(r.width, c.width) << where;
+    }
+}
+
+TEST(Measures, NormalizationPositions) {
+    const MeasureResult r = measure(U"ok\r\nx cafe\u0301 \u212B", "f.txt");
+    EXPECT_EQ(r.forms[0].verdict, Verdict::No);
+    EXPECT_EQ(r.forms[0].position(), "f.txt:2:6");  // the e that takes the accent
+    EXPECT_EQ(r.forms[1].position(), "f.txt:2:9");  // the first character NFD changes
+    EXPECT_EQ(measure(U"caf\u00E9\n").forms[0].verdict, Verdict::Yes);
+}
+
+// Results of pieces add up to the result of the whole when the pieces end
+// where a line ends; nothing carries from one input into the next.
+TEST(Measures, MergeAddsUpInInputOrder) {
+    MeasureResult a = measure(U"one two\n\u00E9\n", "a");
+    const MeasureResult b = measure(U"three e\u0301\n", "b");
+    a.merge(b);
+    const MeasureResult whole = measure(U"one two\n\u00E9\nthree e\u0301\n");
+    EXPECT_EQ(a.codePoints, whole.codePoints);
+    EXPECT_EQ(a.graphemes, whole.graphemes);
+    EXPECT_EQ(a.words, whole.words);
+    EXPECT_EQ(a.lines, whole.lines);
+    EXPECT_EQ(a.widestLine, whole.widestLine);
+    EXPECT_EQ(a.width, whole.width);
+    EXPECT_EQ(a.forms[0].position(), "b:1:7");
+    EXPECT_EQ(a.forms[1].position(), "a:2:1");
+    // A cluster never spans inputs: a mark opening the second input is a
+    // cluster of its own.
+    MeasureResult c = measure(U"e");
+    c.merge(measure(U"\u0301"));
+    EXPECT_EQ(c.graphemes, 2u);
+    EXPECT_EQ(c.lines, 2u);
+}
+
+}  // namespace
+}  // namespace tallix::measure
+
+namespace tallix::measure {
+namespace {
+
+// The run path (with its ASCII fast path) against code points fed one at a
+// time, over random text drawn from characters that exercise every rule,
+// cut into random runs.
+TEST(Measures, RunsAgreeWithSingleCodePoints) {
+    const CodePoint alphabet[] = {'a',    'Z',    '7',    '.',    ':',    ',',    '\'',    '"',     '_',
+                                  ' ',    '\t',   '\r',   '\n',   0x01,   0x0301, 0x0316,  0x00E9,  0x05D0,
+                                  0x0915, 0x094D, 0x0600, 0x1100, 0x1161, 0x11A8, 0xAC00,  0x4E00,  0x30AB,
+                                  0x0E2A, 0x0E31, 0x200D, 0x200B, 0xFE0F, 0x20E3, 0x1F1EF, 0x1F44D, 0x1F3FD,
+                                  0x2764, 0xFF21, 0xFB01, 0x212B, 0x0344, 0x3099, 0x0F73,  0x2060};
+    std::uint64_t seed = 12345;
+    auto next = [&seed](std::uint64_t bound) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return (seed >> 33) % bound;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<CodePoint> text(next(120));
+        // Mostly ASCII, so that runs form.
+        for (CodePoint& c : text) c = alphabet[next(4) != 0 ? next(13) : next(std::size(alphabet))];
+        Measures single, runs;
+        for (const CodePoint c : text) single.add(c);
+        for (std::size_t i = 0; i < text.size();) {
+            const std::size_t n = std::min<std::size_t>(1 + next(40), text.size() - i);
+            runs.add(std::span<const CodePoint>(text.data() + i, n));
+            i += n;
+        }
+        const MeasureResult a = single.finishInput("x", 0);
+        const MeasureResult b = runs.finishInput("x", 0);
+        std::string where;
+        for (const CodePoint c : text) where += std::to_string(c) + " ";
+        ASSERT_EQ(a.codePoints, b.codePoints) << where;
+        ASSERT_EQ(a.graphemes, b.graphemes) << where;
+        ASSERT_EQ(a.words, b.words) << where;
+        ASSERT_EQ(a.lines, b.lines) << where;
+        ASSERT_EQ(a.widestLine, b.widestLine) << where;
+        ASSERT_EQ(a.width, b.width) << where;
+        for (int f = 0; f < kForms; ++f) {
+            ASSERT_EQ(a.forms[f].verdict, b.forms[f].verdict) << where;
+            ASSERT_EQ(a.forms[f].position(), b.forms[f].position()) << where;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tallix::measure
