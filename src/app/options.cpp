@@ -28,7 +28,7 @@ constexpr std::size_t helpLineLength(const OptionDef& d, Style style) {
     if (d.letter != '\0') n += m.letterPrefix.size();
     if (!d.name.empty()) {
         n += 2 + m.longPrefix.size() + d.name.size();
-        if (!d.valueName.empty()) n += 1 + d.valueName.size();
+        if (!d.valueName.empty()) n += 1 + d.valueName.size() + (valueOptional(d.id) ? 2 : 0);
     }
     return n;
 }
@@ -57,8 +57,10 @@ std::string helpLine(const OptionDef& d, Style style) {
         line += m.longPrefix;
         line += d.name;
         if (!d.valueName.empty()) {
+            if (valueOptional(d.id)) line += '[';
             line += m.valueSep;
             line += d.valueName;
+            if (valueOptional(d.id)) line += ']';
         }
     }
     return line;
@@ -290,10 +292,19 @@ private:
                 result_.outcome = ParseResult::Outcome::Help;
                 result_.text = helpText(config_.style, config_.program, config_.width);
                 return false;
+            case OptionId::Sarif: result_.options.Sarif = true; break;
+            case OptionId::Inventory: result_.options.Inventory = true; break;
             case OptionId::Encoding:
             case OptionId::FilesFrom:
-            case OptionId::Color: break;
+            case OptionId::Color:
+            case OptionId::Check:
+            case OptionId::Allow: break;
             }
+            return true;
+        }
+        if (valueOptional(def.id) && !value) {
+            result_.options.Check = true;
+            result_.options.CheckClasses = check::kDefaultClasses;
             return true;
         }
 
@@ -337,6 +348,19 @@ private:
                             given + "'");
             }
             break;
+        case OptionId::Check: {
+            Result<check::ClassSet> classes = check::parseClasses(given);
+            if (!classes) return fail("invalid argument for flag `" + rendered(def) + "': " + classes.error().text());
+            result_.options.Check = true;
+            result_.options.CheckClasses = *classes;
+            break;
+        }
+        case OptionId::Allow: {
+            Result<std::vector<check::AllowRange>> allow = check::parseAllow(given);
+            if (!allow) return fail("invalid argument for flag `" + rendered(def) + "': " + allow.error().text());
+            result_.options.Allow.insert(result_.options.Allow.end(), allow->begin(), allow->end());
+            break;
+        }
         default: break;
         }
         return true;
@@ -344,7 +368,9 @@ private:
 
     // Options that exclude each other, or file names.
     void checkCombinations() {
-        const Options& o = result_.options;
+        Options& o = result_.options;
+        // --sarif and --allow ask for the check by themselves.
+        o.Check = o.Check || o.Sarif || !o.Allow.empty();
         if (o.filesFromGiven && !result_.files.empty()) {
             fail("file operand `" + result_.files.front() + "' cannot be combined with flag `" +
                  rendered(optionDef(OptionId::FilesFrom)) + "'");
@@ -356,7 +382,26 @@ private:
             // Partial documents carry counts only; measures would be lost.
             fail("flag `" + rendered(optionDef(o.partial ? OptionId::Partial : OptionId::Merge)) +
                  "' cannot be combined with flag `" + rendered(optionDef(OptionId::Measure)) + "'");
+        } else if (o.Sarif && o.JSON) {
+            clash(OptionId::Sarif, OptionId::Json);
+        } else if (o.Check && (o.Details || o.Inventory || o.perFile || o.partial || o.merge || o.measure)) {
+            clash(OptionId::Check, o.Details     ? OptionId::Details
+                                   : o.Inventory ? OptionId::Inventory
+                                   : o.perFile   ? OptionId::PerFile
+                                   : o.partial   ? OptionId::Partial
+                                   : o.merge     ? OptionId::Merge
+                                                 : OptionId::Measure);
+        } else if (o.Inventory && (o.Details || o.perFile || o.partial || o.merge || o.measure)) {
+            clash(OptionId::Inventory, o.Details   ? OptionId::Details
+                                       : o.perFile ? OptionId::PerFile
+                                       : o.partial ? OptionId::Partial
+                                       : o.merge   ? OptionId::Merge
+                                                   : OptionId::Measure);
         }
+    }
+
+    void clash(OptionId a, OptionId b) {
+        fail("flag `" + rendered(optionDef(a)) + "' cannot be combined with flag `" + rendered(optionDef(b)) + "'");
     }
 
     static const OptionDef& optionDef(OptionId id) {

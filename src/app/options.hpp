@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "check/classes.hpp"
 #include "scan/encoding.hpp"
 
 namespace tallix::app {
@@ -37,6 +38,12 @@ struct Options {
     bool merge = false;    // the inputs are partial documents to report as one run
     bool noProgress = false;
     bool measure = false;
+    // The character check instead of the report (--check, --sarif, --allow).
+    bool Check = false;
+    check::ClassSet CheckClasses = check::kDefaultClasses;
+    std::vector<check::AllowRange> Allow{};
+    bool Sarif = false;
+    bool Inventory = false;
 };
 
 // How options are written. POSIX: "-h", "--help", "--encoding=NAME"; '/'
@@ -63,6 +70,10 @@ enum class OptionId : std::uint8_t {
     Merge,
     NoProgress,
     Measure,
+    Check,
+    Allow,
+    Sarif,
+    Inventory,
     HelpShort,
     Help
 };
@@ -72,11 +83,13 @@ enum class Group : std::uint8_t { Application, Help };
 // has no list of values of its own.
 enum class ValueHint : std::uint8_t { File, None };
 
-// The classes --check reports, in the order a finding is classed by. The
-// check module may keep its own list; this one is what the man page and the
-// shell completions offer.
-inline constexpr std::array<std::string_view, 10> checkClassNames{
-    "bidi", "invisible", "confusable", "control", "nonchar", "unassigned", "private", "bom", "nonascii", "all"};
+// What a list after --check may name: the check module's classes, and "all".
+inline constexpr auto checkClassNames = [] {
+    std::array<std::string_view, check::kClassCount + 1> names{};
+    for (std::size_t i = 0; i < check::kClassCount; ++i) names[i] = check::kClassNames[i];
+    names[check::kClassCount] = "all";
+    return names;
+}();
 
 // The values of --color.
 inline constexpr std::array<std::string_view, 3> colorWhenNames{"auto", "always", "never"};
@@ -97,8 +110,12 @@ struct OptionDef {
     ValueHint hint = ValueHint::File;               // completed when there is no list of values
 };
 
+// Options whose value may be left out ("--check" or "--check=bidi"); a
+// value is then never taken from the next argument.
+constexpr bool valueOptional(OptionId id) { return id == OptionId::Check; }
+
 // Every option, in help order within each group.
-inline constexpr std::array<OptionDef, 14> optionTable{{
+inline constexpr std::array<OptionDef, 18> optionTable{{
     {OptionId::Version, Group::Application, '\0', "version", "", "Show version and exit"},
     {OptionId::Details, Group::Application, '\0', "details", "", "Report properties for each character"},
     {OptionId::Json, Group::Application, '\0', "json", "", "Emit one JSON document on stdout"},
@@ -119,6 +136,23 @@ inline constexpr std::array<OptionDef, 14> optionTable{{
     {OptionId::Measure, Group::Application, '\0', "measure", "",
      "Add measures: bytes, code points, grapheme clusters, words, lines, display width, "
      "and whether the text is in NFC, NFD, NFKC and NFKD"},
+    {OptionId::Check, Group::Application, '\0', "check", "CLASSES",
+     "Report where characters of these classes are (bidi, invisible, confusable, control, nonchar, "
+     "unassigned; also private, bom, nonascii, or all) instead of the report; exit status 2 when any is found",
+     checkClassNames, true, true},
+    {OptionId::Allow,
+     Group::Application,
+     '\0',
+     "allow",
+     "LIST",
+     "Never report these code points or ranges in a check (U+200D,U+2000-U+200A)",
+     {},
+     false,
+     false,
+     ValueHint::None},
+    {OptionId::Sarif, Group::Application, '\0', "sarif", "", "Write the check's findings as SARIF 2.1.0"},
+    {OptionId::Inventory, Group::Application, '\0', "inventory", "",
+     "List every distinct character with its count and first position"},
     {OptionId::HelpShort, Group::Help, '?', "", "", "Show this help message"},
     {OptionId::Help, Group::Help, 'h', "help", "", "Show this help message"},
 }};

@@ -219,6 +219,10 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
         if (names->empty()) request.noInputs = true;
         request.names = std::move(*names);
     }
+    if (options.Check || options.Inventory) {
+        const CheckInputs checked{request.names, request.noInputs, *encoding};
+        return options.Check ? runCheck(options, checked, io, log) : runInventory(options, checked, io, log);
+    }
 
     text::Writer out(io.out, "/dev/stdout");
     const report::ColumnsFunc columns = [fd = io.out] { return stdoutColumns(fd); };

@@ -35,6 +35,15 @@ const std::string kSlashHelp80 = std::string(
                                  "      /measure           Add measures: bytes, code points, grapheme clusters,\n"
                                  "                         words, lines, display width, and whether the text is\n"
                                  "                         in NFC, NFD, NFKC and NFKD\n"
+                                 "      /check[:CLASSES]   Report where characters of these classes are (bidi,\n"
+                                 "                         invisible, confusable, control, nonchar, unassigned;\n"
+                                 "                         also private, bom, nonascii, or all) instead of the\n"
+                                 "                         report; exit status 2 when any is found\n"
+                                 "      /allow:LIST        Never report these code points or ranges in a check\n"
+                                 "                         (U+200D,U+2000-U+200A)\n"
+                                 "      /sarif             Write the check's findings as SARIF 2.1.0\n"
+                                 "      /inventory         List every distinct character with its count and first\n"
+                                 "                         position\n"
                                  "\n"
                                  "Help Options:\n"
                                  "  /?                     Show this help message\n"
@@ -102,12 +111,14 @@ TEST(ProgramName, LastSlashElement) {
 }
 
 TEST(RenderOption, BothStyles) {
-    const std::string posix[] = {"--version",     "--details",  "--json",  "--encoding", "-k, --keep-going",
-                                 "--files0-from", "--per-file", "--color", "--partial",  "--merge",
-                                 "--no-progress", "--measure",  "-?",      "-h, --help"};
-    const std::string slash[] = {"/version",     "/details",  "/json",  "/encoding", "/k, /keep-going",
-                                 "/files0-from", "/per-file", "/color", "/partial",  "/merge",
-                                 "/no-progress", "/measure",  "/?",     "/h, /help"};
+    const std::string posix[] = {"--version",     "--details",  "--json",    "--encoding", "-k, --keep-going",
+                                 "--files0-from", "--per-file", "--color",   "--partial",  "--merge",
+                                 "--no-progress", "--measure",  "--check",   "--allow",    "--sarif",
+                                 "--inventory",   "-?",         "-h, --help"};
+    const std::string slash[] = {"/version",     "/details",  "/json",    "/encoding", "/k, /keep-going",
+                                 "/files0-from", "/per-file", "/color",   "/partial",  "/merge",
+                                 "/no-progress", "/measure",  "/check",   "/allow",    "/sarif",
+                                 "/inventory",   "/?",        "/h, /help"};
     ASSERT_EQ(std::size(posix), optionTable.size());
     for (std::size_t i = 0; i < optionTable.size(); ++i) {
         EXPECT_EQ(renderOption(optionTable[i], Style::Posix), posix[i]);

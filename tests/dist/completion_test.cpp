@@ -114,6 +114,7 @@ TEST(BashCompletion, TheRenderedScript) {
                   {{"--color", "=", "a"}, {"auto", "always"}},
                   {{"--files0-from", "=", "li"}, {"list0"}},
                   {{"--files0-from", "no"}, {"notes.txt"}},
+                  {{"--check", "=", "bidi,co"}, {"bidi,confusable", "bidi,control"}},
               });
 }
 
