@@ -24,7 +24,11 @@ enum : std::uint16_t {
     kPrivate = 32,
     kWord = 64,
     kPictographic = 128,
-    kSkeleton = 256
+    kSkeleton = 256,
+    kWide = 512,
+    kZeroWidth = 1024,
+    kUnprintable = 2048,
+    kBlank = 4096
 };
 
 // Characters with a class of their own.
@@ -85,12 +89,6 @@ std::string_view asciiSkeleton(CodePoint c) {
     const auto i = static_cast<std::size_t>(it - begin);
     return std::string_view(tables::kSkeletonPool + tables::kSkeletonStart[i],
                             static_cast<std::size_t>(tables::kSkeletonStart[i + 1] - tables::kSkeletonStart[i]));
-}
-
-// The value of a single-valued property of c ("Zs", "W"): constant text.
-std::string valueOf(ucd::PropertyId id, CodePoint c) {
-    std::string scratch;
-    return std::string(ucd::valueOf(ucd::property(id), c, scratch));
 }
 
 std::string codeLabel(CodePoint c) {
@@ -262,7 +260,7 @@ void Checker::slow(CodePoint c) {
                 const bool afterTag = prevCp_ >= 0xE0020 && prevCp_ <= 0xE007E;
                 fits = emojiBefore && (c == 0xE007F ? afterTag : (afterTag || prevCp_ == 0x1F3F4));
                 if (!fits) reason = Reason::NoSequence;
-            } else if (valueOf(ucd::PropertyId::Category, c) == "Zs") {
+            } else if ((inf.flags & kBlank) != 0) {
                 reason = Reason::Blank;
             }
             if (!fits) mask |= bit(Class::Invisible);
@@ -563,11 +561,13 @@ void Checker::buildContext(Entry& e) {
         const CodePoint c = at(k);
         std::size_t width = 1;
         bool escape = k == col;
+        std::uint16_t flags = 0;
         if (!escape) {
             if (c < 0x80) {
                 escape = c != '\t' && (c < 0x20 || c == 0x7F);
             } else {
-                escape = (info(c).flags & kShown) != 0 || !ucd::isPrintable(c);
+                flags = info(c).flags;
+                escape = (flags & (kShown | kUnprintable)) != 0;
             }
         }
         if (escape) {
@@ -579,9 +579,7 @@ void Checker::buildContext(Entry& e) {
             ctx += static_cast<char>(c);
         } else {
             text::appendUTF8(ctx, c);
-            const std::string w = valueOf(ucd::PropertyId::EastAsianWidth, c);
-            const std::string g = valueOf(ucd::PropertyId::Category, c);
-            width = (w == "W" || w == "F") ? 2 : (g == "Mn" || g == "Me") ? 0 : 1;
+            width = (flags & kWide) != 0 ? 2 : (flags & kZeroWidth) != 0 ? 0 : 1;
         }
         if (k < col) {
             if (c == '\t' && !escape) {
