@@ -118,7 +118,7 @@ int runCheck(const Options& options, const CheckInputs& inputs, const RunIO& io,
             output->input(name);
             checker.begin(label, start);
             check::Checker::Batch batch(checker);
-            scan::ReadResult r = scan::readInput(source, name, inputs.encoding, [&](CodePoint c) { batch(c); });
+            scan::ReadResult r = scan::readInput(source, name, inputs.encoding, batch);
             batch.flush();
             stopped = checker.where();
             // What was found before a decoding error is reported too.

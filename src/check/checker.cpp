@@ -181,7 +181,7 @@ void Checker::feedBlock(const CodePoint* p, std::size_t n) {
             if (j > i) {
                 // Only the last kRing of them can still be shown.
                 const std::size_t from = j - i > kRing ? j - kRing : i;
-                for (std::size_t k = from; k < j; ++k) ring_[(index_ + (k - i)) % kRing] = p[k];
+                for (std::size_t k = from; k < j; ++k) ring_[(index_ + (k - i)) % kRing] = static_cast<char32_t>(p[k]);
                 index_ += j - i;
                 i = j;
                 if (i == n) break;
@@ -195,7 +195,7 @@ void Checker::feedBlock(const CodePoint* p, std::size_t n) {
 void Checker::slow(CodePoint c) {
     sync();
     const Position p{line_, column_ + 1, byte_, index_};
-    ring_[index_ % kRing] = c;
+    ring_[index_ % kRing] = static_cast<char32_t>(c);
     ++index_;
     extra_ += extraBytes(c);
     byte_ = start_ + index_ * asciiUnit_ + extra_;

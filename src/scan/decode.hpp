@@ -5,7 +5,9 @@
 // input, so they include the mark.
 //
 // A sink is any callable taking a CodePoint and answering either Status or
-// nothing. A failed Status stops decoding and is answered unchanged.
+// nothing. A failed Status stops decoding and is answered unchanged. A sink
+// answering nothing may also take a run of code points at once through a
+// member block(const CodePoint*, std::size_t), in order with its calls.
 #pragma once
 
 #include <algorithm>
@@ -90,8 +92,12 @@ Status readUTF8(Source& src, std::string_view name, std::int64_t start, Sink& si
                     CodePoint cps[kBulkPiece + kBulkBlock];
                     const std::size_t piece = std::min(n - i, kBulkPiece);
                     const Bulk bulk = decodeBulk(p + i, piece, cps);
-                    for (std::size_t k = 0; k < bulk.count; ++k) {
-                        if (!deliver(sink, cps[k], out)) return out;
+                    if constexpr (requires { sink.block(cps, bulk.count); }) {
+                        sink.block(cps, bulk.count);
+                    } else {
+                        for (std::size_t k = 0; k < bulk.count; ++k) {
+                            if (!deliver(sink, cps[k], out)) return out;
+                        }
                     }
                     i += bulk.bytes;
                     if (bulk.stuck) stepUntil = i + kBulkBlock;
