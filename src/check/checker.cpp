@@ -186,10 +186,55 @@ void Checker::feedBlock(const CodePoint* p, std::size_t n) {
                 i = j;
                 if (i == n) break;
             }
+        } else if (state_ == kWordOpen && plainAbove_) {
+            i = wordRun(p, i, n);
+            if (i == n) break;
         }
         feed(p[i]);
         ++i;
     }
+}
+
+std::size_t Checker::wordRun(const CodePoint* p, std::size_t i, std::size_t n) {
+    // What plainStep and the ASCII path of feed do for the characters that
+    // keep an open word going, with the word's state held in registers.
+    std::uint32_t len = wordLen_;
+    std::uint32_t nonAscii = wordNonAscii_;
+    bool ascii = wordAscii_;
+    bool lookAlike = wordLookAlike_;
+    const std::uint16_t set = wordSet_;
+    const bool latin = set == latinSet_;
+    std::uint64_t index = index_;
+    std::uint64_t extra = extra_;
+    const unsigned shift = unitShift_;
+    for (; i < n && len < kMaxWord; ++i) {
+        const CodePoint c = p[i];
+        if (c < 0x80) {
+            const std::uint8_t kind = c < 0 ? kBreak : kAsciiKind[static_cast<std::size_t>(c)];
+            if (kind == kBreak || (kind == kLetter && !latin)) break;
+            ascii = true;
+        } else {
+            const Info inf = info(c);
+            if ((inf.flags & (kClassFlags | kWordFlag)) != kWordFlag || (inf.set != 0 && inf.set != set)) break;
+            ++nonAscii;
+            lookAlike = lookAlike && (inf.flags & kSkeletonFlag) != 0;
+            if (shift == 0) {
+                extra += static_cast<unsigned>(c >= 0x800) + static_cast<unsigned>(c >= 0x10000) + 1;
+            } else if (shift == 1) {
+                extra += c >= 0x10000 ? 2 : 0;
+            }
+        }
+        ++len;
+        ring_[index % kRing] = static_cast<char32_t>(c);
+        ++index;
+    }
+    wordLen_ = len;
+    wordNonAscii_ = nonAscii;
+    wordAscii_ = ascii;
+    wordLookAlike_ = lookAlike;
+    index_ = index;
+    extra_ = extra;
+    return i;
 }
 
 void Checker::slow(CodePoint c) {
