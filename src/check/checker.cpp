@@ -186,8 +186,10 @@ void Checker::feedBlock(const CodePoint* p, std::size_t n) {
                 i = j;
                 if (i == n) break;
             }
-        } else if (state_ == kWordOpen && plainAbove_) {
-            i = wordRun(p, i, n);
+        }
+        if ((state_ & ~kWordOpen) == 0 && plainAbove_ && confusable_ &&
+            (state_ == 0 || (!wordGivenUp_ && !wordEmptied_ && !wordSplit_))) {
+            i = plainRun(p, i, n);
             if (i == n) break;
         }
         feed(p[i]);
@@ -195,43 +197,91 @@ void Checker::feedBlock(const CodePoint* p, std::size_t n) {
     }
 }
 
-std::size_t Checker::wordRun(const CodePoint* p, std::size_t i, std::size_t n) {
-    // What plainStep and the ASCII path of feed do for the characters that
-    // keep an open word going, with the word's state held in registers.
+std::size_t Checker::plainRun(const CodePoint* p, std::size_t i, std::size_t n) {
+    // What feed, plainStep and the ASCII path do for words that end with
+    // nothing to report and the characters between them, with the state of
+    // the word in registers: words of a few letters come and go without
+    // leaving the loop. Anything else stops it, for feed to take.
+    bool inWord = state_ == kWordOpen;
     std::uint32_t len = wordLen_;
     std::uint32_t nonAscii = wordNonAscii_;
     bool ascii = wordAscii_;
     bool lookAlike = wordLookAlike_;
-    const std::uint16_t set = wordSet_;
-    const bool latin = set == latinSet_;
+    std::uint16_t set = wordSet_;
     std::uint64_t index = index_;
     std::uint64_t extra = extra_;
     const unsigned shift = unitShift_;
-    for (; i < n && len < kMaxWord; ++i) {
+    for (; i < n; ++i) {
         const CodePoint c = p[i];
-        if (c < 0x80) {
-            const std::uint8_t kind = c < 0 ? kBreak : kAsciiKind[static_cast<std::size_t>(c)];
-            if (kind == kBreak || (kind == kLetter && !latin)) break;
-            ascii = true;
+        if (static_cast<std::uint32_t>(c) < 0x80) {
+            if (static_cast<std::uint32_t>(c - 0x20) >= 0x5F) break;
+            const std::uint8_t kind = kAsciiKind[static_cast<std::size_t>(c)];
+            if (inWord) {
+                if (kind == kBreak) {
+                    if (ascii && lookAlike) break;
+                    inWord = false;
+                } else {
+                    if (len >= kMaxWord || (kind == kLetter && set != latinSet_)) break;
+                    ++len;
+                    ascii = true;
+                }
+            }
         } else {
             const Info inf = info(c);
-            if ((inf.flags & (kClassFlags | kWordFlag)) != kWordFlag || (inf.set != 0 && inf.set != set)) break;
-            ++nonAscii;
-            lookAlike = lookAlike && (inf.flags & kSkeletonFlag) != 0;
+            if ((inf.flags & kClassFlags) != 0) break;
+            if ((inf.flags & kWordFlag) != 0) {
+                if (inWord) {
+                    if ((inf.set != 0 && inf.set != set) || len >= kMaxWord) break;
+                    ++len;
+                    ++nonAscii;
+                    lookAlike = lookAlike && (inf.flags & kSkeletonFlag) != 0;
+                } else {
+                    // A word starts here, with the ASCII letters and digits
+                    // right before it.
+                    std::uint64_t before = 0;
+                    bool letter = false;
+                    bool tooLong = false;
+                    while (before < index - lineStart_) {
+                        const auto b = static_cast<CodePoint>(ring_[(index - 1 - before) % kRing]);
+                        if (b >= 0x80 || kAsciiKind[static_cast<std::size_t>(b)] == kBreak) break;
+                        letter = letter || b > '9';
+                        if (++before >= kMaxWord) {
+                            tooLong = true;
+                            break;
+                        }
+                    }
+                    if (tooLong || (letter && inf.set != 0 && inf.set != latinSet_)) break;
+                    const std::uint64_t first = index - before;
+                    wordStart_ = {line_, first - lineStart_ + 1, start_ + first * asciiUnit_ + extra, first};
+                    inWord = true;
+                    len = static_cast<std::uint32_t>(before + 1);
+                    nonAscii = 1;
+                    ascii = before > 0;
+                    lookAlike = (inf.flags & kSkeletonFlag) != 0;
+                    set = letter ? latinSet_ : inf.set;
+                }
+            } else if (inWord) {
+                if (ascii && lookAlike) break;
+                inWord = false;
+            }
             if (shift == 0) {
                 extra += static_cast<unsigned>(c >= 0x800) + static_cast<unsigned>(c >= 0x10000) + 1;
             } else if (shift == 1) {
                 extra += c >= 0x10000 ? 2 : 0;
             }
         }
-        ++len;
         ring_[index % kRing] = static_cast<char32_t>(c);
         ++index;
     }
+    state_ = inWord ? kWordOpen : 0;
     wordLen_ = len;
     wordNonAscii_ = nonAscii;
     wordAscii_ = ascii;
     wordLookAlike_ = lookAlike;
+    wordSet_ = set;
+    wordGivenUp_ = false;
+    wordEmptied_ = false;
+    wordSplit_ = false;
     index_ = index;
     extra_ = extra;
     return i;

@@ -209,9 +209,9 @@ private:
     };
 
     void slow(CodePoint c);
-    // Takes the characters from p[i] on that continue the open word without
-    // a verdict changing; answers where it stopped.
-    std::size_t wordRun(const CodePoint* p, std::size_t i, std::size_t n);
+    // Takes the characters from p[i] on that change no verdict and need no
+    // slow path; answers where it stopped.
+    std::size_t plainRun(const CodePoint* p, std::size_t i, std::size_t n);
 
     // The open word ends with nothing to report.
     bool wordPlain() const { return wordGivenUp_ || (!wordEmptied_ && !(wordAscii_ && wordLookAlike_)); }
