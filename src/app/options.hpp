@@ -113,7 +113,7 @@ inline constexpr std::array<OptionDef, 18> optionTable{{
      "and whether the text is in NFC, NFD, NFKC and NFKD"},
     {OptionId::Check, Group::Application, '\0', "check", "CLASSES",
      "Report where characters of these classes are (bidi, invisible, confusable, control, nonchar, "
-     "unassigned; also private, bom, nonascii, or all) instead of the report; exit status 2 when any is found"},
+     "unassigned; also private, bom, nonascii, nfc, or all) instead of the report; exit status 2 when any is found"},
     {OptionId::Allow, Group::Application, '\0', "allow", "LIST",
      "Never report these code points or ranges in a check (U+200D,U+2000-U+200A)"},
     {OptionId::Sarif, Group::Application, '\0', "sarif", "", "Write the check's findings as SARIF 2.1.0"},

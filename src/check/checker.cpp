@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "measure/kind.hpp"
 #include "text/utf8.hpp"
 #include "ucd/range.hpp"
 #include "ucd/registry.hpp"
@@ -119,6 +120,10 @@ std::string reasonText(const Finding& f) {
     case Reason::MixedScript: return "mixed scripts in one word";
     case Reason::NoSequence: return "not part of a valid sequence";
     case Reason::Blank: return "shows as a space";
+    case Reason::NotNfc: return "not in NFC from here";
+    case Reason::NfcCut:
+        return "NFC not checked from here: a segment longer than " +
+               std::to_string(measure::NormalizationCheck::kSegmentLimit) + " code points";
     }
     return {};
 }
@@ -135,6 +140,8 @@ Checker::Checker(CheckConfig config, FindingSink& sink)
     plainAbove_ = (classes_ & bit(Class::Nonascii)) == 0;
     hani_ = scriptBit("Hani");
     bidi_.reserve(kMaxBidiDepth);
+    nfc_ = (classes_ & bit(Class::Nfc)) != 0;
+    if (nfc_) places_.resize(kNfcKept);
 }
 
 void Checker::begin(std::string_view encoding, std::uint64_t start) {
@@ -150,9 +157,15 @@ void Checker::begin(std::string_view encoding, std::uint64_t start) {
     prev_ = {0, 0};
     prevCp_ = 0;
     bidi_.clear();
+    nfcDone_ = false;
+    if (nfc_) state_ |= kNfcOpen;
 }
 
 void Checker::end() {
+    if (nfc_) {
+        const auto answers = norm_.finish();
+        if (!nfcDone_) nfcFound(answers[static_cast<std::size_t>(measure::Form::NFC)]);
+    }
     sync();
     lineEnd();
     release(false);
@@ -287,7 +300,43 @@ std::size_t Checker::plainRun(const CodePoint* p, std::size_t i, std::size_t n) 
     return i;
 }
 
+void Checker::nfcStep(CodePoint c) {
+    const Position p = where();
+    places_[p.index % kNfcKept] = {p, c};
+    const measure::Position at{1, p.index + 1};
+    if (c < 0x80) {
+        norm_.ascii(c, at);
+    } else {
+        norm_.next(c, measure::kindOf(c), at);
+    }
+    const measure::FormAnswer& a = norm_.answer(measure::Form::NFC);
+    if (a.verdict != measure::Verdict::Yes) nfcFound(a);
+}
+
+void Checker::nfcFound(const measure::FormAnswer& a) {
+    if (a.verdict == measure::Verdict::Yes) return;
+    nfcDone_ = true;
+    state_ &= ~kNfcOpen;
+    const Place& place = places_[(a.at.column - 1) % kNfcKept];
+    // Once per character: one reported under another class stays so.
+    for (const Entry& e : queue_) {
+        if (e.f.pos.byte == place.pos.byte) return;
+    }
+    const Reason reason = a.verdict == measure::Verdict::No ? Reason::NotNfc : Reason::NfcCut;
+    if (report(place.cp, bit(Class::Nfc), reason, place.pos) == 0 || queue_.empty()) return;
+    // Into input order among the findings still held.
+    std::size_t k = queue_.size() - 1;
+    while (k > 0 && queue_[k - 1].f.pos.byte > place.pos.byte) {
+        std::swap(queue_[k - 1], queue_[k]);
+        --k;
+    }
+    // Held with a word's findings when it sits among them.
+    queue_[k].blocked = k + 1 < queue_.size() ? queue_[k + 1].blocked : queue_[k].blocked;
+    firstUnbuilt_ = std::min(firstUnbuilt_, k);
+}
+
 void Checker::slow(CodePoint c) {
+    if ((state_ & kNfcOpen) != 0) nfcStep(c);
     sync();
     const Position p{line_, column_ + 1, byte_, index_};
     ring_[index_ % kRing] = static_cast<char32_t>(c);

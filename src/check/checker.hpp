@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "check/classes.hpp"
+#include "measure/normcheck.hpp"
 
 namespace tallix::check {
 
@@ -38,7 +39,7 @@ struct Position {
     std::uint64_t index = 0;   // 0-based code point offset of the decoded text
 };
 
-enum class Reason : std::uint8_t { None, StillOpen, Confusable, MixedScript, NoSequence, Blank };
+enum class Reason : std::uint8_t { None, StillOpen, Confusable, MixedScript, NoSequence, Blank, NotNfc, NfcCut };
 
 struct Finding {
     CodePoint cp = 0;
@@ -176,6 +177,7 @@ private:
     static constexpr unsigned kQueued = 4;
     static constexpr unsigned kAfterCR = 8;
     static constexpr unsigned kEmoji = 16;
+    static constexpr unsigned kNfcOpen = 32;  // every code point goes to the NFC check
 
     struct Info {
         std::uint16_t flags;
@@ -209,6 +211,10 @@ private:
     };
 
     void slow(CodePoint c);
+    // The NFC check of the next code point, and its finding once the text
+    // is known to stop being NFC.
+    void nfcStep(CodePoint c);
+    void nfcFound(const measure::FormAnswer& a);
     // Takes the characters from p[i] on that change no verdict and need no
     // slow path; answers where it stopped.
     std::size_t plainRun(const CodePoint* p, std::size_t i, std::size_t n);
@@ -363,6 +369,18 @@ private:
     bool confusable_ = false;     // the confusable class is asked for
     bool plainAbove_ = false;     // confusable or not, but nonascii is not asked for
     std::uint16_t hani_ = 0;
+
+    // The nfc class: the check, and where the last kNfcKept code points
+    // were (a verdict falls within one segment before the current point).
+    struct Place {
+        Position pos;
+        CodePoint cp;
+    };
+    static constexpr std::size_t kNfcKept = 2 * measure::NormalizationCheck::kSegmentLimit + 2;
+    bool nfc_ = false;
+    bool nfcDone_ = false;  // this input's finding is made
+    measure::NormalizationCheck norm_;
+    std::vector<Place> places_;
 };
 
 }  // namespace tallix::check
