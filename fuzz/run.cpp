@@ -434,8 +434,7 @@ void checkCheck(const scan::reference::Decoded& want, std::string_view input, bo
         const std::string lead = "level=ERROR msg=\"" + want.error + "\" line=";
         bool named = false;
         for (std::string_view line : errLines) named = named || line.starts_with(lead);
-        if (status != 1 || !named)
-            finding("a check's input error", "expected " + want.error + "\n" + context);
+        if (status != 1 || !named) finding("a check's input error", "expected " + want.error + "\n" + context);
         return;
     }
     for (std::string_view line : errLines) {
