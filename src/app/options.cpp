@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 #include "text/utf8.hpp"
 
@@ -37,11 +38,6 @@ constexpr std::size_t helpLineLength(const OptionDef& d, Style style) {
 static_assert(std::ranges::all_of(optionTable, [](const OptionDef& d) {
     return helpLineLength(d, Style::Posix) < helpColumn && helpLineLength(d, Style::Slash) < helpColumn;
 }));
-
-// One-letter options are flags, so a letter inside a cluster never has to
-// look for a value.
-static_assert(std::ranges::all_of(optionTable,
-                                  [](const OptionDef& d) { return d.letter == '\0' || d.valueName.empty(); }));
 
 std::string helpLine(const OptionDef& d, Style style) {
     const Marks m = marksOf(style);
@@ -202,6 +198,18 @@ std::optional<std::string> unquoteLiteral(std::string_view s) {
     return out;
 }
 
+// A thread count: decimal digits only, 1 to kMaxJobs.
+std::optional<unsigned> parseJobs(std::string_view s) {
+    if (s.empty() || s.size() > 5) return std::nullopt;
+    unsigned n = 0;
+    for (const char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (n < 1 || n > kMaxJobs) return std::nullopt;
+    return n;
+}
+
 class Parser {
 public:
     Parser(std::span<const std::string> args, const ParseConfig& config) : args_(args), config_(config) {}
@@ -268,6 +276,11 @@ private:
             body.remove_prefix(letter.size());
             const OptionDef* def = findLetter(letter);
             if (def == nullptr) return unknown(letter);
+            // A letter that takes a value takes the rest of the cluster: "-j4".
+            if (!def->valueName.empty() && !value && !body.empty()) {
+                value = body;
+                body = {};
+            }
             if (!apply(*def, value)) return false;
             value.reset();
         }
@@ -299,6 +312,7 @@ private:
             case OptionId::Color:
             case OptionId::Check:
             case OptionId::Allow: break;
+            case OptionId::Jobs: break;
             }
             return true;
         }
@@ -361,6 +375,14 @@ private:
             result_.options.Allow.insert(result_.options.Allow.end(), allow->begin(), allow->end());
             break;
         }
+        case OptionId::Jobs:
+            if (const std::optional<unsigned> jobs = parseJobs(given)) {
+                result_.options.jobs = *jobs;
+            } else {
+                return fail("invalid argument for flag `" + rendered(def) + "' (expected a number from 1 to " +
+                            std::to_string(kMaxJobs) + "): `" + given + "'");
+            }
+            break;
         default: break;
         }
         return true;

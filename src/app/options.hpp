@@ -43,6 +43,7 @@ struct Options {
     std::vector<check::AllowRange> Allow{};
     bool Sarif = false;
     bool Inventory = false;
+    unsigned jobs = 0;  // threads; 0 means one per CPU available
 };
 
 // How options are written. POSIX: "-h", "--help", "--encoding=NAME"; '/'
@@ -73,6 +74,7 @@ enum class OptionId : std::uint8_t {
     Allow,
     Sarif,
     Inventory,
+    Jobs,
     HelpShort,
     Help
 };
@@ -92,7 +94,7 @@ struct OptionDef {
 constexpr bool valueOptional(OptionId id) { return id == OptionId::Check; }
 
 // Every option, in help order within each group.
-inline constexpr std::array<OptionDef, 18> optionTable{{
+inline constexpr std::array<OptionDef, 19> optionTable{{
     {OptionId::Version, Group::Application, '\0', "version", "", "Show version and exit"},
     {OptionId::Details, Group::Application, '\0', "details", "", "Report properties for each character"},
     {OptionId::Json, Group::Application, '\0', "json", "", "Emit one JSON document on stdout"},
@@ -119,6 +121,7 @@ inline constexpr std::array<OptionDef, 18> optionTable{{
     {OptionId::Sarif, Group::Application, '\0', "sarif", "", "Write the check's findings as SARIF 2.1.0"},
     {OptionId::Inventory, Group::Application, '\0', "inventory", "",
      "List every distinct character with its count and first position"},
+    {OptionId::Jobs, Group::Application, 'j', "jobs", "N", "Decode with N threads (default: one per CPU)"},
     {OptionId::HelpShort, Group::Help, '?', "", "", "Show this help message"},
     {OptionId::Help, Group::Help, 'h', "help", "", "Show this help message"},
 }};
@@ -132,6 +135,9 @@ inline constexpr std::array<GroupDef, 2> groupTable{{
     {Group::Application, "Application Options"},
     {Group::Help, "Help Options"},
 }};
+
+// The most threads -j takes.
+inline constexpr unsigned kMaxJobs = 1024;
 
 inline constexpr std::string_view usageText = "[options] [file ...]";
 

@@ -12,6 +12,7 @@
 #include "app/collect.hpp"
 #include "app/progress.hpp"
 #include "app/terminal.hpp"
+#include "parallel/decode_input.hpp"
 #include "report/json.hpp"
 #include "report/names.hpp"
 #include "report/partial.hpp"
@@ -205,6 +206,7 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
     }
 
     CollectRequest request{io.in, files, *encoding, options.Details, options.keepGoing, options.perFile};
+    request.jobs = options.jobs != 0 ? options.jobs : parallel::availableCpus();
     std::unique_ptr<measure::Measures> measures;
     if (options.measure) {
         measures = std::make_unique<measure::Measures>();

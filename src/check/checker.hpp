@@ -80,7 +80,7 @@ public:
             buf_[n_++] = c;
             if (n_ == buf_.size()) flush();
         }
-        void block(const CodePoint* p, std::size_t n) {
+        void batch(const CodePoint* p, std::size_t n) {
             flush();
             checker_.feedBlock(p, n);
         }
