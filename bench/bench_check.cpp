@@ -60,9 +60,9 @@ const Text& mixed() {
 }
 
 const Text& ascii() {
-    static const Text t = decode(repeated(
-        "It was the best of times, it was the worst of times; it was the age of wisdom (1859), "
-        "it was the age of foolishness: it can't be e.g. 3.14 or x_y!\n\tIndented line.\r\n"));
+    static const Text t =
+        decode(repeated("It was the best of times, it was the worst of times; it was the age of wisdom (1859), "
+                        "it was the age of foolishness: it can't be e.g. 3.14 or x_y!\n\tIndented line.\r\n"));
     return t;
 }
 
