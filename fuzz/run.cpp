@@ -5,7 +5,10 @@
 // The simple reference decoder of the tests says which inputs must fail, with
 // which message, and how many code points a report must count.
 //
-// Input layout: one byte of options, then standard input.
+// Input layout: one byte of options, then standard input. --version takes
+// the byte 0x80 alone; 0x80 with other bits set runs --check instead (bit
+// 0x02 asks for every class), whose findings must lie within the input in
+// increasing order.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -422,6 +425,51 @@ void checkPerFile(const std::string& out, std::size_t inputs, const std::vector<
     if (count == nullptr || *count != static_cast<std::int64_t>(cps.size())) finding("the total's count", out);
 }
 
+// The check's run: the decoding error and status 1 for bad input; for good
+// input status 2 exactly when something was found, and with --json one
+// document whose findings lie within the input in increasing order.
+void checkCheck(const scan::reference::Decoded& want, std::string_view input, bool json, bool twice, int status,
+                const std::string& out, const std::vector<std::string_view>& errLines, const std::string& context) {
+    if (!want.error.empty()) {
+        const std::string lead = "level=ERROR msg=\"" + want.error + "\" line=";
+        bool named = false;
+        for (std::string_view line : errLines) named = named || line.starts_with(lead);
+        if (status != 1 || !named) finding("a check's input error", "expected " + want.error + "\n" + context);
+        return;
+    }
+    for (std::string_view line : errLines) {
+        if (!line.starts_with("level=WARN msg=")) finding("a check of good input logged more than warnings", context);
+    }
+    if (status != 0 && status != 2) finding("a check of good input failed", context);
+    if (!json) {
+        if ((status == 2) != !out.empty()) finding("the check's status and its text disagree", context);
+        if (!validUTF8(out)) finding("the check's text is not valid UTF-8", context);
+        return;
+    }
+    if (out.empty() || out.back() != '\n' || out.find('\n') != out.size() - 1) {
+        finding("a check's JSON is not exactly one line", context);
+    }
+    const Value doc = JSONReader(std::string_view(out).substr(0, out.size() - 1)).document();
+    const auto* top = std::get_if<std::shared_ptr<Object>>(&doc.v);
+    const Value* list = top ? member(**top, "findings") : nullptr;
+    const auto* findings = list ? std::get_if<std::shared_ptr<Array>>(&list->v) : nullptr;
+    const Value* files = top ? member(**top, "files") : nullptr;
+    const auto* fileCount = files ? std::get_if<std::int64_t>(&files->v) : nullptr;
+    if (findings == nullptr || fileCount == nullptr || *fileCount != (twice ? 2 : 1) ||
+        member(**top, "counts") == nullptr)
+        finding("the check's JSON lacks its keys", context);
+    if ((status == 2) != !(*findings)->empty()) finding("the check's status and its findings disagree", context);
+    std::int64_t last = -1;
+    for (const Value& v : **findings) {
+        const auto* f = std::get_if<std::shared_ptr<Object>>(&v.v);
+        const Value* byte = f ? member(**f, "byte") : nullptr;
+        const auto* at = byte ? std::get_if<std::int64_t>(&byte->v) : nullptr;
+        if (at == nullptr || *at <= last || *at >= static_cast<std::int64_t>(input.size()))
+            finding("a finding's byte offset is out of order or outside the input", context);
+        last = *at;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -431,14 +479,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool details = (flags & 0x02) != 0;
     const EncodingChoice& encoding = kEncodings[(flags >> 2) & 7];
     const bool stdinTwice = (flags & 0x20) != 0;
-    const bool version = (flags & 0xC0) == 0x80;
+    const bool version = flags == 0x80;
+    const bool check = (flags & 0xC0) == 0x80 && !version;
     const bool unwritable = (flags & 0xC0) == 0xC0;
     const bool batch = (flags & 0xC0) == 0x40;  // --keep-going --per-file --color=never
     const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
 
     std::vector<std::string> args;
     if (json) args.emplace_back("--json");
-    if (details) args.emplace_back("--details");
+    if (details && !check) args.emplace_back("--details");
+    if (check) args.emplace_back(details ? "--check=all" : "--check");
     if (!encoding.given.empty()) args.emplace_back("--encoding=" + std::string(encoding.given));
     if (version) args.emplace_back("--version");
     if (batch) args.insert(args.end(), {"-k", "--per-file", "--color=never"});
@@ -455,7 +505,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string context =
         "status " + std::to_string(status) + "\nstdout:\n" + stdoutText.substr(0, 2000) + "\nstderr:\n" + stderrText;
 
-    if (status != 0 && status != 1) finding("status is neither 0 nor 1", context);
+    if (status != 0 && status != 1 && !(check && status == 2)) finding("status is neither 0 nor 1", context);
     const std::vector<std::string_view> errLines = lines(stderrText);
     const std::string writeFailure = "level=ERROR msg=\"write /dev/stdout: Bad file descriptor\"";
 
@@ -478,6 +528,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const scan::reference::Decoded want = scan::reference::read("-", input, encoding.canonical);
+    if (check) {
+        checkCheck(want, input, json, stdinTwice, status, stdoutText, errLines, context);
+        return 0;
+    }
     if (!want.error.empty()) {
         // Every message about standard input is plain ASCII with spaces:
         // quoted, nothing escaped, followed by where the fault is.

@@ -106,6 +106,7 @@ int runCheck(const Options& options, const CheckInputs& inputs, const RunIO& io,
     outConfig.form = options.Sarif ? check::Form::Sarif : options.JSON ? check::Form::Json : check::Form::Text;
     outConfig.color = colourOn(options, io.out);
     outConfig.toolVersion = version::builtSettings().version;
+    outConfig.classes = options.CheckClasses;
     std::unique_ptr<check::Output> output = check::makeOutput(out, outConfig);
     check::Checker checker({options.CheckClasses, options.Allow, outConfig.form == check::Form::Text}, *output);
 
@@ -118,7 +119,7 @@ int runCheck(const Options& options, const CheckInputs& inputs, const RunIO& io,
             output->input(name);
             checker.begin(label, start);
             check::Checker::Batch batch(checker);
-            scan::ReadResult r = scan::readInput(source, name, inputs.encoding, [&](CodePoint c) { batch(c); });
+            scan::ReadResult r = scan::readInput(source, name, inputs.encoding, batch);
             batch.flush();
             stopped = checker.where();
             // What was found before a decoding error is reported too.

@@ -140,7 +140,7 @@ inline constexpr std::array<OptionDef, 19> optionTable{{
      "and whether the text is in NFC, NFD, NFKC and NFKD"},
     {OptionId::Check, Group::Application, '\0', "check", "CLASSES",
      "Report where characters of these classes are (bidi, invisible, confusable, control, nonchar, "
-     "unassigned; also private, bom, nonascii, or all) instead of the report; exit status 2 when any is found",
+     "unassigned; also private, bom, nonascii, nfc, or all) instead of the report; exit status 2 when any is found",
      checkClassNames, true, true},
     {OptionId::Allow,
      Group::Application,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "measure/kind.hpp"
 #include "text/utf8.hpp"
 #include "ucd/range.hpp"
 #include "ucd/registry.hpp"
@@ -24,7 +25,11 @@ enum : std::uint16_t {
     kPrivate = 32,
     kWord = 64,
     kPictographic = 128,
-    kSkeleton = 256
+    kSkeleton = 256,
+    kWide = 512,
+    kZeroWidth = 1024,
+    kUnprintable = 2048,
+    kBlank = 4096
 };
 
 // Characters with a class of their own.
@@ -87,12 +92,6 @@ std::string_view asciiSkeleton(CodePoint c) {
                             static_cast<std::size_t>(tables::kSkeletonStart[i + 1] - tables::kSkeletonStart[i]));
 }
 
-// The value of a single-valued property of c ("Zs", "W"): constant text.
-std::string valueOf(ucd::PropertyId id, CodePoint c) {
-    std::string scratch;
-    return std::string(ucd::valueOf(ucd::property(id), c, scratch));
-}
-
 std::string codeLabel(CodePoint c) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string s = "U+";
@@ -121,6 +120,10 @@ std::string reasonText(const Finding& f) {
     case Reason::MixedScript: return "mixed scripts in one word";
     case Reason::NoSequence: return "not part of a valid sequence";
     case Reason::Blank: return "shows as a space";
+    case Reason::NotNfc: return "not in NFC from here";
+    case Reason::NfcCut:
+        return "NFC not checked from here: a segment longer than " +
+               std::to_string(measure::NormalizationCheck::kSegmentLimit) + " code points";
     }
     return {};
 }
@@ -137,6 +140,8 @@ Checker::Checker(CheckConfig config, FindingSink& sink)
     plainAbove_ = (classes_ & bit(Class::Nonascii)) == 0;
     hani_ = scriptBit("Hani");
     bidi_.reserve(kMaxBidiDepth);
+    nfc_ = (classes_ & bit(Class::Nfc)) != 0;
+    if (nfc_) places_.resize(kNfcKept);
 }
 
 void Checker::begin(std::string_view encoding, std::uint64_t start) {
@@ -152,9 +157,15 @@ void Checker::begin(std::string_view encoding, std::uint64_t start) {
     prev_ = {0, 0};
     prevCp_ = 0;
     bidi_.clear();
+    nfcDone_ = false;
+    if (nfc_) state_ |= kNfcOpen;
 }
 
 void Checker::end() {
+    if (nfc_) {
+        const auto answers = norm_.finish();
+        if (!nfcDone_) nfcFound(answers[static_cast<std::size_t>(measure::Form::NFC)]);
+    }
     sync();
     lineEnd();
     release(false);
@@ -183,21 +194,152 @@ void Checker::feedBlock(const CodePoint* p, std::size_t n) {
             if (j > i) {
                 // Only the last kRing of them can still be shown.
                 const std::size_t from = j - i > kRing ? j - kRing : i;
-                for (std::size_t k = from; k < j; ++k) ring_[(index_ + (k - i)) % kRing] = p[k];
+                for (std::size_t k = from; k < j; ++k) ring_[(index_ + (k - i)) % kRing] = static_cast<char32_t>(p[k]);
                 index_ += j - i;
                 i = j;
                 if (i == n) break;
             }
+        }
+        if ((state_ & ~kWordOpen) == 0 && plainAbove_ && confusable_ &&
+            (state_ == 0 || (!wordGivenUp_ && !wordEmptied_ && !wordSplit_))) {
+            i = plainRun(p, i, n);
+            if (i == n) break;
         }
         feed(p[i]);
         ++i;
     }
 }
 
+std::size_t Checker::plainRun(const CodePoint* p, std::size_t i, std::size_t n) {
+    // What feed, plainStep and the ASCII path do for words that end with
+    // nothing to report and the characters between them, with the state of
+    // the word in registers: words of a few letters come and go without
+    // leaving the loop. Anything else stops it, for feed to take.
+    bool inWord = state_ == kWordOpen;
+    std::uint32_t len = wordLen_;
+    std::uint32_t nonAscii = wordNonAscii_;
+    bool ascii = wordAscii_;
+    bool lookAlike = wordLookAlike_;
+    std::uint16_t set = wordSet_;
+    std::uint64_t index = index_;
+    std::uint64_t extra = extra_;
+    const unsigned shift = unitShift_;
+    for (; i < n; ++i) {
+        const CodePoint c = p[i];
+        if (static_cast<std::uint32_t>(c) < 0x80) {
+            if (static_cast<std::uint32_t>(c - 0x20) >= 0x5F) break;
+            const std::uint8_t kind = kAsciiKind[static_cast<std::size_t>(c)];
+            if (inWord) {
+                if (kind == kBreak) {
+                    if (ascii && lookAlike) break;
+                    inWord = false;
+                } else {
+                    if (len >= kMaxWord || (kind == kLetter && set != latinSet_)) break;
+                    ++len;
+                    ascii = true;
+                }
+            }
+        } else {
+            const Info inf = info(c);
+            if ((inf.flags & kClassFlags) != 0) break;
+            if ((inf.flags & kWordFlag) != 0) {
+                if (inWord) {
+                    if ((inf.set != 0 && inf.set != set) || len >= kMaxWord) break;
+                    ++len;
+                    ++nonAscii;
+                    lookAlike = lookAlike && (inf.flags & kSkeletonFlag) != 0;
+                } else {
+                    // A word starts here, with the ASCII letters and digits
+                    // right before it.
+                    std::uint64_t before = 0;
+                    bool letter = false;
+                    bool tooLong = false;
+                    while (before < index - lineStart_) {
+                        const auto b = static_cast<CodePoint>(ring_[(index - 1 - before) % kRing]);
+                        if (b >= 0x80 || kAsciiKind[static_cast<std::size_t>(b)] == kBreak) break;
+                        letter = letter || b > '9';
+                        if (++before >= kMaxWord) {
+                            tooLong = true;
+                            break;
+                        }
+                    }
+                    if (tooLong || (letter && inf.set != 0 && inf.set != latinSet_)) break;
+                    const std::uint64_t first = index - before;
+                    wordStart_ = {line_, first - lineStart_ + 1, start_ + first * asciiUnit_ + extra, first};
+                    inWord = true;
+                    len = static_cast<std::uint32_t>(before + 1);
+                    nonAscii = 1;
+                    ascii = before > 0;
+                    lookAlike = (inf.flags & kSkeletonFlag) != 0;
+                    set = letter ? latinSet_ : inf.set;
+                }
+            } else if (inWord) {
+                if (ascii && lookAlike) break;
+                inWord = false;
+            }
+            if (shift == 0) {
+                extra += static_cast<unsigned>(c >= 0x800) + static_cast<unsigned>(c >= 0x10000) + 1;
+            } else if (shift == 1) {
+                extra += c >= 0x10000 ? 2 : 0;
+            }
+        }
+        ring_[index % kRing] = static_cast<char32_t>(c);
+        ++index;
+    }
+    state_ = inWord ? kWordOpen : 0;
+    wordLen_ = len;
+    wordNonAscii_ = nonAscii;
+    wordAscii_ = ascii;
+    wordLookAlike_ = lookAlike;
+    wordSet_ = set;
+    wordGivenUp_ = false;
+    wordEmptied_ = false;
+    wordSplit_ = false;
+    index_ = index;
+    extra_ = extra;
+    return i;
+}
+
+void Checker::nfcStep(CodePoint c) {
+    const Position p = where();
+    places_[p.index % kNfcKept] = {p, c};
+    const measure::Position at{1, p.index + 1};
+    if (c < 0x80) {
+        norm_.ascii(c, at);
+    } else {
+        norm_.next(c, measure::kindOf(c), at);
+    }
+    const measure::FormAnswer& a = norm_.answer(measure::Form::NFC);
+    if (a.verdict != measure::Verdict::Yes) nfcFound(a);
+}
+
+void Checker::nfcFound(const measure::FormAnswer& a) {
+    if (a.verdict == measure::Verdict::Yes) return;
+    nfcDone_ = true;
+    state_ &= ~kNfcOpen;
+    const Place& place = places_[(a.at.column - 1) % kNfcKept];
+    // Once per character: one reported under another class stays so.
+    for (const Entry& e : queue_) {
+        if (e.f.pos.byte == place.pos.byte) return;
+    }
+    const Reason reason = a.verdict == measure::Verdict::No ? Reason::NotNfc : Reason::NfcCut;
+    if (report(place.cp, bit(Class::Nfc), reason, place.pos) == 0 || queue_.empty()) return;
+    // Into input order among the findings still held.
+    std::size_t k = queue_.size() - 1;
+    while (k > 0 && queue_[k - 1].f.pos.byte > place.pos.byte) {
+        std::swap(queue_[k - 1], queue_[k]);
+        --k;
+    }
+    // Held with a word's findings when it sits among them.
+    queue_[k].blocked = k + 1 < queue_.size() ? queue_[k + 1].blocked : queue_[k].blocked;
+    firstUnbuilt_ = std::min(firstUnbuilt_, k);
+}
+
 void Checker::slow(CodePoint c) {
+    if ((state_ & kNfcOpen) != 0) nfcStep(c);
     sync();
     const Position p{line_, column_ + 1, byte_, index_};
-    ring_[index_ % kRing] = c;
+    ring_[index_ % kRing] = static_cast<char32_t>(c);
     ++index_;
     extra_ += extraBytes(c);
     byte_ = start_ + index_ * asciiUnit_ + extra_;
@@ -262,7 +404,7 @@ void Checker::slow(CodePoint c) {
                 const bool afterTag = prevCp_ >= 0xE0020 && prevCp_ <= 0xE007E;
                 fits = emojiBefore && (c == 0xE007F ? afterTag : (afterTag || prevCp_ == 0x1F3F4));
                 if (!fits) reason = Reason::NoSequence;
-            } else if (valueOf(ucd::PropertyId::Category, c) == "Zs") {
+            } else if ((inf.flags & kBlank) != 0) {
                 reason = Reason::Blank;
             }
             if (!fits) mask |= bit(Class::Invisible);
@@ -563,11 +705,13 @@ void Checker::buildContext(Entry& e) {
         const CodePoint c = at(k);
         std::size_t width = 1;
         bool escape = k == col;
+        std::uint16_t flags = 0;
         if (!escape) {
             if (c < 0x80) {
                 escape = c != '\t' && (c < 0x20 || c == 0x7F);
             } else {
-                escape = (info(c).flags & kShown) != 0 || !ucd::isPrintable(c);
+                flags = info(c).flags;
+                escape = (flags & (kShown | kUnprintable)) != 0;
             }
         }
         if (escape) {
@@ -579,9 +723,7 @@ void Checker::buildContext(Entry& e) {
             ctx += static_cast<char>(c);
         } else {
             text::appendUTF8(ctx, c);
-            const std::string w = valueOf(ucd::PropertyId::EastAsianWidth, c);
-            const std::string g = valueOf(ucd::PropertyId::Category, c);
-            width = (w == "W" || w == "F") ? 2 : (g == "Mn" || g == "Me") ? 0 : 1;
+            width = (flags & kWide) != 0 ? 2 : (flags & kZeroWidth) != 0 ? 0 : 1;
         }
         if (k < col) {
             if (c == '\t' && !escape) {

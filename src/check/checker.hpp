@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "check/classes.hpp"
+#include "measure/normcheck.hpp"
 
 namespace tallix::check {
 
@@ -38,7 +39,7 @@ struct Position {
     std::uint64_t index = 0;   // 0-based code point offset of the decoded text
 };
 
-enum class Reason : std::uint8_t { None, StillOpen, Confusable, MixedScript, NoSequence, Blank };
+enum class Reason : std::uint8_t { None, StillOpen, Confusable, MixedScript, NoSequence, Blank, NotNfc, NfcCut };
 
 struct Finding {
     CodePoint cp = 0;
@@ -70,14 +71,18 @@ struct CheckConfig {
 
 class Checker {
 public:
-    // Code points collected for feedBlock; flush() before end() and before
-    // asking where().
+    // Code points collected for feedBlock, or runs of them handed on whole
+    // (a decoder's sink); flush() before end() and before asking where().
     class Batch {
     public:
         explicit Batch(Checker& checker) : checker_(checker) {}
         void operator()(CodePoint c) {
             buf_[n_++] = c;
             if (n_ == buf_.size()) flush();
+        }
+        void batch(const CodePoint* p, std::size_t n) {
+            flush();
+            checker_.feedBlock(p, n);
         }
         void flush() {
             checker_.feedBlock(buf_.data(), n_);
@@ -111,7 +116,7 @@ public:
             // Printable ASCII with nothing pending only moves on: its column
             // and byte offset follow from its index.
             if (state_ == 0) [[likely]] {
-                ring_[index_ % kRing] = c;
+                ring_[index_ % kRing] = static_cast<char32_t>(c);
                 ++index_;
                 return;
             }
@@ -120,7 +125,7 @@ public:
                 // and digits that keep its scripts, or its plain end.
                 const std::uint8_t kind = kAsciiKind[static_cast<std::size_t>(c)];
                 if (kind == kBreak ? wordPlain() : wordLen_ < kMaxWord && (kind == kDigit || wordSet_ == latinSet_)) {
-                    ring_[index_ % kRing] = c;
+                    ring_[index_ % kRing] = static_cast<char32_t>(c);
                     ++index_;
                     if (kind == kBreak) {
                         state_ = 0;
@@ -172,6 +177,7 @@ private:
     static constexpr unsigned kQueued = 4;
     static constexpr unsigned kAfterCR = 8;
     static constexpr unsigned kEmoji = 16;
+    static constexpr unsigned kNfcOpen = 32;  // every code point goes to the NFC check
 
     struct Info {
         std::uint16_t flags;
@@ -205,6 +211,13 @@ private:
     };
 
     void slow(CodePoint c);
+    // The NFC check of the next code point, and its finding once the text
+    // is known to stop being NFC.
+    void nfcStep(CodePoint c);
+    void nfcFound(const measure::FormAnswer& a);
+    // Takes the characters from p[i] on that change no verdict and need no
+    // slow path; answers where it stopped.
+    std::size_t plainRun(const CodePoint* p, std::size_t i, std::size_t n);
 
     // The open word ends with nothing to report.
     bool wordPlain() const { return wordGivenUp_ || (!wordEmptied_ && !(wordAscii_ && wordLookAlike_)); }
@@ -224,7 +237,7 @@ private:
                 std::uint64_t before = 0;
                 bool letter = false;
                 while (before < index_ - lineStart_) {
-                    const CodePoint b = ring_[(index_ - 1 - before) % kRing];
+                    const auto b = static_cast<CodePoint>(ring_[(index_ - 1 - before) % kRing]);
                     if (b >= 0x80 || kAsciiKind[static_cast<std::size_t>(b)] == kBreak) break;
                     letter = letter || b > '9';
                     if (++before >= kMaxWord) return false;
@@ -248,14 +261,19 @@ private:
                 state_ = 0;
             }
         }
-        ring_[index_ % kRing] = c;
+        ring_[index_ % kRing] = static_cast<char32_t>(c);
         ++index_;
         extra_ += extraBytes(c);
         return true;
     }
     // Bytes of c beyond one code unit.
     unsigned extraBytes(CodePoint c) const {
-        if (unitShift_ == 0) return c < 0x80 ? 0 : c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+        if (unitShift_ == 0) {
+            // Without branches: mixed scripts alternate two- and three-byte
+            // sequences.
+            return static_cast<unsigned>(c >= 0x80) + static_cast<unsigned>(c >= 0x800) +
+                   static_cast<unsigned>(c >= 0x10000);
+        }
         if (unitShift_ == 1) return c < 0x10000 ? 0 : 2;
         return 0;
     }
@@ -265,7 +283,9 @@ private:
         byte_ = start_ + index_ * asciiUnit_ + extra_;
     }
     // The code point at `column` of the current line (from the window).
-    CodePoint at(std::uint64_t column) const { return ring_[(lineStart_ + column - 1) % kRing]; }
+    CodePoint at(std::uint64_t column) const {
+        return static_cast<CodePoint>(ring_[(lineStart_ + column - 1) % kRing]);
+    }
     void lineEnd();
     void settleJoiner(const Info* next);
     void wordChar(CodePoint c, const Info& inf, const Position& p);
@@ -306,8 +326,9 @@ private:
     std::uint64_t extra_ = 0;
     std::uint64_t column_ = 0;  // of the last code point of the line
     std::uint64_t byte_ = 0;    // of the next code point
-    // The last kRing code points, by index.
-    std::array<CodePoint, kRing> ring_{};
+    // The last kRing code points, by index. char32_t, a type of its own,
+    // tells the compiler that writing them changes no counter or flag.
+    std::array<char32_t, kRing> ring_{};
 
     Info prev_{0, 0};
     CodePoint prevCp_ = 0;
@@ -348,6 +369,18 @@ private:
     bool confusable_ = false;     // the confusable class is asked for
     bool plainAbove_ = false;     // confusable or not, but nonascii is not asked for
     std::uint16_t hani_ = 0;
+
+    // The nfc class: the check, and where the last kNfcKept code points
+    // were (a verdict falls within one segment before the current point).
+    struct Place {
+        Position pos;
+        CodePoint cp;
+    };
+    static constexpr std::size_t kNfcKept = 2 * measure::NormalizationCheck::kSegmentLimit + 2;
+    bool nfc_ = false;
+    bool nfcDone_ = false;  // this input's finding is made
+    measure::NormalizationCheck norm_;
+    std::vector<Place> places_;
 };
 
 }  // namespace tallix::check

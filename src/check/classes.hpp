@@ -13,13 +13,24 @@
 
 namespace tallix::check {
 
-enum class Class : std::uint8_t { Bidi, Invisible, Confusable, Control, Nonchar, Unassigned, Private, Bom, Nonascii };
+enum class Class : std::uint8_t {
+    Bidi,
+    Invisible,
+    Confusable,
+    Control,
+    Nonchar,
+    Unassigned,
+    Private,
+    Bom,
+    Nonascii,
+    Nfc
+};
 
-inline constexpr std::size_t kClassCount = 9;
+inline constexpr std::size_t kClassCount = 10;
 
 // The names as written in class lists and in every output.
 inline constexpr std::array<std::string_view, kClassCount> kClassNames{
-    "bidi", "invisible", "confusable", "control", "nonchar", "unassigned", "private", "bom", "nonascii"};
+    "bidi", "invisible", "confusable", "control", "nonchar", "unassigned", "private", "bom", "nonascii", "nfc"};
 
 // One line on what each class finds, for the SARIF rules.
 inline constexpr std::array<std::string_view, kClassCount> kClassDescriptions{
@@ -32,6 +43,7 @@ inline constexpr std::array<std::string_view, kClassCount> kClassDescriptions{
     "Private-use character",
     "Byte-order mark inside the text",
     "Character outside ASCII",
+    "Text not in Normalization Form C",
 };
 
 // A set of classes, one bit per class at its position in the order.

@@ -116,20 +116,24 @@ private:
 
 class SarifOutput : public Output {
 public:
-    SarifOutput(text::Writer& out, std::string_view version) : out_(out) {
+    SarifOutput(text::Writer& out, std::string_view version, ClassSet classes) : out_(out) {
         out_.put(
             "{\"$schema\":\"https://json.schemastore.org/sarif-2.1.0.json\",\"version\":\"2.1.0\",\"runs\":[{"
             "\"tool\":{\"driver\":{\"name\":\"tallix\",\"version\":");
         report::writeJSONString(out_, version);
         out_.put(",\"informationUri\":\"https://www.unicode.org/reports/tr39/\",\"rules\":[");
-        for (std::size_t i = 0; i < kClassCount; ++i) {
+        // nfc, the last class, only when asked for: rules are found by
+        // their index.
+        const std::size_t rules = (classes & bit(Class::Nfc)) != 0 ? kClassCount : kClassCount - 1;
+        for (std::size_t i = 0; i < rules; ++i) {
             if (i > 0) out_.put(',');
             out_.put("{\"id\":\"");
             out_.put(kClassNames[i]);
             out_.put("\",\"shortDescription\":{\"text\":");
             report::writeJSONString(out_, kClassDescriptions[i]);
             out_.put("},\"defaultConfiguration\":{\"level\":\"");
-            out_.put(i == static_cast<std::size_t>(Class::Nonascii) || i == static_cast<std::size_t>(Class::Bom)
+            out_.put(i == static_cast<std::size_t>(Class::Nonascii) || i == static_cast<std::size_t>(Class::Bom) ||
+                             i == static_cast<std::size_t>(Class::Nfc)
                          ? "note"
                          : "warning");
             out_.put("\"}}");
@@ -180,7 +184,7 @@ private:
 std::unique_ptr<Output> makeOutput(text::Writer& out, const OutputConfig& config) {
     switch (config.form) {
     case Form::Json: return std::make_unique<JsonOutput>(out);
-    case Form::Sarif: return std::make_unique<SarifOutput>(out, config.toolVersion);
+    case Form::Sarif: return std::make_unique<SarifOutput>(out, config.toolVersion, config.classes);
     case Form::Text: break;
     }
     return std::make_unique<TextOutput>(out, config.color);

@@ -29,6 +29,7 @@ struct OutputConfig {
     Form form = Form::Text;
     bool color = false;            // text only
     std::string_view toolVersion;  // SARIF only
+    ClassSet classes = 0;          // SARIF only: nfc has a rule when asked for
 };
 
 std::unique_ptr<Output> makeOutput(text::Writer& out, const OutputConfig& config);

@@ -63,6 +63,9 @@ public:
     // order NFC, NFD, NFKC, NFKD, and starts afresh.
     std::array<FormAnswer, kForms> finish();
 
+    // The answer for form f so far: final once it is not Yes.
+    const FormAnswer& answer(Form f) const { return states_[static_cast<std::size_t>(f)].answer; }
+
 private:
     struct State {
         std::vector<CodePoint> segment;  // since the last boundary of this form

@@ -131,6 +131,37 @@ TEST(Classes, OneClassPerCharacterInTableOrder) {
     EXPECT_TRUE(check(u8(U"x\u00A0y\u200B"), bit(Class::Bidi)).empty());
 }
 
+TEST(Classes, NfcOnceAtTheFirstDifference) {
+    // e + U+0301 composes: the e is where the text stops being NFC; the
+    // second decomposed letter adds nothing.
+    const std::string text = u8(U"caf\u00E9 cafe\u0301 ne\u0301e\u0301");
+    for (std::size_t capacity : {std::size_t{4}, std::size_t{1} << 16}) {
+        const std::vector<Finding> got = check(text, bit(Class::Nfc), "", capacity);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].cp, U'e');
+        EXPECT_EQ(got[0].reason, Reason::NotNfc);
+        EXPECT_EQ(got[0].pos.column, 9u);
+        EXPECT_EQ(got[0].pos.byte, 9u);
+    }
+    EXPECT_TRUE(check(u8(U"caf\u00E9 \uAC00 \u0915\u094D\u0937"), bit(Class::Nfc)).empty());
+    // In input order among other findings; a character reported under an
+    // earlier class is not reported again; once per input.
+    const std::vector<Finding> mixed =
+        check(u8(U"\u202Ea\u0301\u200B\nA\u030A"), bit(Class::Bidi) | bit(Class::Nfc) | bit(Class::Invisible));
+    ASSERT_EQ(mixed.size(), 3u);
+    EXPECT_EQ(mixed[0].cls, Class::Bidi);
+    EXPECT_EQ(mixed[1].cls, Class::Nfc);
+    EXPECT_EQ(mixed[1].pos.column, 2u);
+    EXPECT_EQ(mixed[2].cls, Class::Invisible);
+    // Canonical order alone: the second mark is where it differs.
+    const std::vector<Finding> order = check(u8(U"a\u0301\u0316"), kAllClasses);
+    ASSERT_EQ(order.size(), 3u);
+    EXPECT_EQ(order[0].cls, Class::Nfc);
+    EXPECT_EQ(order[2].cls, Class::Nonascii);
+    EXPECT_EQ(order[1].cp, 0x0301);
+    EXPECT_EQ(order[1].cls, Class::Nonascii);
+}
+
 TEST(Classes, ParseListsAndErrors) {
     EXPECT_EQ(parseClasses("all").value(), kAllClasses);
     EXPECT_EQ(parseClasses("bidi,bom").value(), bit(Class::Bidi) | bit(Class::Bom));

@@ -79,6 +79,16 @@ TEST(Check, TextAndJsonFindingsWithStatusTwo) {
     expectRun({.args = {"--check=nonascii,bom", "--allow=U+00E9"}, .stdinBytes = "caf\xC3\xA9\xEF\xBB\xBF\n"},
               "-:1:5: bom: U+FEFF ZERO WIDTH NO-BREAK SPACE\ncaf\xC3\xA9<U+FEFF>\n    ^\n", "", 2);
     expectRun({.args = {"--check", "--allow=202E,2066-2069,U+430,a0", "a.c"}, .workDir = files.dir()}, "", "", 0);
+    // nfc: once, where the text first differs from its NFC form.
+    expectRun({.args = {"--check=nfc"}, .stdinBytes = "ok\ncafe\xCC\x81 e\xCC\x81\n"},
+              "-:2:4: nfc: U+0065 LATIN SMALL LETTER E (not in NFC from here)\ncaf<U+0065>\xCC\x81 e\xCC\x81\n   ^\n",
+              "", 2);
+    expectRun({.args = {"--check=nfc", "--json"}, .stdinBytes = "A\xCC\x8A"},
+              "{\"findings\":[{\"file\":\"-\",\"line\":1,\"column\":1,\"byte\":0,\"cp\":\"U+0041\",\"name\":"
+              "\"LATIN CAPITAL LETTER A\",\"class\":\"nfc\",\"reason\":\"not in NFC from here\"}],"
+              "\"counts\":{\"nfc\":1},\"files\":1}\n",
+              "", 2);
+    expectRun({.args = {"--check=nfc"}, .stdinBytes = "caf\xC3\xA9\n"}, "", "", 0);
 }
 
 TEST(Check, PositionsInUTF16WithAMark) {

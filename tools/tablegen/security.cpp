@@ -24,7 +24,11 @@ enum : unsigned {
     kPrivate = 32,        // Co
     kWord = 64,           // a letter, mark or decimal digit
     kPictographic = 128,  // Extended_Pictographic
-    kSkeleton = 256       // a visible word character whose skeleton is ASCII
+    kSkeleton = 256,      // a visible word character whose skeleton is ASCII
+    kWide = 512,          // East_Asian_Width W or F: two columns on a terminal
+    kZeroWidth = 1024,    // Mn or Me: no column of its own
+    kUnprintable = 2048,  // not a letter, mark, number, punctuation, symbol or U+0020
+    kBlank = 4096         // Zs
 };
 
 // Code points per block of the second stage.
@@ -196,6 +200,24 @@ void buildCheckData(Context& ctx, const std::filesystem::path& dir) {
         }
         if (g == "Zs" && c != 0x20) {
             flags[c] |= kInvisible;
+        }
+        if (g == "Zs") {
+            flags[c] |= kBlank;
+        }
+        if (g == "Mn" || g == "Me") {
+            flags[c] |= kZeroWidth;
+        }
+        if (std::string_view("LMNPS").find(g[0]) == std::string_view::npos && c != 0x20) {
+            flags[c] |= kUnprintable;
+        }
+    }
+    // Widths for the line cuts: every printable code point is listed.
+    for (const Record& rec : ctx.file("EastAsianWidth.txt").records()) {
+        if (rec.fields[0] != "W" && rec.fields[0] != "F") {
+            continue;
+        }
+        for (CodePoint c = rec.lo; c <= rec.hi; ++c) {
+            flags[static_cast<std::size_t>(c)] |= kWide;
         }
     }
     // A braille blank shows nothing, like the Hangul fillers (which are
@@ -405,8 +427,9 @@ void buildCheckData(Context& ctx, const std::filesystem::path& dir) {
     }
 
     Source src("check", kUcdVersion,
-               {gcFile.name(), "DerivedAge.txt", "PropList.txt", "DerivedCoreProperties.txt", "emoji/emoji-data.txt",
-                "PropertyValueAliases.txt", scriptsFile.name(), extFile.name(), confusables.name(), "UnicodeData.txt"});
+               {gcFile.name(), "EastAsianWidth.txt", "DerivedAge.txt", "PropList.txt", "DerivedCoreProperties.txt",
+                "emoji/emoji-data.txt", "PropertyValueAliases.txt", scriptsFile.name(), extFile.name(),
+                confusables.name(), "UnicodeData.txt"});
     src.raw("\n// Code points per block of the second stage.\nconstexpr std::int32_t kBlock = " +
             std::to_string(kBlock) + ";\n");
     src.raw("\n// First stage: the block of each kBlock code points.\n");
