@@ -13,7 +13,40 @@ constexpr auto kAsciiKinds = [] {
     return out;
 }();
 
-constexpr bool asciiLetter(std::uint32_t c) { return ((c | 0x20) - 'a') < 26; }
+// Word breaking through a run of ASCII as a table: the ASCII characters
+// fall in a few classes (same word-break class, same letter-or-number
+// flag), and a step from a state of WordBreaker::asciiState() by a class
+// gives the next state and the number of words it ends. Made by feeding
+// the breaker itself, so the two cannot disagree.
+struct AsciiWords {
+    static constexpr int kClasses = 16;
+    std::array<std::uint8_t, 128> classOf{};
+    // (next state << 2) | words ended, by state * kClasses + class.
+    std::array<std::uint16_t, WordBreaker::kAsciiStates * kClasses> step{};
+};
+
+constexpr AsciiWords kAsciiWords = [] {
+    AsciiWords t;
+    std::array<Kind, AsciiWords::kClasses> reps{};
+    int classes = 0;
+    for (std::size_t c = 0; c < 128; ++c) {
+        const Kind& k = kAsciiKinds[c];
+        int found = 0;
+        while (found < classes && (reps[found].wb != k.wb || reps[found].wordy != k.wordy)) ++found;
+        if (found == classes) reps[classes++] = k;
+        t.classOf[c] = static_cast<std::uint8_t>(found);
+    }
+    for (int s = 0; s < WordBreaker::kAsciiStates; ++s) {
+        for (int k = 0; k < classes; ++k) {
+            WordBreaker b;
+            b.setAsciiState(static_cast<std::uint16_t>(s), 1);
+            int ended = 0;
+            b.next(reps[k], [&ended](std::uint64_t, bool wordy) { ended += wordy; });
+            t.step[s * AsciiWords::kClasses + k] = static_cast<std::uint16_t>((b.asciiState() << 2) | ended);
+        }
+    }
+    return t;
+}();
 
 }  // namespace
 
@@ -58,7 +91,6 @@ void Measures::add(std::span<const CodePoint> run) {
 // cluster of its own, one column wide when printable; the word breaker and
 // the counters work on local copies so that they stay in registers.
 void Measures::addAsciiRun(const CodePoint* p, std::size_t n) {
-    WordBreaker words = words_;
     std::uint64_t wordCount = wordCount_;
     std::uint64_t clusters = clusters_;
     std::uint64_t lineEnds = lineEnds_;
@@ -69,26 +101,18 @@ void Measures::addAsciiRun(const CodePoint* p, std::size_t n) {
     std::uint64_t width = width_;
     bool lineOpen = lineOpen_;
     bool afterCR = afterCR_;
-    const auto end = [&wordCount](std::uint64_t, bool wordy) { wordCount += wordy; };
-    // What the code point before was, when it was an ASCII letter or space
-    // of this run: the common steps between them need no decision.
-    bool afterLetter = false;
-    bool afterSpace = false;
+    // The first code point takes the word breaker's full step, which
+    // settles what the code point before may have left pending; the rest
+    // step through the table.
+    words_.next(kAsciiKinds[p[0]], [&wordCount](std::uint64_t, bool wordy) { wordCount += wordy; });
+    std::uint16_t state = words_.asciiState();
     for (std::size_t i = 0; i < n; ++i) {
         const auto c = static_cast<std::uint32_t>(p[i]);
-        const bool letter = asciiLetter(c);
-        const bool space = c == ' ';
-        if (letter && afterLetter) {
-            words.letterAfterLetter();
-        } else if (letter && afterSpace) {
-            words.letterAfterSpace();
-        } else if (space && afterLetter) {
-            words.spaceAfterLetter(end);
-        } else {
-            words.next(kAsciiKinds[c], end);
+        if (i != 0) {
+            const std::uint16_t e = kAsciiWords.step[state * AsciiWords::kClasses + kAsciiWords.classOf[c]];
+            wordCount += e & 3u;
+            state = static_cast<std::uint16_t>(e >> 2);
         }
-        afterLetter = letter;
-        afterSpace = space;
         if (c >= 0x20 && c != 0x7F) [[likely]] {
             ++clusters;
             ++lineWidth;
@@ -127,7 +151,7 @@ void Measures::addAsciiRun(const CodePoint* p, std::size_t n) {
     clusterEmoji_ = false;
     clusterAfterZwj_ = false;
     clusterRegional_ = 0;
-    words_ = words;
+    words_.setAsciiState(state, n - 1);
     wordCount_ = wordCount;
     clusters_ = clusters;
     lineEnds_ = lineEnds;
