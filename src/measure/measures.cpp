@@ -48,6 +48,21 @@ constexpr AsciiWords kAsciiWords = [] {
     return t;
 }();
 
+// Per kind: the columns of a code point of a plain kind that starts its own
+// cluster and is a boundary in every normalization form (break class
+// Other, no Indic conjunct role, not pictographic, combining class 0,
+// "yes" in every quick check, visible), else 0.
+constexpr auto kPlainWidth = [] {
+    std::array<std::uint8_t, std::size(tables::kKinds)> out{};
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const Kind& k = tables::kKinds[i];
+        const bool plain = k.gcb == tables::kGcbOther && k.incb == tables::kIncbNone && !k.extPict && k.ccc == 0 &&
+                           k.qc == 0 && k.width != 0;
+        out[i] = plain ? k.width : 0;
+    }
+    return out;
+}();
+
 }  // namespace
 
 void MeasureResult::merge(const MeasureResult& later) {
@@ -172,7 +187,26 @@ void Measures::addAsciiRun(const CodePoint* p, std::size_t n) {
 }
 
 void Measures::addOther(CodePoint c) {
-    const Kind& k = kindOf(c);
+    const std::uint8_t number = kindNumber(c);
+    const Kind& k = tables::kKinds[number];
+    const std::uint8_t plainWidth = kPlainWidth[number];
+    if (plainWidth != 0 && graphemes_.nextPlain()) [[likely]] {
+        // Most letters and ideographs: a cluster of their own, a boundary
+        // in every form, often a letter joining a letter.
+        ++clusters_;
+        clusterFirstWide_ = plainWidth == 2;
+        clusterVisible_ = true;
+        clusterEmoji_ = false;
+        clusterAfterZwj_ = false;
+        clusterRegional_ = 0;
+        clusterWidth_ = plainWidth;
+        lineWidth_ += plainWidth;
+        if (!words_.joinsLetter(k)) words_.next(k, [this](std::uint64_t, bool wordy) { wordCount_ += wordy; });
+        lineOpen_ = true;
+        afterCR_ = false;
+        norm_.ascii(c, {line_, column_++});
+        return;
+    }
     if (graphemes_.next(k)) {
         ++clusters_;
         startCluster(k, c);

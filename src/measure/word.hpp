@@ -63,6 +63,19 @@ public:
         ++offset_;
     }
 
+    // A letter (of kind k) right after a letter, with no ignorable
+    // character between: it joins the segment.
+    bool joinsLetter(const Kind& k) {
+        if (k.wb != tables::kWbALetter || prev_ != tables::kWbALetter || raw_ != tables::kWbALetter || start_) {
+            return false;
+        }
+        wordy_ |= k.wordy;
+        before_ = tables::kWbALetter;
+        riOdd_ = false;
+        ++offset_;
+        return true;
+    }
+
     // A space right after a letter fed through next() or letterAfterLetter():
     // the word ends before it.
     template <class End>
