@@ -19,9 +19,11 @@ constexpr auto kAsciiKinds = [] {
 // gives the next state and the number of words it ends. Made by feeding
 // the breaker itself, so the two cannot disagree.
 struct AsciiWords {
+    static_assert(WordBreaker::kAsciiStates * 16 * 4 <= 0x10000, "a step must fit in 16 bits");
     static constexpr int kClasses = 16;
     std::array<std::uint8_t, 128> classOf{};
-    // (next state << 2) | words ended, by state * kClasses + class.
+    // Steps by state * kClasses + class: (next state * kClasses) << 2 |
+    // words ended, so that a step is one read, one shift and one add.
     std::array<std::uint16_t, WordBreaker::kAsciiStates * kClasses> step{};
 };
 
@@ -42,7 +44,8 @@ constexpr AsciiWords kAsciiWords = [] {
             b.setAsciiState(static_cast<std::uint16_t>(s), 1);
             int ended = 0;
             b.next(reps[k], [&ended](std::uint64_t, bool wordy) { ended += wordy; });
-            t.step[s * AsciiWords::kClasses + k] = static_cast<std::uint16_t>((b.asciiState() << 2) | ended);
+            t.step[s * AsciiWords::kClasses + k] =
+                static_cast<std::uint16_t>((b.asciiState() * AsciiWords::kClasses << 2) | ended);
         }
     }
     return t;
@@ -78,6 +81,28 @@ void MeasureResult::merge(const MeasureResult& later) {
     }
 }
 
+// Most letters and ideographs are of a plain kind: a cluster of their
+// own, a boundary in every normalization form, often a letter joining a
+// letter. Answers false, changing nothing, for any other code point.
+inline bool Measures::addPlain(std::uint8_t number, CodePoint c) {
+    const std::uint8_t plainWidth = kPlainWidth[number];
+    if (plainWidth == 0 || !graphemes_.nextPlain()) return false;
+    const Kind& k = tables::kKinds[number];
+    ++clusters_;
+    clusterFirstWide_ = plainWidth == 2;
+    clusterVisible_ = true;
+    clusterEmoji_ = false;
+    clusterAfterZwj_ = false;
+    clusterRegional_ = 0;
+    clusterWidth_ = plainWidth;
+    lineWidth_ += plainWidth;
+    if (!words_.joinsLetter(k)) words_.next(k, [this](std::uint64_t, bool wordy) { wordCount_ += wordy; });
+    lineOpen_ = true;
+    afterCR_ = false;
+    norm_.ascii(c, {line_, column_++});
+    return true;
+}
+
 void Measures::add(std::span<const CodePoint> run) {
     const CodePoint* p = run.data();
     const std::size_t n = run.size();
@@ -86,7 +111,8 @@ void Measures::add(std::span<const CodePoint> run) {
     while (i < n) {
         const CodePoint c = p[i++];
         if (c >= 0x80) {
-            addOther(c);
+            const std::uint8_t number = kindNumber(c);
+            if (!addPlain(number, c)) addKind(tables::kKinds[number], c);
             continue;
         }
         // The first ASCII code point takes the general step, which settles
@@ -120,13 +146,13 @@ void Measures::addAsciiRun(const CodePoint* p, std::size_t n) {
     // settles what the code point before may have left pending; the rest
     // step through the table.
     words_.next(kAsciiKinds[p[0]], [&wordCount](std::uint64_t, bool wordy) { wordCount += wordy; });
-    std::uint16_t state = words_.asciiState();
+    std::uint32_t state = words_.asciiState() * AsciiWords::kClasses;
     for (std::size_t i = 0; i < n; ++i) {
         const auto c = static_cast<std::uint32_t>(p[i]);
         if (i != 0) {
-            const std::uint16_t e = kAsciiWords.step[state * AsciiWords::kClasses + kAsciiWords.classOf[c]];
+            const std::uint32_t e = kAsciiWords.step[state + kAsciiWords.classOf[c]];
             wordCount += e & 3u;
-            state = static_cast<std::uint16_t>(e >> 2);
+            state = e >> 2;
         }
         if (c >= 0x20 && c != 0x7F) [[likely]] {
             ++clusters;
@@ -166,7 +192,7 @@ void Measures::addAsciiRun(const CodePoint* p, std::size_t n) {
     clusterEmoji_ = false;
     clusterAfterZwj_ = false;
     clusterRegional_ = 0;
-    words_.setAsciiState(state, n - 1);
+    words_.setAsciiState(static_cast<std::uint16_t>(state / AsciiWords::kClasses), n - 1);
     wordCount_ = wordCount;
     clusters_ = clusters;
     lineEnds_ = lineEnds;
@@ -188,25 +214,10 @@ void Measures::addAsciiRun(const CodePoint* p, std::size_t n) {
 
 void Measures::addOther(CodePoint c) {
     const std::uint8_t number = kindNumber(c);
-    const Kind& k = tables::kKinds[number];
-    const std::uint8_t plainWidth = kPlainWidth[number];
-    if (plainWidth != 0 && graphemes_.nextPlain()) [[likely]] {
-        // Most letters and ideographs: a cluster of their own, a boundary
-        // in every form, often a letter joining a letter.
-        ++clusters_;
-        clusterFirstWide_ = plainWidth == 2;
-        clusterVisible_ = true;
-        clusterEmoji_ = false;
-        clusterAfterZwj_ = false;
-        clusterRegional_ = 0;
-        clusterWidth_ = plainWidth;
-        lineWidth_ += plainWidth;
-        if (!words_.joinsLetter(k)) words_.next(k, [this](std::uint64_t, bool wordy) { wordCount_ += wordy; });
-        lineOpen_ = true;
-        afterCR_ = false;
-        norm_.ascii(c, {line_, column_++});
-        return;
-    }
+    if (!addPlain(number, c)) addKind(tables::kKinds[number], c);
+}
+
+void Measures::addKind(const Kind& k, CodePoint c) {
     if (graphemes_.next(k)) {
         ++clusters_;
         startCluster(k, c);
