@@ -352,10 +352,6 @@ private:
             const OptionId other = o.perFile ? OptionId::PerFile : o.partial ? OptionId::Partial : OptionId::Merge;
             fail("flag `" + rendered(optionDef(other)) + "' cannot be combined with flag `" +
                  rendered(optionDef(OptionId::Details)) + "'");
-        } else if (o.measure && (o.partial || o.merge)) {
-            // Partial documents carry counts only; measures would be lost.
-            fail("flag `" + rendered(optionDef(o.partial ? OptionId::Partial : OptionId::Merge)) +
-                 "' cannot be combined with flag `" + rendered(optionDef(OptionId::Measure)) + "'");
         }
     }
 
