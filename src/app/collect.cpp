@@ -11,6 +11,7 @@
 #include <span>
 #include <type_traits>
 
+#include "parallel/decode_input.hpp"
 #include "scan/reader.hpp"
 
 namespace tallix::app {
@@ -55,6 +56,11 @@ public:
     std::uint64_t line() const { return lines_ + 1; }
     std::uint64_t column(std::uint64_t index) const { return index - lineStart_ + 1; }
 
+    // Adds NULs counted elsewhere by their index modulo 4.
+    void addNuls(const std::array<std::uint64_t, 4>& nuls) {
+        for (std::size_t r = 0; r < 4; ++r) nuls_[r] += nuls[r];
+    }
+
     std::uint64_t nuls() const { return nuls_[0] + nuls_[1] + nuls_[2] + nuls_[3]; }
 
     // The wider encoding whose ASCII text reads as UTF-8 with NULs where
@@ -79,6 +85,49 @@ private:
     std::uint64_t crAt_ = std::numeric_limits<std::uint64_t>::max() - 1;
     std::array<std::uint64_t, 4> nuls_{};
 };
+
+// What every decoded input ends with: a failure placed at its line and
+// column, or the notices its decoding calls for and its record filled in.
+Status finishInput(scan::ReadResult& result, std::uint64_t n, const Whereabouts& where, scan::InputSource& input,
+                   const CollectHooks& hooks) {
+    if (!result.status) {
+        Error e = std::move(result.status.error());
+        // A decoding error names the offending bytes: say where they are.
+        if (!e.details().empty()) {
+            Error placed(e.text());
+            placed.with("line", static_cast<std::int64_t>(where.line()));
+            placed.with("column", static_cast<std::int64_t>(where.column(n)));
+            for (const Error::Detail& d : e.details()) placed.with(d.key, d.value);
+            e = std::move(placed);
+        }
+        return std::unexpected(std::move(e));
+    }
+    if (result.overridden && hooks.overridden) {
+        hooks.overridden(input.name, scan::label(result.encoding), scan::label(*result.overridden));
+    }
+    if (result.encoding == scan::Encoding::Utf8 && !result.hadMark && hooks.widerEncoding) {
+        if (const std::string_view wider = where.looksLike(n); !wider.empty()) {
+            hooks.widerEncoding(input.name, wider, where.nuls());
+        }
+    }
+    input.encoding = result.encoding;
+    input.codePointCount = n;
+    return {};
+}
+
+// Decodes one named file with the threads the request allows (no measures:
+// they take the code points in order) into `counts` and, when asked, its
+// sequence; fills in `input` on success.
+Status decodeSplit(int fd, const std::string& name, const CollectRequest& request, scan::CodePointCounts& counts,
+                   scan::InputSource& input, const CollectHooks& hooks) {
+    input.name = name;
+    Whereabouts where;
+    parallel::Destination to{counts, request.keepSequences ? &input.sequence : nullptr,
+                             [&](CodePoint c, std::uint64_t index) { where.note(c, index); },
+                             [&](const std::array<std::uint64_t, 4>& nuls) { where.addNuls(nuls); }};
+    scan::ReadResult result = parallel::decodeFile(fd, name, input.name, request.encoding, {.jobs = request.jobs}, to);
+    return finishInput(result, to.decoded, where, input, hooks);
+}
 
 // Decodes one input under `name` into `counts` and, when asked, its
 // sequence; fills in `input` on success.
@@ -122,29 +171,7 @@ Status decodeInput(scan::Source& source, std::string name, const CollectRequest&
         measure::MeasureResult m = measures->finishInput(input.name, source.bytesRead());
         if (result.status) input.measures = std::move(m);
     }
-    if (!result.status) {
-        Error e = std::move(result.status.error());
-        // A decoding error names the offending bytes: say where they are.
-        if (!e.details().empty()) {
-            Error placed(e.text());
-            placed.with("line", static_cast<std::int64_t>(where.line()));
-            placed.with("column", static_cast<std::int64_t>(where.column(n)));
-            for (const Error::Detail& d : e.details()) placed.with(d.key, d.value);
-            e = std::move(placed);
-        }
-        return std::unexpected(std::move(e));
-    }
-    if (result.overridden && hooks.overridden) {
-        hooks.overridden(input.name, scan::label(result.encoding), scan::label(*result.overridden));
-    }
-    if (result.encoding == scan::Encoding::Utf8 && !result.hadMark && hooks.widerEncoding) {
-        if (const std::string_view wider = where.looksLike(n); !wider.empty()) {
-            hooks.widerEncoding(input.name, wider, where.nuls());
-        }
-    }
-    input.encoding = result.encoding;
-    input.codePointCount = n;
-    return {};
+    return finishInput(result, n, where, input, hooks);
 }
 
 // Opens and decodes one named input ("-" for standard input).
@@ -160,6 +187,7 @@ Status readNamed(const std::string& name, const CollectRequest& request, scan::C
         const int err = errno;
         return fail("open failed: path " + name + ": open " + name + ": " + std::strerror(err));
     }
+    if (request.measures == nullptr) return decodeSplit(fd.get(), name, request, counts, input, hooks);
     scan::Source source(fd.get(), name);
     return decodeInput(source, name, request, counts, input, hooks);
 }

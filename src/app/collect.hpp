@@ -45,6 +45,7 @@ struct CollectRequest {
     // With --measure: counts the measures of each input, left in the input's
     // record and added up in the run's.
     measure::Measures* measures = nullptr;
+    unsigned jobs = 1;  // threads a large file may be decoded on
 };
 
 struct CollectOutcome {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 #include "text/utf8.hpp"
 
@@ -28,7 +29,7 @@ constexpr std::size_t helpLineLength(const OptionDef& d, Style style) {
     if (d.letter != '\0') n += m.letterPrefix.size();
     if (!d.name.empty()) {
         n += 2 + m.longPrefix.size() + d.name.size();
-        if (!d.valueName.empty()) n += 1 + d.valueName.size();
+        if (!d.valueName.empty()) n += 1 + d.valueName.size() + (valueOptional(d.id) ? 2 : 0);
     }
     return n;
 }
@@ -37,11 +38,6 @@ constexpr std::size_t helpLineLength(const OptionDef& d, Style style) {
 static_assert(std::ranges::all_of(optionTable, [](const OptionDef& d) {
     return helpLineLength(d, Style::Posix) < helpColumn && helpLineLength(d, Style::Slash) < helpColumn;
 }));
-
-// One-letter options are flags, so a letter inside a cluster never has to
-// look for a value.
-static_assert(std::ranges::all_of(optionTable,
-                                  [](const OptionDef& d) { return d.letter == '\0' || d.valueName.empty(); }));
 
 std::string helpLine(const OptionDef& d, Style style) {
     const Marks m = marksOf(style);
@@ -57,8 +53,10 @@ std::string helpLine(const OptionDef& d, Style style) {
         line += m.longPrefix;
         line += d.name;
         if (!d.valueName.empty()) {
+            if (valueOptional(d.id)) line += '[';
             line += m.valueSep;
             line += d.valueName;
+            if (valueOptional(d.id)) line += ']';
         }
     }
     return line;
@@ -200,6 +198,18 @@ std::optional<std::string> unquoteLiteral(std::string_view s) {
     return out;
 }
 
+// A thread count: decimal digits only, 1 to kMaxJobs.
+std::optional<unsigned> parseJobs(std::string_view s) {
+    if (s.empty() || s.size() > 5) return std::nullopt;
+    unsigned n = 0;
+    for (const char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (n < 1 || n > kMaxJobs) return std::nullopt;
+    return n;
+}
+
 class Parser {
 public:
     Parser(std::span<const std::string> args, const ParseConfig& config) : args_(args), config_(config) {}
@@ -266,6 +276,11 @@ private:
             body.remove_prefix(letter.size());
             const OptionDef* def = findLetter(letter);
             if (def == nullptr) return unknown(letter);
+            // A letter that takes a value takes the rest of the cluster: "-j4".
+            if (!def->valueName.empty() && !value && !body.empty()) {
+                value = body;
+                body = {};
+            }
             if (!apply(*def, value)) return false;
             value.reset();
         }
@@ -290,10 +305,20 @@ private:
                 result_.outcome = ParseResult::Outcome::Help;
                 result_.text = helpText(config_.style, config_.program, config_.width);
                 return false;
+            case OptionId::Sarif: result_.options.Sarif = true; break;
+            case OptionId::Inventory: result_.options.Inventory = true; break;
             case OptionId::Encoding:
             case OptionId::FilesFrom:
-            case OptionId::Color: break;
+            case OptionId::Color:
+            case OptionId::Check:
+            case OptionId::Allow: break;
+            case OptionId::Jobs: break;
             }
+            return true;
+        }
+        if (valueOptional(def.id) && !value) {
+            result_.options.Check = true;
+            result_.options.CheckClasses = check::kDefaultClasses;
             return true;
         }
 
@@ -337,6 +362,27 @@ private:
                             given + "'");
             }
             break;
+        case OptionId::Check: {
+            Result<check::ClassSet> classes = check::parseClasses(given);
+            if (!classes) return fail("invalid argument for flag `" + rendered(def) + "': " + classes.error().text());
+            result_.options.Check = true;
+            result_.options.CheckClasses = *classes;
+            break;
+        }
+        case OptionId::Allow: {
+            Result<std::vector<check::AllowRange>> allow = check::parseAllow(given);
+            if (!allow) return fail("invalid argument for flag `" + rendered(def) + "': " + allow.error().text());
+            result_.options.Allow.insert(result_.options.Allow.end(), allow->begin(), allow->end());
+            break;
+        }
+        case OptionId::Jobs:
+            if (const std::optional<unsigned> jobs = parseJobs(given)) {
+                result_.options.jobs = *jobs;
+            } else {
+                return fail("invalid argument for flag `" + rendered(def) + "' (expected a number from 1 to " +
+                            std::to_string(kMaxJobs) + "): `" + given + "'");
+            }
+            break;
         default: break;
         }
         return true;
@@ -344,7 +390,9 @@ private:
 
     // Options that exclude each other, or file names.
     void checkCombinations() {
-        const Options& o = result_.options;
+        Options& o = result_.options;
+        // --sarif and --allow ask for the check by themselves.
+        o.Check = o.Check || o.Sarif || !o.Allow.empty();
         if (o.filesFromGiven && !result_.files.empty()) {
             fail("file operand `" + result_.files.front() + "' cannot be combined with flag `" +
                  rendered(optionDef(OptionId::FilesFrom)) + "'");
@@ -352,7 +400,26 @@ private:
             const OptionId other = o.perFile ? OptionId::PerFile : o.partial ? OptionId::Partial : OptionId::Merge;
             fail("flag `" + rendered(optionDef(other)) + "' cannot be combined with flag `" +
                  rendered(optionDef(OptionId::Details)) + "'");
+        } else if (o.Sarif && o.JSON) {
+            clash(OptionId::Sarif, OptionId::Json);
+        } else if (o.Check && (o.Details || o.Inventory || o.perFile || o.partial || o.merge || o.measure)) {
+            clash(OptionId::Check, o.Details     ? OptionId::Details
+                                   : o.Inventory ? OptionId::Inventory
+                                   : o.perFile   ? OptionId::PerFile
+                                   : o.partial   ? OptionId::Partial
+                                   : o.merge     ? OptionId::Merge
+                                                 : OptionId::Measure);
+        } else if (o.Inventory && (o.Details || o.perFile || o.partial || o.merge || o.measure)) {
+            clash(OptionId::Inventory, o.Details   ? OptionId::Details
+                                       : o.perFile ? OptionId::PerFile
+                                       : o.partial ? OptionId::Partial
+                                       : o.merge   ? OptionId::Merge
+                                                   : OptionId::Measure);
         }
+    }
+
+    void clash(OptionId a, OptionId b) {
+        fail("flag `" + rendered(optionDef(a)) + "' cannot be combined with flag `" + rendered(optionDef(b)) + "'");
     }
 
     static const OptionDef& optionDef(OptionId id) {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "check/classes.hpp"
+
 namespace tallix::app {
 
 // When diagnostics are coloured.
@@ -35,6 +37,13 @@ struct Options {
     bool merge = false;    // the inputs are partial documents to report as one run
     bool noProgress = false;
     bool measure = false;
+    // The character check instead of the report (--check, --sarif, --allow).
+    bool Check = false;
+    check::ClassSet CheckClasses = check::kDefaultClasses;
+    std::vector<check::AllowRange> Allow{};
+    bool Sarif = false;
+    bool Inventory = false;
+    unsigned jobs = 0;  // threads; 0 means one per CPU available
 };
 
 // How options are written. POSIX: "-h", "--help", "--encoding=NAME"; '/'
@@ -61,6 +70,11 @@ enum class OptionId : std::uint8_t {
     Merge,
     NoProgress,
     Measure,
+    Check,
+    Allow,
+    Sarif,
+    Inventory,
+    Jobs,
     HelpShort,
     Help
 };
@@ -75,8 +89,12 @@ struct OptionDef {
     std::string_view description;
 };
 
+// Options whose value may be left out ("--check" or "--check=bidi"); a
+// value is then never taken from the next argument.
+constexpr bool valueOptional(OptionId id) { return id == OptionId::Check; }
+
 // Every option, in help order within each group.
-inline constexpr std::array<OptionDef, 14> optionTable{{
+inline constexpr std::array<OptionDef, 19> optionTable{{
     {OptionId::Version, Group::Application, '\0', "version", "", "Show version and exit"},
     {OptionId::Details, Group::Application, '\0', "details", "", "Report properties for each character"},
     {OptionId::Json, Group::Application, '\0', "json", "", "Emit one JSON document on stdout"},
@@ -95,6 +113,15 @@ inline constexpr std::array<OptionDef, 14> optionTable{{
     {OptionId::Measure, Group::Application, '\0', "measure", "",
      "Add measures: bytes, code points, grapheme clusters, words, lines, display width, "
      "and whether the text is in NFC, NFD, NFKC and NFKD"},
+    {OptionId::Check, Group::Application, '\0', "check", "CLASSES",
+     "Report where characters of these classes are (bidi, invisible, confusable, control, nonchar, "
+     "unassigned; also private, bom, nonascii, or all) instead of the report; exit status 2 when any is found"},
+    {OptionId::Allow, Group::Application, '\0', "allow", "LIST",
+     "Never report these code points or ranges in a check (U+200D,U+2000-U+200A)"},
+    {OptionId::Sarif, Group::Application, '\0', "sarif", "", "Write the check's findings as SARIF 2.1.0"},
+    {OptionId::Inventory, Group::Application, '\0', "inventory", "",
+     "List every distinct character with its count and first position"},
+    {OptionId::Jobs, Group::Application, 'j', "jobs", "N", "Decode with N threads (default: one per CPU)"},
     {OptionId::HelpShort, Group::Help, '?', "", "", "Show this help message"},
     {OptionId::Help, Group::Help, 'h', "help", "", "Show this help message"},
 }};
@@ -108,6 +135,9 @@ inline constexpr std::array<GroupDef, 2> groupTable{{
     {Group::Application, "Application Options"},
     {Group::Help, "Help Options"},
 }};
+
+// The most threads -j takes.
+inline constexpr unsigned kMaxJobs = 1024;
 
 inline constexpr std::string_view usageText = "[options] [file ...]";
 

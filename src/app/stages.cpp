@@ -12,6 +12,7 @@
 #include "app/collect.hpp"
 #include "app/progress.hpp"
 #include "app/terminal.hpp"
+#include "parallel/decode_input.hpp"
 #include "report/json.hpp"
 #include "report/names.hpp"
 #include "report/partial.hpp"
@@ -219,6 +220,7 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
     }
 
     CollectRequest request{io.in, files, *encoding, options.Details, options.keepGoing, options.perFile};
+    request.jobs = options.jobs != 0 ? options.jobs : parallel::availableCpus();
     std::unique_ptr<measure::Measures> measures;
     if (options.measure) {
         measures = std::make_unique<measure::Measures>();
@@ -232,6 +234,10 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
         }
         if (names->empty()) request.noInputs = true;
         request.names = std::move(*names);
+    }
+    if (options.Check || options.Inventory) {
+        const CheckInputs checked{request.names, request.noInputs, *encoding};
+        return options.Check ? runCheck(options, checked, io, log) : runInventory(options, checked, io, log);
     }
 
     text::Writer out(io.out, "/dev/stdout");

@@ -7,11 +7,27 @@
 #include "app/log.hpp"
 #include "app/options.hpp"
 #include "app/run.hpp"
+#include "scan/encoding.hpp"
 
 namespace tallix::app {
 
 // Reads every input named in `files` (standard input when there is none) and
 // writes the report the options ask for; answers the run's exit status.
 int runInputsAndReport(const Options& options, const std::vector<std::string>& files, const RunIO& io, Logger& log);
+
+// The inputs of a check or an inventory: names (none: standard input,
+// unless `none` says the list was empty) and the canonical encoding.
+struct CheckInputs {
+    const std::vector<std::string>& names;
+    bool none;
+    std::optional<scan::Encoding> encoding;  // as requested, when it was
+};
+
+// The inputs through the character check: its findings in the form the
+// options ask for; status 2 when anything was found, 1 on any error.
+int runCheck(const Options& options, const CheckInputs& inputs, const RunIO& io, Logger& log);
+
+// The inputs as an inventory of their distinct characters.
+int runInventory(const Options& options, const CheckInputs& inputs, const RunIO& io, Logger& log);
 
 }  // namespace tallix::app

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "base/error.hpp"
 #include "scan/source.hpp"
 #include "scan/utf8_bulk.hpp"
+#include "scan/wide_bulk.hpp"
 #include "text/utf8.hpp"
 
 namespace tallix::scan {
@@ -49,6 +51,41 @@ namespace detail {
 // Bytes bulk-decoded per step of the fast UTF-8 decoder.
 inline constexpr std::size_t kBulkPiece = 4096;
 
+// A sink that also takes a stretch of ASCII bytes at once, as if each byte
+// were handed on by itself; it cannot fail.
+template <class Sink>
+concept TakesAscii = requires(Sink& s, const unsigned char* p, std::size_t n) {
+    s.ascii(p, n);
+};
+
+// A sink that also takes an array of code points at once, as if each were
+// handed on by itself; it cannot fail.
+template <class Sink>
+concept TakesBatch = requires(Sink& s, const CodePoint* p, std::size_t n) {
+    s.batch(p, n);
+};
+
+// Hands cps[0..n) to the sink; false (with the sink's error in `out`) stops
+// decoding.
+template <class Sink>
+inline bool deliverAll(Sink& sink, const CodePoint* cps, std::size_t n, Status& out);
+
+// ASCII stretches shorter than this are left to the bulk stage.
+inline constexpr std::size_t kAsciiStretch = 64;
+
+// The length of the ASCII stretch at the front of p[0..n), in whole words
+// of eight bytes.
+inline std::size_t asciiRun(const unsigned char* p, std::size_t n) {
+    std::size_t i = 0;
+    for (; n - i >= 16; i += 16) {
+        std::uint64_t a, b;
+        std::memcpy(&a, p + i, 8);
+        std::memcpy(&b, p + i + 8, 8);
+        if ((a | b) & 0x8080808080808080u) break;
+    }
+    return i;
+}
+
 // Hands c to the sink; false (with the sink's error in `out`) stops decoding.
 template <class Sink>
 inline bool deliver(Sink& sink, CodePoint c, Status& out) {
@@ -62,6 +99,18 @@ inline bool deliver(Sink& sink, CodePoint c, Status& out) {
         out = std::move(s);
         return false;
     }
+}
+
+template <class Sink>
+inline bool deliverAll(Sink& sink, const CodePoint* cps, std::size_t n, Status& out) {
+    if constexpr (TakesBatch<Sink>) {
+        sink.batch(cps, n);
+    } else {
+        for (std::size_t k = 0; k < n; ++k) {
+            if (!deliver(sink, cps[k], out)) return false;
+        }
+    }
+    return true;
 }
 
 // The UTF-8 decoder. The scalar form decodes one code point per step. The
@@ -84,15 +133,24 @@ Status readUTF8(Source& src, std::string_view name, std::int64_t start, Sink& si
         std::size_t i = 0;
         std::size_t stepUntil = 0;  // the block there needs single steps
         while (i < n) {
+            if constexpr (Fast && TakesAscii<Sink>) {
+                // A long ASCII stretch goes to the sink whole.
+                if (i >= stepUntil && n - i >= kAsciiStretch) {
+                    const std::size_t run = asciiRun(p + i, n - i);
+                    if (run >= kAsciiStretch) {
+                        sink.ascii(p + i, run);
+                        i += run;
+                        continue;
+                    }
+                }
+            }
             if constexpr (Fast) {
                 if (i >= stepUntil && n - i >= kBulkView) {
                     // Bulk-decode a piece, then hand its code points on.
                     CodePoint cps[kBulkPiece + kBulkBlock];
                     const std::size_t piece = std::min(n - i, kBulkPiece);
                     const Bulk bulk = decodeBulk(p + i, piece, cps);
-                    for (std::size_t k = 0; k < bulk.count; ++k) {
-                        if (!deliver(sink, cps[k], out)) return out;
-                    }
+                    if (!deliverAll(sink, cps, bulk.count, out)) return out;
                     i += bulk.bytes;
                     if (bulk.stuck) stepUntil = i + kBulkBlock;
                     if (bulk.bytes != 0) continue;
@@ -157,12 +215,38 @@ inline Result<std::optional<std::uint16_t>> readUint16(Source& src, std::string_
     return unit;
 }
 
-// Decodes UTF-16 in the given byte order from `start`: surrogates must come
-// as a high one followed by a low one.
-template <class Sink>
-Status readUTF16(Source& src, std::string_view name, std::int64_t start, ByteOrder order, Sink&& sink) {
+namespace detail {
+
+// Bytes bulk-decoded per step of the UTF-16 and UTF-32 decoders.
+inline constexpr std::size_t kWidePiece = 8192;
+
+// Hands the front of the buffer, as far as it is well-formed, to the bulk
+// stage of the UTF-16 (Unit 2) or UTF-32 (Unit 4) decoder and its code points
+// on to the sink; false (with the sink's error in `out`) stops decoding.
+template <std::size_t Unit, class Sink>
+bool wideBulk(Source& src, std::int64_t& offset, ByteOrder order, Sink& sink, Status& out) {
+    CodePoint cps[kWidePiece / 2];
+    for (;;) {
+        src.fill(Unit * 2);
+        const std::size_t n = std::min(src.available(), kWidePiece) & ~(Unit - 1);
+        const WideBulk bulk = Unit == 2 ? decodeBulk16(src.data(), n, order == ByteOrder::Big, cps)
+                                        : decodeBulk32(src.data(), n, order == ByteOrder::Big, cps);
+        if (!deliverAll(sink, cps, bulk.count, out)) return false;
+        src.consume(bulk.bytes);
+        offset += static_cast<std::int64_t>(bulk.bytes);
+        if (bulk.bytes == 0) return true;
+    }
+}
+
+// The UTF-16 decoder; the fast form takes well-formed runs in bulk and
+// steps one code point at a time through the rest.
+template <bool Fast, class Sink>
+Status readUTF16(Source& src, std::string_view name, std::int64_t start, ByteOrder order, Sink& sink) {
     Status out;
     for (std::int64_t offset = start;;) {
+        if constexpr (Fast) {
+            if (!wideBulk<2>(src, offset, order, sink, out)) return out;
+        }
         auto unit = readUint16(src, name, offset, order);
         if (!unit) return std::unexpected(std::move(unit.error()));
         if (!*unit) return out;
@@ -179,23 +263,25 @@ Status readUTF16(Source& src, std::string_view name, std::int64_t start, ByteOrd
                     decodeError(name, "invalid UTF-16", offset, unitBytes(u, order) + unitBytes(v, order)));
             }
             const auto c = static_cast<CodePoint>(0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
-            if (!detail::deliver(sink, c, out)) return out;
+            if (!deliver(sink, c, out)) return out;
             offset += 4;
         } else if (u >= 0xDC00 && u <= 0xDFFF) {
             return std::unexpected(decodeError(name, "invalid UTF-16", offset, unitBytes(u, order)));
         } else {
-            if (!detail::deliver(sink, static_cast<CodePoint>(u), out)) return out;
+            if (!deliver(sink, static_cast<CodePoint>(u), out)) return out;
             offset += 2;
         }
     }
 }
 
-// Decodes UTF-32 in the given byte order from `start`: every unit must be a
-// scalar value.
-template <class Sink>
-Status readUTF32(Source& src, std::string_view name, std::int64_t start, ByteOrder order, Sink&& sink) {
+// The UTF-32 decoder, fast and plain like readUTF16.
+template <bool Fast, class Sink>
+Status readUTF32(Source& src, std::string_view name, std::int64_t start, ByteOrder order, Sink& sink) {
     Status out;
     for (std::int64_t offset = start;; offset += 4) {
+        if constexpr (Fast) {
+            if (!wideBulk<4>(src, offset, order, sink, out)) return out;
+        }
         if (!src.fill(4)) [[unlikely]] {
             if (src.failed()) return std::unexpected(readError(name, offset, src.error()));
             if (src.available() == 0) return out;
@@ -213,8 +299,35 @@ Status readUTF32(Source& src, std::string_view name, std::int64_t start, ByteOrd
                 decodeError(name, "invalid UTF-32", offset, std::string_view(reinterpret_cast<const char*>(p), 4)));
         }
         src.consume(4);
-        if (!detail::deliver(sink, static_cast<CodePoint>(v), out)) return out;
+        if (!deliver(sink, static_cast<CodePoint>(v), out)) return out;
     }
+}
+
+}  // namespace detail
+
+// Decodes UTF-16 in the given byte order from `start`: surrogates must come
+// as a high one followed by a low one.
+template <class Sink>
+Status readUTF16(Source& src, std::string_view name, std::int64_t start, ByteOrder order, Sink&& sink) {
+    return detail::readUTF16<true>(src, name, start, order, sink);
+}
+
+// Decodes UTF-32 in the given byte order from `start`: every unit must be a
+// scalar value.
+template <class Sink>
+Status readUTF32(Source& src, std::string_view name, std::int64_t start, ByteOrder order, Sink&& sink) {
+    return detail::readUTF32<true>(src, name, start, order, sink);
+}
+
+// The same decoders without the bulk stage, one code point per step; tests
+// hold the two forms to the same answers.
+template <class Sink>
+Status readUTF16Scalar(Source& src, std::string_view name, std::int64_t start, ByteOrder order, Sink&& sink) {
+    return detail::readUTF16<false>(src, name, start, order, sink);
+}
+template <class Sink>
+Status readUTF32Scalar(Source& src, std::string_view name, std::int64_t start, ByteOrder order, Sink&& sink) {
+    return detail::readUTF32<false>(src, name, start, order, sink);
 }
 
 }  // namespace tallix::scan

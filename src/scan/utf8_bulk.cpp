@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "scan/utf8_block.hpp"
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define TALLIX_BULK_SSE2 1
@@ -61,7 +63,7 @@ TALLIX_INLINE Kind decodeBlock(const unsigned char* p, __m128i& bytes, Lanes& ou
     const unsigned lead3 = bits(lead3plus);
     const unsigned lead2 = ge2 & ~lead3;
 
-    // C0, C1 and F0..FF are for the one-code-point path.
+    // C0, C1 and F0..FF are for the scalar step.
     if ((high & ~cont & ~ge2) | bits(atLeast(b, 0xF0))) return Kind::stuck;
     // Every lead is followed by its continuation bytes, and every
     // continuation byte of the block belongs to a lead before it.
@@ -114,7 +116,14 @@ Bulk bulkSse2(const unsigned char* p, std::size_t n, CodePoint* out) {
         __m128i bytes;
         Lanes lanes;
         const Kind kind = decodeBlock(p + i, bytes, lanes);
-        if (kind == Kind::stuck) return {i, k, true};
+        if (kind == Kind::stuck) {
+            // Four-byte sequences, or damage: one sequence at a time.
+            std::size_t used, count;
+            if (!decodeBlockScalar(p + i, out + k, used, count)) return {i, k, true};
+            i += used;
+            k += count;
+            continue;
+        }
         if (kind == Kind::ascii) {
             storeAscii(out + k, bytes);
             k += 16;
@@ -200,13 +209,14 @@ TALLIX_AVX2 inline __attribute__((always_inline)) __m256i as3(__m256i vb, __m256
                            _mm256_and_si256(v2, low6));
 }
 
-// The same method as decodeBlock, 32 bytes at a time (34 in view).
-TALLIX_AVX2 Bulk bulkAvx2(const unsigned char* p, std::size_t n, CodePoint* out) {
-    constexpr std::size_t kView = 34;
+// The same method as decodeBlock, 32 bytes at a time (34 in view): false
+// for a block that needs the scalar step.
+TALLIX_AVX2 inline __attribute__((always_inline)) bool avx2Block(const unsigned char* p, CodePoint* out,
+                                                                 std::size_t& used, std::size_t& written) {
     const __m256i zero = _mm256_setzero_si256();
-
-    std::size_t i = 0, k = 0;
-    while (n - i >= kView) {
+    constexpr std::size_t i = 0;
+    std::size_t k = 0;
+    {
         const __m256i b = load32(p + i);
         const std::uint64_t high = bits32(b);
         if (high == 0) {
@@ -214,9 +224,8 @@ TALLIX_AVX2 Bulk bulkAvx2(const unsigned char* p, std::size_t n, CodePoint* out)
                 const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i + 8 * q));
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k + 8 * q), _mm256_cvtepu8_epi32(eight));
             }
-            k += 32;
-            i += 32;
-            continue;
+            used = written = 32;
+            return true;
         }
         const __m256i n1 = load32(p + i + 1);
         const __m256i lead2plus = atLeast32(b, 0xC2);
@@ -225,9 +234,9 @@ TALLIX_AVX2 Bulk bulkAvx2(const unsigned char* p, std::size_t n, CodePoint* out)
         const std::uint64_t ge2 = bits32(lead2plus);
         const std::uint64_t lead3 = bits32(lead3plus);
         const std::uint64_t lead2 = ge2 & ~lead3;
-        if ((high & ~cont & ~ge2) | bits32(atLeast32(b, 0xF0))) break;
-        if ((lead2 | lead3) & ~bits32(continuation32(n1))) break;
-        if (cont != ((((lead2 | lead3) << 1) | (lead3 << 2)) & 0xFFFFFFFF)) break;
+        if ((high & ~cont & ~ge2) | bits32(atLeast32(b, 0xF0))) return false;
+        if ((lead2 | lead3) & ~bits32(continuation32(n1))) return false;
+        if (cont != ((((lead2 | lead3) << 1) | (lead3 << 2)) & 0xFFFFFFFF)) return false;
 
         // Lanes of 16 bits: lo holds bytes 0..7 and 16..23, hi 8..15 and 24..31.
         const __m256i m2 = _mm256_andnot_si256(lead3plus, lead2plus);
@@ -237,12 +246,12 @@ TALLIX_AVX2 Bulk bulkAvx2(const unsigned char* p, std::size_t n, CodePoint* out)
         __m256i hi = _mm256_blendv_epi8(bHi, as2(bHi, n1Hi), _mm256_unpackhi_epi8(m2, m2));
         if (lead3 != 0) {
             const __m256i n2 = load32(p + i + 2);
-            if (lead3 & ~bits32(continuation32(n2))) break;
+            if (lead3 & ~bits32(continuation32(n2))) return false;
             // E0 80..9F is overlong; ED A0..BF would be a surrogate.
             const std::uint64_t next1A0 = bits32(atLeast32(n1, 0xA0));
             const std::uint64_t e0 = bits32(_mm256_cmpeq_epi8(b, _mm256_set1_epi8(static_cast<char>(0xE0))));
             const std::uint64_t ed = bits32(_mm256_cmpeq_epi8(b, _mm256_set1_epi8(static_cast<char>(0xED))));
-            if ((e0 & ~next1A0) | (ed & next1A0)) break;
+            if ((e0 & ~next1A0) | (ed & next1A0)) return false;
             const __m256i n2Lo = _mm256_unpacklo_epi8(n2, zero), n2Hi = _mm256_unpackhi_epi8(n2, zero);
             lo = _mm256_blendv_epi8(lo, as3(bLo, n1Lo, n2Lo), _mm256_unpacklo_epi8(lead3plus, lead3plus));
             hi = _mm256_blendv_epi8(hi, as3(bHi, n1Hi, n2Hi), _mm256_unpackhi_epi8(lead3plus, lead3plus));
@@ -261,7 +270,130 @@ TALLIX_AVX2 Bulk bulkAvx2(const unsigned char* p, std::size_t n, CodePoint* out)
         widen8(_mm256_extracti128_si256(cHi, 1), out + k);
         k += static_cast<std::size_t>(__builtin_popcount(g3));
         // A sequence starting in the last two bytes ends past the block.
-        i += 32 + ((lead3 >> 31) & 1 ? 2 : ((lead3 >> 30) | (lead2 >> 31)) & 1);
+        used = 32 + ((lead3 >> 31) & 1 ? 2 : ((lead3 >> 30) | (lead2 >> 31)) & 1);
+        written = k;
+        return true;
+    }
+}
+
+// For each set of 32-bit lanes of eight, the lane order that moves them to
+// the front.
+struct PermuteTable {
+    alignas(32) std::uint32_t lanes[256][8];
+};
+
+constexpr PermuteTable makePermuteTable() {
+    PermuteTable t{};
+    for (unsigned m = 0; m < 256; ++m) {
+        unsigned k = 0;
+        for (unsigned lane = 0; lane < 8; ++lane) {
+            if ((m >> lane) & 1) t.lanes[m][k++] = lane;
+        }
+        while (k < 8) t.lanes[m][k++] = 0;
+    }
+    return t;
+}
+
+constexpr PermuteTable kPermute = makePermuteTable();
+
+// Unsigned v >= x, lane by lane.
+TALLIX_AVX2 inline __attribute__((always_inline)) unsigned atLeast16(__m128i v, unsigned char x) {
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(x))), v)));
+}
+
+TALLIX_AVX2 inline __attribute__((always_inline)) unsigned equal16(__m128i v, unsigned char x) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(x)))));
+}
+
+TALLIX_AVX2 inline __attribute__((always_inline)) unsigned continuation16(__m128i v) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+        _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xC0))), _mm_set1_epi8(static_cast<char>(0x80)))));
+}
+
+// Eight bytes at q as eight 32-bit lanes.
+TALLIX_AVX2 inline __attribute__((always_inline)) __m256i widenBytes(const unsigned char* q) {
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)));
+}
+
+// A byte mask of eight lanes as 32-bit lane masks.
+TALLIX_AVX2 inline __attribute__((always_inline)) __m256i laneMask(unsigned bits) {
+    const __m256i bit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(static_cast<int>(bits)), bit), bit);
+}
+
+// One 16-byte block of sequences of any length, one to four bytes (19 in
+// view): validated with byte masks, decoded in 32-bit lanes. False for a
+// block with an error, which the scalar step then finds.
+TALLIX_AVX2 inline __attribute__((always_inline)) bool avx2Block4(const unsigned char* p, CodePoint* out,
+                                                                  std::size_t& used, std::size_t& written) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i n1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    const __m128i n2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
+    const __m128i n3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(b));
+    const unsigned cont = continuation16(b);
+    const unsigned ge2 = atLeast16(b, 0xC2), ge3 = atLeast16(b, 0xE0), ge4 = atLeast16(b, 0xF0);
+    if ((high & ~cont & ~ge2) | atLeast16(b, 0xF5)) return false;
+    const unsigned lead2 = ge2 & ~ge3, lead3 = ge3 & ~ge4, lead4 = ge4;
+    if ((ge2 & ~continuation16(n1)) | (ge3 & ~continuation16(n2)) | (lead4 & ~continuation16(n3))) return false;
+    const unsigned expected = (ge2 << 1) | (ge3 << 2) | (lead4 << 3);
+    if (cont != (expected & 0xFFFF)) return false;
+    // E0 80..9F and F0 80..8F are overlong, ED A0..BF a surrogate, F4 90..BF
+    // above U+10FFFF.
+    const unsigned a0 = atLeast16(n1, 0xA0), x90 = atLeast16(n1, 0x90);
+    if ((equal16(b, 0xE0) & ~a0) | (equal16(b, 0xED) & a0) | (equal16(b, 0xF0) & ~x90) | (equal16(b, 0xF4) & x90)) {
+        return false;
+    }
+
+    const __m256i low6 = _mm256_set1_epi32(0x3F);
+    std::size_t k = 0;
+    for (int half = 0; half < 2; ++half) {
+        const unsigned char* q = p + 8 * half;
+        const __m256i vb = widenBytes(q), v1 = _mm256_and_si256(widenBytes(q + 1), low6),
+                      v2 = _mm256_and_si256(widenBytes(q + 2), low6), v3 = _mm256_and_si256(widenBytes(q + 3), low6);
+        const __m256i as2 = _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(vb, _mm256_set1_epi32(0x1F)), 6), v1);
+        const __m256i as3 =
+            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(vb, _mm256_set1_epi32(0x0F)), 12),
+                                            _mm256_slli_epi32(v1, 6)),
+                            v2);
+        const __m256i as4 =
+            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(vb, _mm256_set1_epi32(0x07)), 18),
+                                            _mm256_slli_epi32(v1, 12)),
+                            _mm256_or_si256(_mm256_slli_epi32(v2, 6), v3));
+        const int shift = 8 * half;
+        __m256i v = _mm256_blendv_epi8(vb, as2, laneMask((lead2 >> shift) & 0xFF));
+        v = _mm256_blendv_epi8(v, as3, laneMask((lead3 >> shift) & 0xFF));
+        v = _mm256_blendv_epi8(v, as4, laneMask((lead4 >> shift) & 0xFF));
+        const unsigned starts = (~cont >> shift) & 0xFF;
+        const __m256i order = _mm256_load_si256(reinterpret_cast<const __m256i*>(kPermute.lanes[starts]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_permutevar8x32_epi32(v, order));
+        k += static_cast<std::size_t>(__builtin_popcount(starts));
+    }
+    used = 16 + static_cast<std::size_t>(std::bit_width(expected >> 16));
+    written = k;
+    return true;
+}
+
+TALLIX_AVX2 Bulk bulkAvx2(const unsigned char* p, std::size_t n, CodePoint* out) {
+    // Two scalar steps may follow a refused block: 16 + 3 + 19 in view.
+    constexpr std::size_t kView = 38;
+    std::size_t i = 0, k = 0;
+    while (n - i >= kView) {
+        std::size_t used, count;
+        if (avx2Block(p + i, out + k, used, count)) {
+            i += used;
+            k += count;
+            continue;
+        }
+        // Four-byte sequences, or damage: 16 bytes at a time.
+        for (int half = 0; half < 2; ++half) {
+            if (!avx2Block4(p + i, out + k, used, count) && !decodeBlockScalar(p + i, out + k, used, count)) {
+                return {i, k, true};
+            }
+            i += used;
+            k += count;
+        }
     }
     // Let the 16-byte method take what is left, or tell where it is stuck.
     const Bulk rest = bulkSse2(p + i, n - i, out + k);
@@ -269,21 +401,6 @@ TALLIX_AVX2 Bulk bulkAvx2(const unsigned char* p, std::size_t n, CodePoint* out)
 }
 
 #endif  // TALLIX_BULK_AVX2
-
-#else  // no SSE2: ASCII only, eight bytes at a time
-
-Bulk bulkPortable(const unsigned char* p, std::size_t n, CodePoint* out) {
-    std::size_t i = 0;
-    while (n - i >= kBulkView) {
-        std::uint64_t a, b;
-        std::memcpy(&a, p + i, 8);
-        std::memcpy(&b, p + i + 8, 8);
-        if ((a | b) & 0x8080808080808080u) return {i, i, true};
-        for (std::size_t k = 0; k < 16; ++k) out[i + k] = p[i + k];
-        i += 16;
-    }
-    return {i, i, false};
-}
 
 #endif
 
@@ -298,9 +415,8 @@ std::span<const BulkKernel> bulkKernels() {
 #endif
 #if TALLIX_BULK_SSE2
         all.push_back({"sse2", bulkSse2});
-#else
-        all.push_back({"portable", bulkPortable});
 #endif
+        all.push_back({"portable", bulkPortable});
         return all;
     }();
     return kernels;

@@ -1,9 +1,8 @@
-// The bulk stage of the fast UTF-8 decoder: long stretches of one-, two- and
-// three-byte sequences (ASCII, Latin, Greek, Cyrillic, CJK, ...) validated
-// and decoded 16 bytes at a time into an array of code points. Whatever it
-// does not take (four-byte sequences, every error, the last bytes of a
-// buffer) is left to the one-code-point path, which also reports errors at
-// their exact offsets.
+// The bulk stage of the fast UTF-8 decoder: long stretches of well-formed
+// text validated and decoded 16 bytes at a time into an array of code
+// points. Whatever it does not take (a block with an error, the last bytes
+// of a buffer) is left to the one-code-point path, which also reports
+// errors at their exact offsets.
 #pragma once
 
 #include <cstddef>
@@ -13,28 +12,35 @@
 
 namespace tallix::scan::detail {
 
-// Bytes in view for each 16-byte block: two more for the ends of sequences
-// that begin in its last two bytes.
+// Bytes in view for each 16-byte block: three more for the ends of sequences
+// that begin in its last three bytes.
 inline constexpr std::size_t kBulkBlock = 16;
-inline constexpr std::size_t kBulkView = 18;
+inline constexpr std::size_t kBulkView = 19;
 
 struct Bulk {
     std::size_t bytes;  // taken from the front of the input
     std::size_t count;  // code points written
-    bool stuck;         // stopped at a block the one-code-point path must take
+    bool stuck;         // stopped at a block in which the input is ill-formed
 };
 
-// Decodes whole blocks from the front of p[0..n) while they are well-formed
-// and free of four-byte sequences, stopping when fewer than kBulkView bytes
-// remain. `out` has room for n + kBulkBlock code points.
+// Decodes whole blocks from the front of p[0..n), which starts a sequence,
+// while they are well-formed, stopping when fewer than kBulkView bytes
+// remain. A block is taken with every sequence that starts in it, so `bytes`
+// may end up to three bytes past a block. When `stuck`, a sequence starting
+// in the block at `bytes` is ill-formed. `out` has room for n + kBulkBlock
+// code points.
 Bulk decodeBulk(const unsigned char* p, std::size_t n, CodePoint* out);
 
 // The implementations of decodeBulk this machine can run, fastest first;
-// decodeBulk uses the first. Tests run them all.
+// decodeBulk uses the first; the portable one, last, is always there. Tests
+// run them all.
 struct BulkKernel {
     const char* name;
     Bulk (*decode)(const unsigned char* p, std::size_t n, CodePoint* out);
 };
 std::span<const BulkKernel> bulkKernels();
+
+// The kernel without vector instructions.
+Bulk bulkPortable(const unsigned char* p, std::size_t n, CodePoint* out);
 
 }  // namespace tallix::scan::detail

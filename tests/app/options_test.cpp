@@ -35,6 +35,16 @@ const std::string kSlashHelp80 = std::string(
                                  "      /measure           Add measures: bytes, code points, grapheme clusters,\n"
                                  "                         words, lines, display width, and whether the text is\n"
                                  "                         in NFC, NFD, NFKC and NFKD\n"
+                                 "      /check[:CLASSES]   Report where characters of these classes are (bidi,\n"
+                                 "                         invisible, confusable, control, nonchar, unassigned;\n"
+                                 "                         also private, bom, nonascii, or all) instead of the\n"
+                                 "                         report; exit status 2 when any is found\n"
+                                 "      /allow:LIST        Never report these code points or ranges in a check\n"
+                                 "                         (U+200D,U+2000-U+200A)\n"
+                                 "      /sarif             Write the check's findings as SARIF 2.1.0\n"
+                                 "      /inventory         List every distinct character with its count and first\n"
+                                 "                         position\n"
+                                 "  /j, /jobs:N            Decode with N threads (default: one per CPU)\n"
                                  "\n"
                                  "Help Options:\n"
                                  "  /?                     Show this help message\n"
@@ -104,10 +114,12 @@ TEST(ProgramName, LastSlashElement) {
 TEST(RenderOption, BothStyles) {
     const std::string posix[] = {"--version",     "--details",  "--json",  "--encoding", "-k, --keep-going",
                                  "--files0-from", "--per-file", "--color", "--partial",  "--merge",
-                                 "--no-progress", "--measure",  "-?",      "-h, --help"};
+                                 "--no-progress", "--measure",  "--check", "--allow",    "--sarif",
+                                 "--inventory",   "-j, --jobs", "-?",      "-h, --help"};
     const std::string slash[] = {"/version",     "/details",  "/json",  "/encoding", "/k, /keep-going",
                                  "/files0-from", "/per-file", "/color", "/partial",  "/merge",
-                                 "/no-progress", "/measure",  "/?",     "/h, /help"};
+                                 "/no-progress", "/measure",  "/check", "/allow",    "/sarif",
+                                 "/inventory",   "/j, /jobs", "/?",     "/h, /help"};
     ASSERT_EQ(std::size(posix), optionTable.size());
     for (std::size_t i = 0; i < optionTable.size(); ++i) {
         EXPECT_EQ(renderOption(optionTable[i], Style::Posix), posix[i]);
@@ -164,6 +176,7 @@ void checkCases(Style style, const std::vector<ParseCase>& cases) {
             EXPECT_EQ(r.options.filesFrom, c.options.filesFrom) << label;
             EXPECT_EQ(r.options.color, c.options.color) << label;
             EXPECT_EQ(r.options.measure, c.options.measure) << label;
+            EXPECT_EQ(r.options.jobs, c.options.jobs) << label;
             break;
         }
     }
@@ -188,7 +201,9 @@ Options with(F&& set) {
 }
 
 // Rules that read the same in both styles.
-std::vector<ParseCase> sharedCases() {
+std::vector<ParseCase> sharedCases(const std::string& jobs) {
+    const std::string badJobs = "invalid argument for flag `" + jobs + "' (expected a number from 1 to 1024): `";
+    const auto withJobs = [](unsigned n) { return with([n](Options& o) { o.jobs = n; }); };
     return {
         proceed({}, {}),
         proceed({"a.txt", "-", "b.txt"}, {"a.txt", "-", "b.txt"}),
@@ -236,7 +251,7 @@ std::vector<ParseCase> sharedCases() {
         error({"-1"}, "unknown flag `1'"),
         error({"--JSON"}, "unknown flag `JSON'"),
         error({"--Help"}, "unknown flag `Help'"),
-        error({"-json"}, "unknown flag `j'"),
+        error({"-json"}, badJobs + "son'"),
         error({"--h"}, "unknown flag `h'"),
         error({"--?"}, "unknown flag `?'"),
         error({"--=x"}, "unknown flag `'"),
@@ -252,6 +267,18 @@ std::vector<ParseCase> sharedCases() {
         proceed({"--files0-from", ""}, {}, with([](Options& o) { o.filesFromGiven = true; })),
         proceed({"--color=never"}, {}, with([](Options& o) { o.color = ColorMode::Never; })),
         proceed({"--color", "always", "--color=auto"}, {}, with([](Options& o) { o.color = ColorMode::Auto; })),
+        // Threads: a whole number from 1 to 1024, also as the rest of a cluster.
+        proceed({"-j4"}, {}, withJobs(4)),
+        proceed({"-kj2", "x"}, {"x"}, with([](Options& o) { o.keepGoing = true, o.jobs = 2; })),
+        proceed({"-j", "4", "x"}, {"x"}, withJobs(4)),
+        proceed({"--jobs", "1"}, {}, withJobs(1)),
+        proceed({"--jobs", "1024", "--jobs", "2"}, {}, withJobs(2)),
+        error({"-j0"}, badJobs + "0'"),
+        error({"--jobs", "1025"}, badJobs + "1025'"),
+        error({"--jobs", "-1"}, "expected argument for flag `" + jobs + "', but got option `-1'"),
+        error({"--jobs", "2x"}, badJobs + "2x'"),
+        error({"--jobs", ""}, badJobs + "'"),
+        error({"-j"}, "expected argument for flag `" + jobs + "'"),
     };
 }
 
@@ -265,7 +292,7 @@ TEST(ParseCommandLine, PosixStyle) {
     checkCases(
         Style::Posix,
         withStyle(
-            sharedCases(),
+            sharedCases("-j, --jobs"),
             {
                 proceed({"/tmp/x"}, {"/tmp/x"}),
                 proceed({"/json", "/?", "/"}, {"/json", "/?", "/"}),
@@ -314,7 +341,7 @@ TEST(ParseCommandLine, SlashStyle) {
     checkCases(
         Style::Slash,
         withStyle(
-            sharedCases(),
+            sharedCases("/j, /jobs"),
             {
                 proceed({"--", "/tmp/x"}, {"/tmp/x"}),
                 proceed({"/"}, {"/"}),

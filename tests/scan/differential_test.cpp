@@ -73,5 +73,29 @@ TEST(Differential, UTF8PathsAgainstReference) {
     }
 }
 
+// Both UTF-16 and UTF-32 paths against the reference.
+TEST(Differential, WidePathsAgainstReference) {
+    std::mt19937 rng(11);
+    for (int iter = 0; iter < 20000; ++iter) {
+        const std::string_view label = scan::label(kEncodings[static_cast<std::size_t>(1 + iter % 4)]);
+        const ByteOrder order = label.ends_with("BE") ? ByteOrder::Big : ByteOrder::Little;
+        const std::string bytes = randomInput(rng, label) + randomInput(rng, label);
+        const testing::Feed feed = randomFeed(rng);
+        const reference::Decoded want = reference::decode(label, "in", bytes, 0);
+        SCOPED_TRACE("iteration " + std::to_string(iter));
+        for (const bool fast : {true, false}) {
+            Source src(testing::reads(bytes, feed), "in", feed.capacity);
+            std::vector<CodePoint> got;
+            auto sink = [&](CodePoint c) { got.push_back(c); };
+            const bool wide16 = label.starts_with("UTF-16");
+            const Status s =
+                wide16 ? (fast ? readUTF16(src, "in", 0, order, sink) : readUTF16Scalar(src, "in", 0, order, sink))
+                       : (fast ? readUTF32(src, "in", 0, order, sink) : readUTF32Scalar(src, "in", 0, order, sink));
+            ASSERT_EQ(got, want.codePoints) << (fast ? "fast" : "scalar");
+            ASSERT_EQ(s ? "" : s.error().text(), want.error) << (fast ? "fast" : "scalar");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tallix::scan

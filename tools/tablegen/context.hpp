@@ -95,6 +95,9 @@ void buildName(Context& ctx);
 void buildEmoji(Context& ctx);
 void buildBinaryProperties(Context& ctx);
 void buildNormalization(Context& ctx);
+// The character check's data (reads UnicodeData.txt from `dir` directly).
+void buildCheckData(Context& ctx, const std::filesystem::path& dir);
+void buildVariants(Context& ctx);
 
 // UnicodeData.txt, which has no header of its own: per code point its
 // canonical combining class and its decomposition mapping (compat: tagged).

@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
         const tablegen::UnicodeData unicodeData = tablegen::readUnicodeData(ucdDir);
         tablegen::buildSegment(ctx, unicodeData.ccc);
         tablegen::buildDecomposition(ctx, unicodeData);
+        tablegen::buildCheckData(ctx, ucdDir);
+        tablegen::buildVariants(ctx);
         if (!ctx.check.problems().empty()) {
             for (const auto& p : ctx.check.problems()) {
                 std::fprintf(stderr, "tablegen: %s\n", p.c_str());

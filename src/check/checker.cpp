@@ -1,0 +1,614 @@
+#include "check/checker.hpp"
+
+#include <algorithm>
+
+#include "text/utf8.hpp"
+#include "ucd/range.hpp"
+#include "ucd/registry.hpp"
+#include "ucd/single.hpp"
+#include "ucd/tables/check.inc"
+#include "ucd/tables/variants.inc"
+
+namespace tallix::check {
+namespace {
+
+namespace tables = ucd::check::tables;
+
+// The flag bits of the generated table.
+enum : std::uint16_t {
+    kBidi = 1,
+    kInvisible = 2,
+    kControl = 4,
+    kNonchar = 8,
+    kUnassigned = 16,
+    kPrivate = 32,
+    kWord = 64,
+    kPictographic = 128,
+    kSkeleton = 256
+};
+
+// Characters with a class of their own.
+constexpr std::uint16_t kShown = kBidi | kInvisible | kControl | kNonchar | kUnassigned | kPrivate;
+
+using Set = std::array<std::uint64_t, 4>;
+
+Set setOf(std::uint16_t id) {
+    const std::uint64_t* w = tables::kScriptSets + std::size_t{id} * 4;
+    return {w[0], w[1], w[2], w[3]};
+}
+
+void intersect(Set& a, const Set& b) {
+    for (std::size_t i = 0; i < 4; ++i) a[i] &= b[i];
+}
+
+bool isEmpty(const Set& s) { return (s[0] | s[1] | s[2] | s[3]) == 0; }
+
+bool meets(const Set& a, const Set& b, const Set& c) {
+    for (std::size_t i = 0; i < 4; ++i) {
+        if ((a[i] & b[i] & c[i]) != 0) return true;
+    }
+    return false;
+}
+
+constexpr ucd::LabelSet kScripts{tables::kScriptPool, tables::kScriptStart};
+
+std::uint16_t scriptBit(std::string_view name) { return static_cast<std::uint16_t>(kScripts.find(name)); }
+
+// Scripts whose writing uses ZERO WIDTH JOINER and NON-JOINER between
+// letters: the cursive scripts and the scripts of India and its neighbours.
+constexpr std::string_view kJoinerScripts[] = {
+    "Arab", "Syrc", "Mand", "Mani", "Mong", "Nkoo", "Phag", "Phlp", "Rohg", "Sogd", "Ougr", "Chrs", "Adlm",
+    "Deva", "Beng", "Guru", "Gujr", "Orya", "Taml", "Telu", "Knda", "Mlym", "Sinh", "Tibt", "Mymr", "Khmr",
+    "Bali", "Java", "Sund", "Tirh", "Shrd", "Sidd", "Modi", "Takr", "Khoj", "Sind", "Gran", "Newa", "Dogr",
+    "Gonm", "Gong", "Nand", "Kthi", "Brah", "Kawi", "Limb", "Lepc", "Cakm", "Mtei", "Tglg", "Bugi", "Mahj",
+};
+
+bool isVariationSelector(CodePoint c) {
+    return (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF) || (c >= 0x180B && c <= 0x180D) ||
+           c == 0x180F;
+}
+
+bool isTag(CodePoint c) { return c >= 0xE0020 && c <= 0xE007F; }
+
+bool hasSequence(CodePoint base, CodePoint selector) {
+    const std::uint64_t key = static_cast<std::uint64_t>(base) << 21 | static_cast<std::uint64_t>(selector);
+    return std::binary_search(std::begin(ucd::variants::tables::kSequences),
+                              std::end(ucd::variants::tables::kSequences), key);
+}
+
+// The ASCII look-alike of a word character above ASCII, or "".
+std::string_view asciiSkeleton(CodePoint c) {
+    const auto* begin = std::begin(tables::kSkeletonCodePoints);
+    const auto* end = std::end(tables::kSkeletonCodePoints);
+    const auto* it = std::lower_bound(begin, end, static_cast<std::uint32_t>(c));
+    if (it == end || *it != static_cast<std::uint32_t>(c)) return {};
+    const auto i = static_cast<std::size_t>(it - begin);
+    return std::string_view(tables::kSkeletonPool + tables::kSkeletonStart[i],
+                            static_cast<std::size_t>(tables::kSkeletonStart[i + 1] - tables::kSkeletonStart[i]));
+}
+
+// The value of a single-valued property of c ("Zs", "W"): constant text.
+std::string valueOf(ucd::PropertyId id, CodePoint c) {
+    std::string scratch;
+    return std::string(ucd::valueOf(ucd::property(id), c, scratch));
+}
+
+std::string codeLabel(CodePoint c) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string s = "U+";
+    int digits = c > 0xFFFFF ? 6 : c > 0xFFFF ? 5 : 4;
+    for (int i = digits - 1; i >= 0; --i) s += kHex[(c >> (4 * i)) & 0xF];
+    return s;
+}
+
+static_assert(tables::kBlock == static_cast<std::int32_t>(detail::kBlock));
+
+}  // namespace
+
+namespace detail {
+const Tables kTables{tables::kStage1, tables::kStage2, tables::kInfoFlags, tables::kInfoSet};
+}  // namespace detail
+
+std::string reasonText(const Finding& f) {
+    switch (f.reason) {
+    case Reason::None: return {};
+    case Reason::StillOpen: return "still open at end of line";
+    case Reason::Confusable: {
+        std::string s = "confusable with '";
+        s.append(f.skeleton).push_back('\'');
+        return s;
+    }
+    case Reason::MixedScript: return "mixed scripts in one word";
+    case Reason::NoSequence: return "not part of a valid sequence";
+    case Reason::Blank: return "shows as a space";
+    }
+    return {};
+}
+
+Checker::Checker(CheckConfig config, FindingSink& sink)
+    : classes_(config.classes), allow_(std::move(config.allow)), contexts_(config.contexts), sink_(sink) {
+    for (std::string_view s : kJoinerScripts) {
+        const std::uint16_t b = scriptBit(s);
+        joinerScripts_[b / 64] |= std::uint64_t{1} << (b % 64);
+    }
+    latin_ = scriptBit("Latn");
+    latinSet_ = info('a').set;
+    confusable_ = (classes_ & bit(Class::Confusable)) != 0;
+    plainAbove_ = (classes_ & bit(Class::Nonascii)) == 0;
+    hani_ = scriptBit("Hani");
+    bidi_.reserve(kMaxBidiDepth);
+}
+
+void Checker::begin(std::string_view encoding, std::uint64_t start) {
+    unitShift_ = encoding.starts_with("UTF-16") ? 1 : encoding.starts_with("UTF-32") ? 2 : 0;
+    asciiUnit_ = 1u << unitShift_;
+    state_ = 0;
+    line_ = 1;
+    index_ = 0;
+    lineStart_ = 0;
+    start_ = start;
+    extra_ = 0;
+    sync();
+    prev_ = {0, 0};
+    prevCp_ = 0;
+    bidi_.clear();
+}
+
+void Checker::end() {
+    sync();
+    lineEnd();
+    release(false);
+    while (!queue_.empty()) release(true);
+    state_ = 0;
+}
+
+bool Checker::allowed(CodePoint c) const {
+    return std::any_of(allow_.begin(), allow_.end(), [c](const AllowRange& r) { return c >= r.lo && c <= r.hi; });
+}
+
+void Checker::feedBlock(const CodePoint* p, std::size_t n) {
+    const auto printable = [](CodePoint c) { return static_cast<std::uint32_t>(c - 0x20) < 0x5F; };
+    std::size_t i = 0;
+    while (i < n) {
+        if (state_ == 0) {
+            // The run of printable ASCII from i, eight at a time first.
+            std::size_t j = i;
+            while (j + 8 <= n) {
+                bool all = true;
+                for (std::size_t k = 0; k < 8; ++k) all &= printable(p[j + k]);
+                if (!all) break;
+                j += 8;
+            }
+            while (j < n && printable(p[j])) ++j;
+            if (j > i) {
+                // Only the last kRing of them can still be shown.
+                const std::size_t from = j - i > kRing ? j - kRing : i;
+                for (std::size_t k = from; k < j; ++k) ring_[(index_ + (k - i)) % kRing] = p[k];
+                index_ += j - i;
+                i = j;
+                if (i == n) break;
+            }
+        }
+        feed(p[i]);
+        ++i;
+    }
+}
+
+void Checker::slow(CodePoint c) {
+    sync();
+    const Position p{line_, column_ + 1, byte_, index_};
+    ring_[index_ % kRing] = c;
+    ++index_;
+    extra_ += extraBytes(c);
+    byte_ = start_ + index_ * asciiUnit_ + extra_;
+    if (c >= 0x80 && (state_ & ~(kWordOpen | kQueued)) == 0 && (classes_ & bit(Class::Nonascii)) == 0) {
+        const Info inf = info(c);
+        if ((inf.flags & (kShown | kPictographic)) == 0) {
+            // A character above ASCII with no class of its own: only words
+            // need it.
+            ++column_;
+            if ((inf.flags & kWord) != 0) {
+                if ((classes_ & bit(Class::Confusable)) != 0) wordChar(c, inf, p);
+            } else if ((state_ & kWordOpen) != 0) {
+                wordEnd();
+            }
+            if ((state_ & kQueued) != 0) {
+                buildDue(false);
+                release(false);
+            }
+            return;
+        }
+    }
+    const bool afterCR = (state_ & kAfterCR) != 0;
+    state_ &= ~kAfterCR;
+    if (c == '\n' || c == '\r') {
+        if (c == '\n' && afterCR) {
+            // CR LF ends one line: the next one starts after the LF.
+            lineStart_ = index_;
+            return;
+        }
+        lineEnd();
+        if (c == '\r') state_ |= kAfterCR;
+        return;
+    }
+    ++column_;
+    // The character before it on the line (the inline paths do not note it).
+    prevCp_ = column_ > 1 ? at(column_ - 1) : 0;
+    prev_ = column_ > 1 ? info(prevCp_) : Info{0, 0};
+    const Info inf = info(c);
+    if ((state_ & kPendingJoiner) != 0) settleJoiner(&inf);
+
+    const bool emojiBefore = (state_ & kEmoji) != 0;
+    const bool emojiNow = (inf.flags & kPictographic) != 0 ||
+                          (emojiBefore && (c == 0xFE0F || (c >= 0x1F3FB && c <= 0x1F3FF) || isTag(c) || c == 0x20E3));
+    const bool confusable = (classes_ & bit(Class::Confusable)) != 0;
+
+    if (c == 0x200C || c == 0x200D) {
+        // Decided by the character that follows.
+        if ((state_ & kWordOpen) != 0) wordEnd();
+        joiner_ = {c, p, prev_, emojiBefore};
+        state_ |= kPendingJoiner;
+    } else {
+        ClassSet mask = 0;
+        Reason reason = Reason::None;
+        if ((inf.flags & kBidi) != 0) mask |= bit(Class::Bidi);
+        if ((inf.flags & kInvisible) != 0) {
+            bool fits = false;
+            if (isVariationSelector(c)) {
+                fits = hasSequence(prevCp_, c) || (c >= 0xE0100 && (prev_.flags & kWord) != 0 && prev_.set != 0 &&
+                                                   ((setOf(prev_.set)[hani_ / 64] >> (hani_ % 64)) & 1) != 0);
+                if (!fits) reason = Reason::NoSequence;
+            } else if (isTag(c)) {
+                const bool afterTag = prevCp_ >= 0xE0020 && prevCp_ <= 0xE007E;
+                fits = emojiBefore && (c == 0xE007F ? afterTag : (afterTag || prevCp_ == 0x1F3F4));
+                if (!fits) reason = Reason::NoSequence;
+            } else if (valueOf(ucd::PropertyId::Category, c) == "Zs") {
+                reason = Reason::Blank;
+            }
+            if (!fits) mask |= bit(Class::Invisible);
+        }
+        if ((inf.flags & kControl) != 0) mask |= bit(Class::Control);
+        if ((inf.flags & kNonchar) != 0) mask |= bit(Class::Nonchar);
+        if ((inf.flags & kUnassigned) != 0) mask |= bit(Class::Unassigned);
+        if ((inf.flags & kPrivate) != 0) mask |= bit(Class::Private);
+        if (c == 0xFEFF) mask |= bit(Class::Bom);
+        if (c >= 0x80) mask |= bit(Class::Nonascii);
+
+        if ((inf.flags & kWord) != 0) {
+            if (c < 0x80) {
+                if ((state_ & kWordOpen) != 0) {
+                    ++wordLen_;
+                    wordAscii_ = true;
+                    if (c > '9') wordSet(c, inf.set, p);
+                    if (!wordGivenUp_ && wordLen_ > kMaxWord) wordGiveUp();
+                }
+            } else if (confusable) {
+                wordChar(c, inf, p);
+            }
+        } else if ((state_ & kWordOpen) != 0) {
+            wordEnd();
+        }
+
+        const bool opener = c == 0x202A || c == 0x202B || c == 0x202D || c == 0x202E || (c >= 0x2066 && c <= 0x2068);
+        const std::uint64_t seq = mask != 0 ? report(c, mask, reason, p, opener && bidi_.size() < kMaxBidiDepth) : 0;
+        if ((inf.flags & kBidi) != 0) {
+            if (opener) {
+                if (bidi_.size() < kMaxBidiDepth) bidi_.push_back({c >= 0x2066, seq});
+            } else if (c == 0x202C) {
+                if (!bidi_.empty() && !bidi_.back().isolate) {
+                    closeBidi(bidi_.back().seq);
+                    bidi_.pop_back();
+                }
+            } else if (c == 0x2069) {
+                const auto it = std::find_if(bidi_.rbegin(), bidi_.rend(), [](const Open& o) { return o.isolate; });
+                if (it != bidi_.rend()) {
+                    const auto keep = static_cast<std::size_t>(bidi_.rend() - it) - 1;
+                    for (std::size_t i = keep; i < bidi_.size(); ++i) closeBidi(bidi_[i].seq);
+                    bidi_.resize(keep);
+                }
+            }
+        }
+    }
+
+    prev_ = inf;
+    prevCp_ = c;
+    if (emojiNow) {
+        state_ |= kEmoji;
+    } else {
+        state_ &= ~kEmoji;
+    }
+    if ((state_ & kQueued) != 0) {
+        buildDue(false);
+        release(false);
+    }
+}
+
+void Checker::closeBidi(std::uint64_t seq) {
+    if (seq == 0) return;
+    for (auto it = queue_.rbegin(); it != queue_.rend(); ++it) {
+        if (it->seq == seq) {
+            it->waitBidi = false;
+            return;
+        }
+    }
+}
+
+void Checker::lineEnd() {
+    if ((state_ & kPendingJoiner) != 0) settleJoiner(nullptr);
+    if ((state_ & kWordOpen) != 0) wordEnd();
+    for (const Open& o : bidi_) {
+        if (o.seq == 0) continue;
+        for (auto it = queue_.rbegin(); it != queue_.rend(); ++it) {
+            if (it->seq == o.seq) {
+                it->waitBidi = false;
+                if (it->f.reason == Reason::None) it->f.reason = Reason::StillOpen;
+                break;
+            }
+        }
+    }
+    bidi_.clear();
+    if ((state_ & kQueued) != 0) {
+        buildDue(true);
+        release(false);
+    }
+    ++line_;
+    column_ = 0;
+    lineStart_ = index_;
+    prev_ = {0, 0};
+    prevCp_ = '\n';
+    state_ &= ~kEmoji;
+}
+
+void Checker::settleJoiner(const Info* next) {
+    state_ &= ~kPendingJoiner;
+    const Joiner& j = joiner_;
+    bool fits = false;
+    if (next != nullptr) {
+        if (j.cp == 0x200D && j.emoji && (next->flags & kPictographic) != 0) {
+            fits = true;
+        } else if ((j.prev.flags & kWord) != 0 && (next->flags & kWord) != 0) {
+            fits = meets(setOf(j.prev.set), setOf(next->set), joinerScripts_);
+        }
+    }
+    const ClassSet mask = (fits ? 0 : bit(Class::Invisible)) | bit(Class::Nonascii);
+    report(j.cp, mask, fits ? Reason::None : Reason::NoSequence, j.pos);
+}
+
+void Checker::wordChar(CodePoint c, const Info& inf, const Position& p) {
+    if ((state_ & kWordOpen) == 0) {
+        // The ASCII letters and digits before it belong to the word.
+        state_ |= kWordOpen;
+        std::uint64_t before = 0;
+        bool letter = false;
+        while (before <= kMaxWord && before + 1 < column_) {
+            const CodePoint b = at(column_ - 1 - before);
+            if (b >= 0x80 || kAsciiKind[static_cast<std::size_t>(b)] == kBreak) break;
+            letter = letter || b > '9';
+            ++before;
+        }
+        wordAscii_ = before > 0;
+        wordLen_ = static_cast<std::uint32_t>(before);
+        wordStart_ = {p.line, column_ - before, p.byte - before * asciiUnit_, p.index - before};
+        wordNonAscii_ = 0;
+        wordLookAlike_ = true;
+        wordGivenUp_ = wordLen_ > kMaxWord;
+        wordEmptied_ = false;
+        wordSplit_ = false;
+        wordSet_ = letter ? latinSet_ : 0;
+    }
+    ++wordLen_;
+    ++wordNonAscii_;
+    wordLookAlike_ = wordLookAlike_ && (inf.flags & kSkeleton) != 0;
+    if (inf.set != 0 && inf.set != wordSet_) wordSet(c, inf.set, p);
+    if (!wordGivenUp_ && wordLen_ > kMaxWord) wordGiveUp();
+}
+
+void Checker::wordSet(CodePoint c, std::uint16_t set, const Position& p) {
+    if (set == 0 || set == wordSet_ || wordEmptied_) return;
+    if (wordSet_ == 0) {
+        wordSet_ = set;
+        return;
+    }
+    if (!wordSplit_) {
+        wordSplit_ = true;
+        set_ = setOf(wordSet_);
+    }
+    intersect(set_, setOf(set));
+    if (!isEmpty(set_)) return;
+    wordEmptied_ = true;
+    emptierAscii_ = c < 0x80;
+    emptierPos_ = p;
+    emptierCp_ = c;
+    if (wordGivenUp_ && !emptierAscii_ && !taken(c)) report(c, bit(Class::Confusable), Reason::MixedScript, p);
+}
+
+bool Checker::taken(CodePoint c) const {
+    return (info(c).flags & kInvisible) != 0 && (classes_ & bit(Class::Invisible)) != 0;
+}
+
+void Checker::wordGiveUp() {
+    // Too long to wait for: the mixed-script verdict now, and nothing held.
+    std::vector<Finding> decided;
+    if (wordEmptied_ && !emptierAscii_ && !taken(emptierCp_)) {
+        decided.push_back({emptierCp_, Class::Confusable, Reason::MixedScript, {}, emptierPos_, {}, {}});
+    }
+    wordGivenUp_ = true;
+    merge(decided);
+}
+
+void Checker::wordEnd() {
+    state_ &= ~kWordOpen;
+    if (wordGivenUp_) return;
+    const bool lookAlikes = wordAscii_ && wordNonAscii_ > 0 && wordLookAlike_;
+    if (!lookAlikes && !wordEmptied_) {
+        merge({});
+        return;
+    }
+    // Walk the word's characters in the ring for their positions.
+    std::vector<Finding> decided;
+    Position q = wordStart_;
+    const std::uint64_t last = wordStart_.column + wordLen_ - 1;
+    for (std::uint64_t col = wordStart_.column; col <= last; ++col) {
+        const CodePoint c = at(col);
+        q.column = col;
+        if (c >= 0x80) {
+            if (lookAlikes) {
+                decided.push_back({c, Class::Confusable, Reason::Confusable, asciiSkeleton(c), q, {}, {}});
+            } else if (emptierAscii_ ? !taken(c) : q.byte == emptierPos_.byte) {
+                if (!taken(c)) decided.push_back({c, Class::Confusable, Reason::MixedScript, {}, q, {}, {}});
+                break;
+            }
+        }
+        q.byte += asciiUnit_ + extraBytes(c);
+        ++q.index;
+    }
+    merge(decided);
+}
+
+void Checker::merge(const std::vector<Finding>& decided) {
+    // The blocked entries are the last ones of the queue.
+    std::size_t first = queue_.size();
+    while (first > 0 && queue_[first - 1].blocked) --first;
+    if (decided.empty() && first == queue_.size()) return;
+    for (const Finding& d : decided) {
+        if (!allow_.empty() && allowed(d.cp)) continue;
+        bool replaced = false;
+        for (std::size_t i = first; i < queue_.size(); ++i) {
+            Entry& e = queue_[i];
+            if (e.f.pos.byte == d.pos.byte) {
+                --counts_[static_cast<std::size_t>(e.f.cls)];
+                ++counts_[static_cast<std::size_t>(Class::Confusable)];
+                e.f.cls = Class::Confusable;
+                e.f.reason = d.reason;
+                e.f.skeleton = d.skeleton;
+                replaced = true;
+                break;
+            }
+        }
+        if (replaced) continue;
+        Entry e;
+        e.f = d;
+        e.seq = ++seq_;
+        e.built = !contexts_;
+        e.blocked = true;
+        ++counts_[static_cast<std::size_t>(Class::Confusable)];
+        ++total_;
+        queue_.push_back(std::move(e));
+        state_ |= kQueued;
+    }
+    std::stable_sort(queue_.begin() + static_cast<std::ptrdiff_t>(first), queue_.end(),
+                     [](const Entry& a, const Entry& b) { return a.f.pos.byte < b.f.pos.byte; });
+    for (std::size_t i = first; i < queue_.size(); ++i) queue_[i].blocked = false;
+    firstUnbuilt_ = std::min(firstUnbuilt_, first);
+    if (!queue_.empty()) {
+        buildDue(false);
+        release(false);
+    }
+}
+
+std::uint64_t Checker::report(CodePoint c, ClassSet mask, Reason reason, const Position& p, bool waitBidi) {
+    mask &= classes_;
+    if (mask == 0 || (!allow_.empty() && allowed(c))) return 0;
+    const auto cls = static_cast<Class>(__builtin_ctz(mask));
+    if (cls != Class::Invisible && (reason == Reason::NoSequence || reason == Reason::Blank)) reason = Reason::None;
+    Entry e;
+    e.f.cp = c;
+    e.f.cls = cls;
+    e.f.reason = reason;
+    e.f.pos = p;
+    e.seq = ++seq_;
+    e.waitBidi = waitBidi && cls == Class::Bidi;
+    e.blocked = (state_ & kWordOpen) != 0 && !wordGivenUp_;
+    e.built = !contexts_;
+    ++counts_[static_cast<std::size_t>(cls)];
+    ++total_;
+    queue_.push_back(std::move(e));
+    state_ |= kQueued;
+    if (queue_.size() > kMaxPending) {
+        if ((state_ & kWordOpen) != 0 && !wordGivenUp_) wordGiveUp();
+        release(true);
+    }
+    return seq_;
+}
+
+void Checker::buildDue(bool lineEnded) {
+    std::size_t i = firstUnbuilt_;
+    for (; i < queue_.size(); ++i) {
+        Entry& e = queue_[i];
+        if (e.built) continue;
+        if (!lineEnded && e.f.pos.column + kContextSide >= column_) break;
+        buildContext(e);
+    }
+    firstUnbuilt_ = i;
+}
+
+void Checker::buildContext(Entry& e) {
+    e.built = true;
+    const std::uint64_t col = e.f.pos.column;
+    const std::uint64_t oldest = column_ >= kRing ? column_ - kRing + 1 : 1;
+    if (e.f.pos.line != line_ || col < oldest || col > column_) {
+        e.f.context.assign(1, '<');
+        e.f.context.append(codeLabel(e.f.cp)).push_back('>');
+        return;
+    }
+    const std::uint64_t lo = std::max(col > kContextSide ? col - kContextSide : 1, oldest);
+    const std::uint64_t hi = std::min(column_, col + kContextSide);
+    std::string& ctx = e.f.context;
+    std::string& pad = e.f.caretPad;
+    if (lo > 1) {
+        ctx += "...";
+        pad += "   ";
+    }
+    for (std::uint64_t k = lo; k <= hi; ++k) {
+        const CodePoint c = at(k);
+        std::size_t width = 1;
+        bool escape = k == col;
+        if (!escape) {
+            if (c < 0x80) {
+                escape = c != '\t' && (c < 0x20 || c == 0x7F);
+            } else {
+                escape = (info(c).flags & kShown) != 0 || !ucd::isPrintable(c);
+            }
+        }
+        if (escape) {
+            std::string label(1, '<');
+            label.append(codeLabel(c)).push_back('>');
+            ctx += label;
+            width = label.size();
+        } else if (c < 0x80) {
+            ctx += static_cast<char>(c);
+        } else {
+            text::appendUTF8(ctx, c);
+            const std::string w = valueOf(ucd::PropertyId::EastAsianWidth, c);
+            const std::string g = valueOf(ucd::PropertyId::Category, c);
+            width = (w == "W" || w == "F") ? 2 : (g == "Mn" || g == "Me") ? 0 : 1;
+        }
+        if (k < col) {
+            if (c == '\t' && !escape) {
+                pad += '\t';
+            } else {
+                pad.append(width, ' ');
+            }
+        }
+    }
+    if (hi < column_) ctx += "...";
+}
+
+void Checker::release(bool force) {
+    while (!queue_.empty()) {
+        Entry& e = queue_.front();
+        if (e.waitBidi || e.blocked || !e.built) {
+            if (!force) break;
+            force = false;
+            if (!e.built) buildContext(e);
+            e.waitBidi = false;
+            e.blocked = false;
+        }
+        sink_.finding(e.f);
+        queue_.pop_front();
+        if (firstUnbuilt_ > 0) --firstUnbuilt_;
+    }
+    if (queue_.empty()) state_ &= ~kQueued;
+}
+
+}  // namespace tallix::check

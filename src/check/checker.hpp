@@ -1,0 +1,353 @@
+// The character check of one run: code points go in one at a time, with
+// their positions followed exactly (line, column in code points, byte
+// offset for the input's encoding); findings come out in input order, each
+// once its verdict is settled (a joiner needs the next character, a word its
+// end, a bidi opener its line's end) and, for people, with a cut of its line.
+//
+// Memory stays bounded whatever the input: a window of the current line, at
+// most kMaxWord characters of a pending word and kMaxPending findings.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/classes.hpp"
+
+namespace tallix::check {
+
+namespace detail {
+// The generated two-stage table of the check, reached from inline code.
+struct Tables {
+    const std::uint16_t* stage1;
+    const std::uint16_t* stage2;
+    const std::uint16_t* flags;
+    const std::uint16_t* sets;
+};
+extern const Tables kTables;
+inline constexpr std::uint32_t kBlock = 128;
+}  // namespace detail
+
+struct Position {
+    std::uint64_t line = 1;    // 1-based
+    std::uint64_t column = 1;  // 1-based, in code points
+    std::uint64_t byte = 0;    // 0-based, from the very start of the input
+    std::uint64_t index = 0;   // 0-based code point offset of the decoded text
+};
+
+enum class Reason : std::uint8_t { None, StillOpen, Confusable, MixedScript, NoSequence, Blank };
+
+struct Finding {
+    CodePoint cp = 0;
+    Class cls = Class::Bidi;
+    Reason reason = Reason::None;
+    std::string_view skeleton;  // the look-alike, for Reason::Confusable
+    Position pos;
+    // The line cut around the finding, flagged and unprintable characters as
+    // <U+XXXX> (only when contexts are asked for), and the display column of
+    // the finding in it (0-based); tabs stay tabs.
+    std::string context;
+    std::string caretPad;  // spaces and tabs up to the finding
+};
+
+// The short reason shown after the name, or "".
+std::string reasonText(const Finding& f);
+
+class FindingSink {
+public:
+    virtual ~FindingSink() = default;
+    virtual void finding(const Finding& f) = 0;
+};
+
+struct CheckConfig {
+    ClassSet classes = kDefaultClasses;
+    std::vector<AllowRange> allow;
+    bool contexts = false;  // cut lines for the text output
+};
+
+class Checker {
+public:
+    // Code points collected for feedBlock; flush() before end() and before
+    // asking where().
+    class Batch {
+    public:
+        explicit Batch(Checker& checker) : checker_(checker) {}
+        void operator()(CodePoint c) {
+            buf_[n_++] = c;
+            if (n_ == buf_.size()) flush();
+        }
+        void flush() {
+            checker_.feedBlock(buf_.data(), n_);
+            n_ = 0;
+        }
+
+    private:
+        Checker& checker_;
+        std::array<CodePoint, 4096> buf_;
+        std::size_t n_ = 0;
+    };
+
+    // Code points of the line kept for contexts; a context reaches
+    // kContextSide code points to each side of its finding.
+    static constexpr std::uint64_t kRing = 256;
+    static constexpr std::uint64_t kContextSide = 48;
+    // Longest word whose verdict waits for its end.
+    static constexpr std::uint32_t kMaxWord = 64;
+    static constexpr std::size_t kMaxPending = 4096;
+    static constexpr std::size_t kMaxBidiDepth = 125;
+
+    Checker(CheckConfig config, FindingSink& sink);
+
+    // Starts an input in `encoding` (a canonical label) whose first code
+    // point is at byte `start` (the byte-order mark's length).
+    void begin(std::string_view encoding, std::uint64_t start);
+
+    // The next code point of the input.
+    void feed(CodePoint c) {
+        if (static_cast<std::uint32_t>(c - 0x20) < 0x5F) [[likely]] {
+            // Printable ASCII with nothing pending only moves on: its column
+            // and byte offset follow from its index.
+            if (state_ == 0) [[likely]] {
+                ring_[index_ % kRing] = c;
+                ++index_;
+                return;
+            }
+            if (state_ == kWordOpen) {
+                // Inside a word that holds characters above ASCII: letters
+                // and digits that keep its scripts, or its plain end.
+                const std::uint8_t kind = kAsciiKind[static_cast<std::size_t>(c)];
+                if (kind == kBreak ? wordPlain() : wordLen_ < kMaxWord && (kind == kDigit || wordSet_ == latinSet_)) {
+                    ring_[index_ % kRing] = c;
+                    ++index_;
+                    if (kind == kBreak) {
+                        state_ = 0;
+                    } else {
+                        ++wordLen_;
+                        wordAscii_ = true;
+                    }
+                    return;
+                }
+            }
+        } else if (c >= 0x80 && (state_ & ~kWordOpen) == 0 && plainAbove_) {
+            // Above ASCII without a class of its own (and --check without
+            // nonascii): only words need it.
+            const Info inf = info(c);
+            if ((inf.flags & kClassFlags) == 0 && plainStep(c, inf)) return;
+        }
+        slow(c);
+    }
+
+    // The next n code points: runs of printable ASCII with nothing pending
+    // are taken whole.
+    void feedBlock(const CodePoint* p, std::size_t n);
+
+    // The position of the next code point.
+    Position where() const { return {line_, index_ - lineStart_ + 1, start_ + index_ * asciiUnit_ + extra_, index_}; }
+
+    // Ends the input: every pending verdict is settled and written.
+    void end();
+
+    // Findings per class so far, over every input.
+    const std::array<std::uint64_t, kClassCount>& counts() const { return counts_; }
+    std::uint64_t total() const { return total_; }
+
+private:
+    static constexpr std::uint8_t kBreak = 0;
+    static constexpr std::uint8_t kDigit = 1;
+    static constexpr std::uint8_t kLetter = 2;
+    static constexpr std::array<std::uint8_t, 128> kAsciiKind = [] {
+        std::array<std::uint8_t, 128> k{};
+        for (int c = '0'; c <= '9'; ++c) k[static_cast<std::size_t>(c)] = kDigit;
+        for (int c = 'A'; c <= 'Z'; ++c) k[static_cast<std::size_t>(c)] = kLetter;
+        for (int c = 'a'; c <= 'z'; ++c) k[static_cast<std::size_t>(c)] = kLetter;
+        return k;
+    }();
+
+    // state_ bits: something needs the slow path for every code point.
+    static constexpr unsigned kPendingJoiner = 1;
+    static constexpr unsigned kWordOpen = 2;
+    static constexpr unsigned kQueued = 4;
+    static constexpr unsigned kAfterCR = 8;
+    static constexpr unsigned kEmoji = 16;
+
+    struct Info {
+        std::uint16_t flags;
+        std::uint16_t set;
+    };
+    static Info info(CodePoint c) {
+        const auto u = static_cast<std::uint32_t>(c);
+        const detail::Tables& t = detail::kTables;
+        const std::uint16_t id =
+            t.stage2[std::size_t{t.stage1[u / detail::kBlock]} * detail::kBlock + u % detail::kBlock];
+        return {t.flags[id], t.sets[id]};
+    }
+    // Flag bits of the table that the inline paths test.
+    static constexpr std::uint16_t kClassFlags = 1 | 2 | 4 | 8 | 16 | 32 | 128;
+    static constexpr std::uint16_t kWordFlag = 64;
+    static constexpr std::uint16_t kSkeletonFlag = 256;
+
+    struct Entry {
+        Finding f;
+        std::uint64_t seq;
+        bool waitBidi = false;  // an opener whose line has not ended
+        bool blocked = false;   // inside a word whose verdict is pending
+        bool built = false;     // context made (or not needed)
+    };
+
+    struct Joiner {
+        CodePoint cp;
+        Position pos;
+        Info prev;
+        bool emoji;
+    };
+
+    void slow(CodePoint c);
+
+    // The open word ends with nothing to report.
+    bool wordPlain() const { return wordGivenUp_ || (!wordEmptied_ && !(wordAscii_ && wordLookAlike_)); }
+
+    // A character above ASCII without a class of its own, in the common
+    // cases: answers false to leave it to the slow path.
+    bool plainStep(CodePoint c, const Info& inf) {
+        if ((inf.flags & kWordFlag) != 0 && confusable_) {
+            if (state_ == kWordOpen) {
+                if ((inf.set != 0 && inf.set != wordSet_) || wordLen_ >= kMaxWord) return false;
+                ++wordLen_;
+                ++wordNonAscii_;
+                wordLookAlike_ = wordLookAlike_ && (inf.flags & kSkeletonFlag) != 0;
+            } else {
+                // A word starts here, with the ASCII letters and digits right
+                // before it.
+                std::uint64_t before = 0;
+                bool letter = false;
+                while (before < index_ - lineStart_) {
+                    const CodePoint b = ring_[(index_ - 1 - before) % kRing];
+                    if (b >= 0x80 || kAsciiKind[static_cast<std::size_t>(b)] == kBreak) break;
+                    letter = letter || b > '9';
+                    if (++before >= kMaxWord) return false;
+                }
+                if (letter && inf.set != 0 && inf.set != latinSet_) return false;
+                const std::uint64_t first = index_ - before;
+                state_ = kWordOpen;
+                wordStart_ = {line_, first - lineStart_ + 1, start_ + first * asciiUnit_ + extra_, first};
+                wordLen_ = static_cast<std::uint32_t>(before + 1);
+                wordNonAscii_ = 1;
+                wordAscii_ = before > 0;
+                wordLookAlike_ = (inf.flags & kSkeletonFlag) != 0;
+                wordGivenUp_ = false;
+                wordEmptied_ = false;
+                wordSplit_ = false;
+                wordSet_ = letter ? latinSet_ : inf.set;
+            }
+        } else if (state_ == kWordOpen) {
+            if ((inf.flags & kWordFlag) == 0) {
+                if (!wordPlain()) return false;
+                state_ = 0;
+            }
+        }
+        ring_[index_ % kRing] = c;
+        ++index_;
+        extra_ += extraBytes(c);
+        return true;
+    }
+    // Bytes of c beyond one code unit.
+    unsigned extraBytes(CodePoint c) const {
+        if (unitShift_ == 0) return c < 0x80 ? 0 : c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+        if (unitShift_ == 1) return c < 0x10000 ? 0 : 2;
+        return 0;
+    }
+    // Brings column_ and byte_ up to date with index_.
+    void sync() {
+        column_ = index_ - lineStart_;
+        byte_ = start_ + index_ * asciiUnit_ + extra_;
+    }
+    // The code point at `column` of the current line (from the window).
+    CodePoint at(std::uint64_t column) const { return ring_[(lineStart_ + column - 1) % kRing]; }
+    void lineEnd();
+    void settleJoiner(const Info* next);
+    void wordChar(CodePoint c, const Info& inf, const Position& p);
+    void wordSet(CodePoint c, std::uint16_t set, const Position& p);
+    // Whether c, inside a word, is reported under an earlier class.
+    bool taken(CodePoint c) const;
+    void wordEnd();
+    void wordGiveUp();
+    bool allowed(CodePoint c) const;
+    // Queues a finding of the first requested class in `mask`; answers its
+    // sequence number, or 0 when nothing was queued.
+    std::uint64_t report(CodePoint c, ClassSet mask, Reason reason, const Position& p, bool waitBidi = false);
+    void buildContext(Entry& e);
+    void buildDue(bool lineEnded);
+    void release(bool force);
+    void closeBidi(std::uint64_t seq);
+    // Puts the word's verdicts among its held findings, in input order, and
+    // lets them go.
+    void merge(const std::vector<Finding>& decided);
+
+    ClassSet classes_;
+    std::vector<AllowRange> allow_;
+    bool contexts_;
+    FindingSink& sink_;
+
+    unsigned asciiUnit_ = 1;
+    unsigned unitShift_ = 0;  // 0 UTF-8, 1 UTF-16, 2 UTF-32
+    unsigned state_ = 0;
+
+    // Positions: the index of the next code point is kept for every code
+    // point; its byte offset is start_ + index_ * unit + extra_, its column
+    // index_ - lineStart_ + 1. column_ and byte_ are brought up to date
+    // (sync) where the slow path needs them.
+    std::uint64_t line_ = 1;
+    std::uint64_t index_ = 0;
+    std::uint64_t lineStart_ = 0;  // index of the line's first code point
+    std::uint64_t start_ = 0;
+    std::uint64_t extra_ = 0;
+    std::uint64_t column_ = 0;  // of the last code point of the line
+    std::uint64_t byte_ = 0;    // of the next code point
+    // The last kRing code points, by index.
+    std::array<CodePoint, kRing> ring_{};
+
+    Info prev_{0, 0};
+    CodePoint prevCp_ = 0;
+    Joiner joiner_{};
+
+    // The word being read, once it holds a character above ASCII: where it
+    // starts and ends (its characters are in the ring), its scripts, and
+    // whether each of its characters above ASCII looks like ASCII.
+    std::uint32_t wordLen_ = 0;
+    Position wordStart_{};
+    std::uint32_t wordNonAscii_ = 0;
+    bool wordAscii_ = false;
+    bool wordLookAlike_ = false;
+    bool wordGivenUp_ = false;
+    bool wordEmptied_ = false;
+    bool emptierAscii_ = false;
+    Position emptierPos_{};
+    CodePoint emptierCp_ = 0;
+    std::uint16_t wordSet_ = 0;  // the one script set seen so far, 0 for any
+    bool wordSplit_ = false;     // two sets seen: set_ holds their meet
+    std::array<std::uint64_t, 4> set_{};
+
+    struct Open {
+        bool isolate;
+        std::uint64_t seq;
+    };
+    std::vector<Open> bidi_;
+
+    std::deque<Entry> queue_;
+    std::size_t firstUnbuilt_ = 0;
+    std::uint64_t seq_ = 0;
+
+    std::array<std::uint64_t, kClassCount> counts_{};
+    std::uint64_t total_ = 0;
+    std::array<std::uint64_t, 4> joinerScripts_{};
+    std::uint16_t latin_ = 0;     // bit of Latn in the script sets
+    std::uint16_t latinSet_ = 0;  // the script set of the ASCII letters
+    bool confusable_ = false;     // the confusable class is asked for
+    bool plainAbove_ = false;     // confusable or not, but nonascii is not asked for
+    std::uint16_t hani_ = 0;
+};
+
+}  // namespace tallix::check

@@ -1,0 +1,62 @@
+// The classes of characters the check reports, in the order that decides a
+// character falling in several of them, and the parsers of the class list
+// and of the allow list given on the command line.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.hpp"
+
+namespace tallix::check {
+
+enum class Class : std::uint8_t { Bidi, Invisible, Confusable, Control, Nonchar, Unassigned, Private, Bom, Nonascii };
+
+inline constexpr std::size_t kClassCount = 9;
+
+// The names as written in class lists and in every output.
+inline constexpr std::array<std::string_view, kClassCount> kClassNames{
+    "bidi", "invisible", "confusable", "control", "nonchar", "unassigned", "private", "bom", "nonascii"};
+
+// One line on what each class finds, for the SARIF rules.
+inline constexpr std::array<std::string_view, kClassCount> kClassDescriptions{
+    "Bidirectional control character",
+    "Invisible or blank character",
+    "Look-alike character or mixed-script word",
+    "Control character",
+    "Noncharacter",
+    "Unassigned code point",
+    "Private-use character",
+    "Byte-order mark inside the text",
+    "Character outside ASCII",
+};
+
+// A set of classes, one bit per class at its position in the order.
+using ClassSet = std::uint16_t;
+
+constexpr ClassSet bit(Class c) { return static_cast<ClassSet>(1u << static_cast<unsigned>(c)); }
+
+inline constexpr ClassSet kAllClasses = (1u << kClassCount) - 1;
+inline constexpr ClassSet kDefaultClasses = bit(Class::Bidi) | bit(Class::Invisible) | bit(Class::Confusable) |
+                                            bit(Class::Control) | bit(Class::Nonchar) | bit(Class::Unassigned);
+
+constexpr std::string_view className(Class c) { return kClassNames[static_cast<std::size_t>(c)]; }
+
+// "bidi,invisible" or "all": the classes named; an unknown or empty name is
+// an error naming it ("unknown class `foo'").
+Result<ClassSet> parseClasses(std::string_view list);
+
+// Code points never reported, lo..hi inclusive.
+struct AllowRange {
+    CodePoint lo;
+    CodePoint hi;
+};
+
+// "U+200D,U+2000-U+200A": code points (U+ optional, 1 to 6 hex digits) and
+// ranges; anything else is an error naming the item.
+Result<std::vector<AllowRange>> parseAllow(std::string_view list);
+
+}  // namespace tallix::check

@@ -1,0 +1,149 @@
+#include "check/inventory.hpp"
+
+#include <algorithm>
+
+#include "check/output.hpp"
+#include "report/json.hpp"
+#include "report/names.hpp"
+#include "report/record.hpp"
+#include "ucd/binprop.hpp"
+#include "ucd/registry.hpp"
+#include "ucd/single.hpp"
+
+namespace tallix::check {
+
+Inventory::Inventory() : seen_(0x110000, false) {}
+
+void Inventory::begin(std::string_view name, std::string_view encoding, std::uint64_t start) {
+    names_.emplace_back(name);
+    unitShift_ = encoding.starts_with("UTF-16") ? 1 : encoding.starts_with("UTF-32") ? 2 : 0;
+    line_ = 1;
+    column_ = 0;
+    byte_ = start;
+    afterCR_ = false;
+}
+
+void Inventory::noteFirst(CodePoint c) {
+    seen_[static_cast<std::uint32_t>(c)] = true;
+    // A line feed right after a carriage return belongs to the line the
+    // carriage return ended.
+    const bool crlf = c == '\n' && afterCR_;
+    const std::uint64_t line = crlf ? line_ - 1 : line_;
+    const std::uint64_t column = crlf ? lineEndColumn_ + 1 : column_ + 1;
+    firsts_.push_back({c, {static_cast<std::uint32_t>(names_.size() - 1), line, column, byte_}});
+}
+
+std::vector<Inventory::Row> Inventory::rows() const {
+    std::vector<Row> out;
+    std::vector<std::pair<CodePoint, First>> firsts = firsts_;
+    std::sort(firsts.begin(), firsts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::size_t i = 0;
+    counts_.forEach([&](CodePoint c, std::uint64_t n) {
+        while (i < firsts.size() && firsts[i].first < c) ++i;
+        out.push_back({c, n, i < firsts.size() ? firsts[i].second : First{0, 0, 0, 0}});
+    });
+    std::sort(out.begin(), out.end(),
+              [](const Row& a, const Row& b) { return a.count != b.count ? a.count > b.count : a.cp < b.cp; });
+    return out;
+}
+
+namespace {
+
+// The character itself when it shows as itself.
+std::string shown(CodePoint c) {
+    if (ucd::binprop::has(c, "Default_Ignorable_Code_Point") || ucd::binprop::has(c, "Bidi_Control")) return {};
+    return report::printableChar(c);
+}
+
+bool isWide(CodePoint c) {
+    std::string scratch;
+    const std::string_view w = ucd::valueOf(ucd::property(ucd::PropertyId::EastAsianWidth), c, scratch);
+    return w == "W" || w == "F";
+}
+
+}  // namespace
+
+void Inventory::writeText(text::Writer& out) const {
+    struct Line {
+        std::string count, cp, ch, name, category, script, first;
+        bool wide;
+    };
+    std::vector<Line> lines;
+    std::size_t wCount = 0, wCp = 0, wName = 0, wCat = 0, wScript = 0;
+    for (const Row& r : rows()) {
+        report::CharRecord rec;
+        rec.fill(r.cp);
+        Line l{std::to_string(r.count),
+               rec.cp(),
+               shown(r.cp),
+               characterName(r.cp),
+               std::string(rec.text(ucd::property(ucd::PropertyId::Category))),
+               std::string(rec.text(ucd::property(ucd::PropertyId::Script))),
+               report::shownName(names_[r.first.input]) + ":" + std::to_string(r.first.line) + ":" +
+                   std::to_string(r.first.column),
+               isWide(r.cp)};
+        wCount = std::max(wCount, l.count.size());
+        wCp = std::max(wCp, l.cp.size());
+        wName = std::max(wName, l.name.size());
+        wCat = std::max(wCat, l.category.size());
+        wScript = std::max(wScript, l.script.size());
+        lines.push_back(std::move(l));
+    }
+    for (const Line& l : lines) {
+        out.put(std::string(wCount - l.count.size(), ' '));
+        out.put(l.count);
+        out.put("  ");
+        out.put(l.cp);
+        out.put(std::string(wCp - l.cp.size() + 2, ' '));
+        // The character in a two-column cell (wide characters fill it).
+        out.put(l.ch);
+        out.put(std::string(l.wide ? 0 : l.ch.empty() ? 2 : 1, ' '));
+        out.put("  ");
+        out.put(l.name);
+        out.put(std::string(wName - l.name.size() + 2, ' '));
+        out.put(l.category);
+        out.put(std::string(wCat - l.category.size() + 2, ' '));
+        out.put(l.script);
+        out.put(std::string(wScript - l.script.size() + 2, ' '));
+        out.put(l.first);
+        out.put('\n');
+    }
+}
+
+void Inventory::writeJSON(text::Writer& out) const {
+    out.put('[');
+    bool first = true;
+    for (const Row& r : rows()) {
+        report::CharRecord rec;
+        rec.fill(r.cp);
+        if (!first) out.put(',');
+        first = false;
+        out.put("{\"count\":");
+        out.putInt(static_cast<std::int64_t>(r.count));
+        out.put(",\"cp\":\"");
+        out.put(rec.cp());
+        out.put('"');
+        if (const std::string ch = shown(r.cp); !ch.empty()) {
+            out.put(",\"char\":");
+            report::writeJSONString(out, ch);
+        }
+        out.put(",\"name\":");
+        report::writeJSONString(out, characterName(r.cp));
+        out.put(",\"category\":");
+        report::writeJSONString(out, rec.text(ucd::property(ucd::PropertyId::Category)));
+        out.put(",\"script\":");
+        report::writeJSONString(out, rec.text(ucd::property(ucd::PropertyId::Script)));
+        out.put(",\"file\":");
+        report::writeJSONString(out, names_[r.first.input]);
+        out.put(",\"line\":");
+        out.putInt(static_cast<std::int64_t>(r.first.line));
+        out.put(",\"column\":");
+        out.putInt(static_cast<std::int64_t>(r.first.column));
+        out.put(",\"byte\":");
+        out.putInt(static_cast<std::int64_t>(r.first.byte));
+        out.put('}');
+    }
+    out.put("]\n");
+}
+
+}  // namespace tallix::check

@@ -1,0 +1,37 @@
+// The bulk stages of the UTF-16 and UTF-32 decoders: runs of well-formed
+// code units validated and widened several at a time into an array of code
+// points. They stop before the first unit the one-code-point path must look
+// at: an error, a truncated end, or a high surrogate whose low one is not in
+// view. That path then reports errors at their exact offsets.
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+#include "base/error.hpp"
+
+namespace tallix::scan::detail {
+
+struct WideBulk {
+    std::size_t bytes;  // taken from the front of the input, whole sequences
+    std::size_t count;  // code points written
+};
+
+// Decodes the longest run of whole well-formed sequences at the front of
+// p[0..n) in the given byte order. `out` has room for n / 2 (UTF-16) or
+// n / 4 (UTF-32) code points.
+using WideDecode = WideBulk (*)(const unsigned char* p, std::size_t n, bool bigEndian, CodePoint* out);
+
+// The implementations this machine can run, fastest first, the portable one
+// last; decodeBulk16 and decodeBulk32 use the first. Tests run them all.
+struct WideKernel {
+    const char* name;
+    WideDecode decode;
+};
+std::span<const WideKernel> utf16Kernels();
+std::span<const WideKernel> utf32Kernels();
+
+WideBulk decodeBulk16(const unsigned char* p, std::size_t n, bool bigEndian, CodePoint* out);
+WideBulk decodeBulk32(const unsigned char* p, std::size_t n, bool bigEndian, CodePoint* out);
+
+}  // namespace tallix::scan::detail

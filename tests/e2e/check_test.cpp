@@ -1,0 +1,192 @@
+// The character check and the inventory through the built program: the
+// three output forms, exit statuses, errors, the allow list, byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/files.hpp"
+#include "e2e/harness.hpp"
+
+namespace tallix::e2e {
+namespace {
+
+void expectRun(const Invocation& call, std::string_view out, std::string_view err, int status) {
+    std::string label;
+    for (const std::string& a : call.args) label += "[" + a + "] ";
+    const RunResult r = runTallix(call);
+    ASSERT_FALSE(r.timedOut) << label;
+    EXPECT_EQ(r.out, out) << label;
+    EXPECT_EQ(r.err, err) << label;
+    EXPECT_EQ(r.status, status) << label;
+}
+
+// A Trojan-Source comment, a homoglyph and a no-break space; CR LF on line 3.
+const std::string kAttack =
+    "ok = 1;\n/* \xE2\x80\xAE } \xE2\x81\xA6if (admin)\xE2\x81\xA9 \xE2\x81\xA6 */\nuser = "
+    "p\xD0\xB0ypal;\r\nx\xC2\xA0= 1;\n";
+
+const std::string kAttackText =
+    "a.c:2:4: bidi: U+202E RIGHT-TO-LEFT OVERRIDE (still open at end of line)\n"
+    "/* <U+202E> } <U+2066>if (admin)<U+2069> <U+2066> */\n"
+    "   ^\n"
+    "a.c:2:8: bidi: U+2066 LEFT-TO-RIGHT ISOLATE\n"
+    "/* <U+202E> } <U+2066>if (admin)<U+2069> <U+2066> */\n"
+    "              ^\n"
+    "a.c:2:19: bidi: U+2069 POP DIRECTIONAL ISOLATE\n"
+    "/* <U+202E> } <U+2066>if (admin)<U+2069> <U+2066> */\n"
+    "                                ^\n"
+    "a.c:2:21: bidi: U+2066 LEFT-TO-RIGHT ISOLATE (still open at end of line)\n"
+    "/* <U+202E> } <U+2066>if (admin)<U+2069> <U+2066> */\n"
+    "                                         ^\n"
+    "a.c:3:9: confusable: U+0430 CYRILLIC SMALL LETTER A (confusable with 'a')\n"
+    "user = p<U+0430>ypal;\n"
+    "        ^\n"
+    "a.c:4:2: invisible: U+00A0 NO-BREAK SPACE (shows as a space)\n"
+    "x<U+00A0>= 1;\n"
+    " ^\n";
+
+const std::string kAttackJson =
+    "{\"findings\":["
+    "{\"file\":\"a.c\",\"line\":2,\"column\":4,\"byte\":11,\"cp\":\"U+202E\",\"name\":\"RIGHT-TO-LEFT OVERRIDE\","
+    "\"class\":\"bidi\",\"reason\":\"still open at end of line\"},"
+    "{\"file\":\"a.c\",\"line\":2,\"column\":8,\"byte\":17,\"cp\":\"U+2066\",\"name\":\"LEFT-TO-RIGHT ISOLATE\","
+    "\"class\":\"bidi\",\"reason\":\"\"},"
+    "{\"file\":\"a.c\",\"line\":2,\"column\":19,\"byte\":30,\"cp\":\"U+2069\",\"name\":\"POP DIRECTIONAL ISOLATE\","
+    "\"class\":\"bidi\",\"reason\":\"\"},"
+    "{\"file\":\"a.c\",\"line\":2,\"column\":21,\"byte\":34,\"cp\":\"U+2066\",\"name\":\"LEFT-TO-RIGHT ISOLATE\","
+    "\"class\":\"bidi\",\"reason\":\"still open at end of line\"},"
+    "{\"file\":\"a.c\",\"line\":3,\"column\":9,\"byte\":49,\"cp\":\"U+0430\",\"name\":\"CYRILLIC SMALL LETTER A\","
+    "\"class\":\"confusable\",\"reason\":\"confusable with 'a'\"},"
+    "{\"file\":\"a.c\",\"line\":4,\"column\":2,\"byte\":59,\"cp\":\"U+00A0\",\"name\":\"NO-BREAK SPACE\","
+    "\"class\":\"invisible\",\"reason\":\"shows as a space\"}],"
+    "\"counts\":{\"bidi\":4,\"invisible\":1,\"confusable\":1,\"control\":0,\"nonchar\":0,\"unassigned\":0},"
+    "\"files\":2}\n";
+
+TEST(Check, TextAndJsonFindingsWithStatusTwo) {
+    Files files;
+    files.write("a.c", kAttack);
+    files.write("clean.txt", "Crème brûlée, Ελλάδα, Привет.\n");
+    expectRun({.args = {"--check", "a.c"}, .workDir = files.dir()}, kAttackText, "", 2);
+    expectRun({.args = {"--check", "--json", "a.c", "clean.txt"}, .workDir = files.dir()}, kAttackJson, "", 2);
+    expectRun({.args = {"--check", "clean.txt"}, .workDir = files.dir()}, "", "", 0);
+    expectRun(
+        {.args = {"--check=bidi,invisible,confusable,control,nonchar,unassigned", "--json"}, .stdinBytes = "plain\n"},
+        "{\"findings\":[],\"counts\":{\"bidi\":0,\"invisible\":0,\"confusable\":0,\"control\":0,\"nonchar\":0,"
+        "\"unassigned\":0},\"files\":1}\n",
+        "", 0);
+    // The optional classes, and the allow list.
+    expectRun({.args = {"--check=nonascii,bom", "--allow=U+00E9"}, .stdinBytes = "caf\xC3\xA9\xEF\xBB\xBF\n"},
+              "-:1:5: bom: U+FEFF ZERO WIDTH NO-BREAK SPACE\ncaf\xC3\xA9<U+FEFF>\n    ^\n", "", 2);
+    expectRun({.args = {"--check", "--allow=202E,2066-2069,U+430,a0", "a.c"}, .workDir = files.dir()}, "", "", 0);
+}
+
+TEST(Check, PositionsInUTF16WithAMark) {
+    // BOM, "a", LF, U+1F600, U+200B: the finding is at byte 2 + 2 + 2 + 4.
+    const std::string bytes = std::string(
+                                  "\xFF\xFE"
+                                  "a\0\n\0",
+                                  6) +
+                              std::string("\x3D\xD8\x00\xDE\x0B\x20", 6);
+    expectRun({.args = {"--check", "--json"}, .stdinBytes = bytes},
+              "{\"findings\":[{\"file\":\"-\",\"line\":2,\"column\":2,\"byte\":10,\"cp\":\"U+200B\",\"name\":\"ZERO "
+              "WIDTH SPACE\",\"class\":\"invisible\",\"reason\":\"\"}],\"counts\":{\"bidi\":0,\"invisible\":1,"
+              "\"confusable\":0,\"control\":0,\"nonchar\":0,\"unassigned\":0},\"files\":1}\n",
+              "", 2);
+}
+
+TEST(Check, ErrorsKeepTheirMessagesAndStatusOne) {
+    Files files;
+    files.write("bad.txt", "caf\xC3\xA9 \xE2\x80\x8B\n\xFF");
+    // Findings before the bad byte are reported; the document is closed.
+    expectRun({.args = {"--check", "bad.txt"}, .workDir = files.dir()},
+              "bad.txt:1:6: invisible: U+200B ZERO WIDTH SPACE\ncaf\xC3\xA9 <U+200B>\n     ^\n",
+              "level=ERROR msg=\"bad.txt: invalid UTF-8 at byte 10\" line=2 column=1 bytes=ff\n", 1);
+    expectRun({.args = {"--check", "--json", "missing.txt"}, .workDir = files.dir()},
+              "{\"findings\":[],\"counts\":{\"bidi\":0,\"invisible\":0,\"confusable\":0,\"control\":0,\"nonchar\":0,"
+              "\"unassigned\":0},\"files\":0}\n",
+              "level=ERROR msg=\"open failed: path missing.txt: open missing.txt: No such file or directory\"\n", 1);
+    expectRun({.args = {"--check", "--encoding=UTF-7"}}, "",
+              "level=ERROR msg=\"unknown encoding \\\"UTF-7\\\" (want UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, or "
+              "UTF-32BE)\"\n",
+              1);
+}
+
+TEST(Check, BatchOptions) {
+    Files files;
+    files.write("a.txt", "x\xE2\x80\x8B\n");
+    files.write("b.txt", "y\x07\n");
+    // A missing input between two checked ones: both checked, status 1.
+    expectRun({.args = {"--check", "-k", "a.txt", "missing.txt", "b.txt"}, .workDir = files.dir()},
+              "a.txt:1:2: invisible: U+200B ZERO WIDTH SPACE\nx<U+200B>\n ^\n"
+              "b.txt:1:2: control: U+0007 ALERT\ny<U+0007>\n ^\n",
+              "level=ERROR msg=\"open failed: path missing.txt: open missing.txt: No such file or directory\"\n", 1);
+    // Names from a NUL-separated list.
+    expectRun({.args = {"--check", "--json", "--files0-from=-"},
+               .stdinBytes = std::string("b.txt\0", 6),
+               .workDir = files.dir()},
+              "{\"findings\":[{\"file\":\"b.txt\",\"line\":1,\"column\":2,\"byte\":1,\"cp\":\"U+0007\",\"name\":"
+              "\"ALERT\",\"class\":\"control\",\"reason\":\"\"}],\"counts\":{\"bidi\":0,\"invisible\":0,"
+              "\"confusable\":0,\"control\":1,\"nonchar\":0,\"unassigned\":0},\"files\":1}\n",
+              "", 2);
+}
+
+TEST(Check, ParseErrorsNameTheBadPart) {
+    const std::pair<std::vector<std::string>, std::string_view> cases[] = {
+        {{"--check=bidi,foo"}, "invalid argument for flag `--check': unknown class `foo'\n"},
+        {{"--check="}, "invalid argument for flag `--check': unknown class `'\n"},
+        {{"--allow=U+20,zz"}, "invalid argument for flag `--allow': `zz' is not a code point or range\n"},
+        {{"--allow=200A-2000"}, "invalid argument for flag `--allow': `200A-2000' is not a code point or range\n"},
+        {{"--allow"}, "expected argument for flag `--allow'\n"},
+        {{"--sarif=1"}, "bool flag `--sarif' cannot have an argument\n"},
+        {{"--check", "--json", "--sarif"}, "flag `--sarif' cannot be combined with flag `--json'\n"},
+        {{"--check", "--inventory"}, "flag `--check' cannot be combined with flag `--inventory'\n"},
+        {{"--details", "--allow=20"}, "flag `--check' cannot be combined with flag `--details'\n"},
+        {{"--inventory", "--per-file"}, "flag `--inventory' cannot be combined with flag `--per-file'\n"},
+    };
+    for (const auto& [args, err] : cases) expectRun({.args = args}, "", err, 1);
+}
+
+TEST(Check, ColourOnlyOnATerminal) {
+    expectRun({.args = {"--check"}, .stdinBytes = "a\xE2\x80\x8B\n", .stdoutTty = true},
+              "\x1b[1m-:1:2: \x1b[1;35minvisible\x1b[0m: U+200B ZERO WIDTH SPACE\na<U+200B>\n \x1b[1;32m^\x1b[0m\n", "",
+              2);
+}
+
+TEST(Check, SarifResults) {
+    Files files;
+    files.write("a b.c", "x\xE2\x80\x8B\n");
+    const RunResult r = runTallix({.args = {"--sarif", "a b.c"}, .workDir = files.dir()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "");
+    for (std::string_view part :
+         {"\"version\":\"2.1.0\"", "\"name\":\"tallix\",\"version\":\"0.2.0\"", "\"columnKind\":\"unicodeCodePoints\"",
+          "{\"ruleId\":\"invisible\",\"ruleIndex\":1,\"message\":{\"text\":\"U+200B ZERO WIDTH SPACE\"},"
+          "\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":\"a%20b.c\"},\"region\":{\"startLine\":"
+          "1,"
+          "\"startColumn\":2,\"charOffset\":1,\"charLength\":1,\"byteOffset\":1}}}]}"}) {
+        EXPECT_NE(r.out.find(part), std::string::npos) << part;
+    }
+}
+
+TEST(Inventory, TextAndJson) {
+    expectRun({.args = {"--inventory"},
+               .stdinBytes = "a\xC3\xA9"
+                             "a\n\xE2\x80\x8B"},
+              "2  U+0061  a   LATIN SMALL LETTER A             Ll  Latn  -:1:1\n"
+              "1  U+000A      LINE FEED                        Cc  Zyyy  -:1:4\n"
+              "1  U+00E9  \xC3\xA9   LATIN SMALL LETTER E WITH ACUTE  Ll  Latn  -:1:2\n"
+              "1  U+200B      ZERO WIDTH SPACE                 Cf  Zyyy  -:2:1\n",
+              "", 0);
+    expectRun({.args = {"--inventory", "--json"}, .stdinBytes = "\xE6\xBC\xA2\r\n"},
+              "[{\"count\":1,\"cp\":\"U+000A\",\"name\":\"LINE FEED\",\"category\":\"Cc\",\"script\":\"Zyyy\","
+              "\"file\":\"-\",\"line\":1,\"column\":3,\"byte\":4},"
+              "{\"count\":1,\"cp\":\"U+000D\",\"name\":\"CARRIAGE RETURN\",\"category\":\"Cc\",\"script\":\"Zyyy\","
+              "\"file\":\"-\",\"line\":1,\"column\":2,\"byte\":3},"
+              "{\"count\":1,\"cp\":\"U+6F22\",\"char\":\"\xE6\xBC\xA2\",\"name\":\"CJK UNIFIED IDEOGRAPH-6F22\","
+              "\"category\":\"Lo\",\"script\":\"Hani\",\"file\":\"-\",\"line\":1,\"column\":1,\"byte\":0}]\n",
+              "", 0);
+}
+
+}  // namespace
+}  // namespace tallix::e2e
