@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "check/classes.hpp"
+#include "scan/encoding.hpp"
 
 namespace tallix::app {
 
@@ -80,6 +81,24 @@ enum class OptionId : std::uint8_t {
 };
 enum class Group : std::uint8_t { Application, Help };
 
+// What a shell offers after an option that takes a value, when the option
+// has no list of values of its own.
+enum class ValueHint : std::uint8_t { File, None };
+
+// What a list after --check may name: the check module's classes, and "all".
+inline constexpr auto checkClassNames = [] {
+    std::array<std::string_view, check::kClassCount + 1> names{};
+    for (std::size_t i = 0; i < check::kClassCount; ++i) names[i] = check::kClassNames[i];
+    names[check::kClassCount] = "all";
+    return names;
+}();
+
+// The values of --color.
+inline constexpr std::array<std::string_view, 3> colorWhenNames{"auto", "always", "never"};
+
+// One option. The fields after the description only feed the man page and
+// the shell completions; their defaults suit a flag or a value that names a
+// file.
 struct OptionDef {
     OptionId id;
     Group group;
@@ -87,6 +106,10 @@ struct OptionDef {
     std::string_view name;       // long name, empty when none
     std::string_view valueName;  // empty for a flag
     std::string_view description;
+    std::span<const std::string_view> values = {};  // the accepted values, when they are a fixed set
+    bool valueOptional = false;                     // "--check" alone or "--check=CLASSES"
+    bool valueList = false;                         // a comma-separated list of values
+    ValueHint hint = ValueHint::File;               // completed when there is no list of values
 };
 
 // Options whose value may be left out ("--check" or "--check=bidi"); a
@@ -100,13 +123,15 @@ inline constexpr std::array<OptionDef, 19> optionTable{{
     {OptionId::Json, Group::Application, '\0', "json", "", "Emit one JSON document on stdout"},
     {OptionId::Encoding, Group::Application, '\0', "encoding", "NAME",
      "Input encoding when no BOM (UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, UTF-32BE); "
-     "BOM always wins if present"},
+     "BOM always wins if present",
+     scan::kEncodingLabels},
     {OptionId::KeepGoing, Group::Application, 'k', "keep-going", "",
      "Skip unreadable or undecodable inputs, report the rest"},
     {OptionId::FilesFrom, Group::Application, '\0', "files0-from", "F",
      "Read NUL-separated input names from F (- for stdin)"},
     {OptionId::PerFile, Group::Application, '\0', "per-file", "", "Report each input's aggregate, then the total"},
-    {OptionId::Color, Group::Application, '\0', "color", "WHEN", "Colour diagnostics: auto, always or never"},
+    {OptionId::Color, Group::Application, '\0', "color", "WHEN", "Colour diagnostics: auto, always or never",
+     colorWhenNames},
     {OptionId::Partial, Group::Application, '\0', "partial", "", "Write the run's mergeable state, not a report"},
     {OptionId::Merge, Group::Application, '\0', "merge", "", "Report partial documents (files or -) as one run"},
     {OptionId::NoProgress, Group::Application, '\0', "no-progress", "", "Never show progress on a terminal"},
@@ -115,13 +140,31 @@ inline constexpr std::array<OptionDef, 19> optionTable{{
      "and whether the text is in NFC, NFD, NFKC and NFKD"},
     {OptionId::Check, Group::Application, '\0', "check", "CLASSES",
      "Report where characters of these classes are (bidi, invisible, confusable, control, nonchar, "
-     "unassigned; also private, bom, nonascii, or all) instead of the report; exit status 2 when any is found"},
-    {OptionId::Allow, Group::Application, '\0', "allow", "LIST",
-     "Never report these code points or ranges in a check (U+200D,U+2000-U+200A)"},
+     "unassigned; also private, bom, nonascii, or all) instead of the report; exit status 2 when any is found",
+     checkClassNames, true, true},
+    {OptionId::Allow,
+     Group::Application,
+     '\0',
+     "allow",
+     "LIST",
+     "Never report these code points or ranges in a check (U+200D,U+2000-U+200A)",
+     {},
+     false,
+     false,
+     ValueHint::None},
     {OptionId::Sarif, Group::Application, '\0', "sarif", "", "Write the check's findings as SARIF 2.1.0"},
     {OptionId::Inventory, Group::Application, '\0', "inventory", "",
      "List every distinct character with its count and first position"},
-    {OptionId::Jobs, Group::Application, 'j', "jobs", "N", "Decode with N threads (default: one per CPU)"},
+    {OptionId::Jobs,
+     Group::Application,
+     'j',
+     "jobs",
+     "N",
+     "Decode with N threads (default: one per CPU)",
+     {},
+     false,
+     false,
+     ValueHint::None},
     {OptionId::HelpShort, Group::Help, '?', "", "", "Show this help message"},
     {OptionId::Help, Group::Help, 'h', "help", "", "Show this help message"},
 }};

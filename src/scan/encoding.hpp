@@ -31,6 +31,11 @@ constexpr std::string_view label(Encoding e) {
     return {};
 }
 
+// The five labels, in the order they are listed to users.
+inline constexpr std::array<std::string_view, 5> kEncodingLabels{label(Encoding::Utf8), label(Encoding::Utf16Le),
+                                                                 label(Encoding::Utf16Be), label(Encoding::Utf32Le),
+                                                                 label(Encoding::Utf32Be)};
+
 // The encoding a user names: white space around it, any letter case, and
 // "-" or "_" anywhere are ignored ("utf_8", " Utf-16-LE "). An empty value
 // means that no encoding was requested and answers std::nullopt. Refuses

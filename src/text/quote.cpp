@@ -14,6 +14,12 @@ std::string quote(std::string_view bytes, PrintableFn printable) {
     std::string out;
     out.reserve(bytes.size() + 2);
     out.push_back('"');
+    appendEscaped(out, bytes, printable, true);
+    out.push_back('"');
+    return out;
+}
+
+void appendEscaped(std::string& out, std::string_view bytes, PrintableFn printable, bool quoteMarks) {
     while (!bytes.empty()) {
         const UTF8Step step = decodeUTF8(bytes);
         if (step.kind != UTF8Step::kValid) {
@@ -25,9 +31,12 @@ std::string quote(std::string_view bytes, PrintableFn printable) {
         const CodePoint c = step.codePoint;
         const std::string_view raw = bytes.substr(0, static_cast<std::size_t>(step.length));
         bytes.remove_prefix(raw.size());
+        if (quoteMarks && (c == '"' || c == '\\')) {
+            out += '\\';
+            out += static_cast<char>(c);
+            continue;
+        }
         switch (c) {
-        case '"': out += "\\\""; continue;
-        case '\\': out += "\\\\"; continue;
         case '\a': out += "\\a"; continue;
         case '\b': out += "\\b"; continue;
         case '\f': out += "\\f"; continue;
@@ -50,8 +59,6 @@ std::string quote(std::string_view bytes, PrintableFn printable) {
             appendHex(out, static_cast<std::uint32_t>(c), 8);
         }
     }
-    out.push_back('"');
-    return out;
 }
 
 }  // namespace tallix::text

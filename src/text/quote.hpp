@@ -19,4 +19,8 @@ namespace tallix::text {
 using PrintableFn = bool (*)(CodePoint);
 std::string quote(std::string_view bytes, PrintableFn printable);
 
+// The same escapes without the surrounding quotes, appended to `out`; with
+// `quoteMarks` false, '"' and '\' stand as themselves.
+void appendEscaped(std::string& out, std::string_view bytes, PrintableFn printable, bool quoteMarks);
+
 }  // namespace tallix::text

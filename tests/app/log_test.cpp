@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/pipe_drain.hpp"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -170,14 +172,7 @@ TEST(LogLook, ColourFollowsTheOptionThenTheEnvironment) {
     }
 }
 
-// Everything written to the read end of a pipe once the write end is closed.
-std::string drain(int fd) {
-    std::string got;
-    char buf[512];
-    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
-    ::close(fd);
-    return got;
-}
+using testsupport::drain;
 
 TEST(Logger, WritesRecordsAtOrAboveTheThreshold) {
     int p[2];

@@ -1,7 +1,9 @@
 #include "app/progress.hpp"
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include "support/pipe_drain.hpp"
 
 #include <string>
 #include <thread>
@@ -33,13 +35,7 @@ TEST(ProgressLine, SizesRateNameAndWidth) {
     }
 }
 
-std::string drain(int fd) {
-    std::string got;
-    char buf[512];
-    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
-    ::close(fd);
-    return got;
-}
+using testsupport::drain;
 
 TEST(Logger, StatusLineStaysBelowTheRecords) {
     int p[2];

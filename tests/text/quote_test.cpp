@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "text/display.hpp"
 #include "text/quote.hpp"
 #include "ucd/single.hpp"
 
@@ -40,6 +41,30 @@ TEST(Quote, Cases) {
         {"\uFFFD", "\"\uFFFD\""},
     };
     for (const auto& [in, want] : cases) EXPECT_EQ(quote(in, ucd::isPrintable), want) << want;
+}
+
+}  // namespace
+}  // namespace tallix::text
+
+namespace tallix::text {
+namespace {
+
+// Printable Latin only, as a stand-in for the program's own test.
+bool latinOnly(CodePoint c) { return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0) && c < 0x250; }
+
+TEST(DisplayText, EscapesWhatCouldActOnATerminal) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"plain name.txt", "plain name.txt"},
+        {"q\"uote\\back", "q\"uote\\back"},  // no quotes around it: these stand as they are
+        {"x\x1b[41mRED\x1b[0m", "x\\x1b[41mRED\\x1b[0m"},
+        {"line\nfeed\rtab\t", "line\\nfeed\\rtab\\t"},
+        {"del\x7f", "del\\x7f"},
+        {"bad\xff\xc3", "bad\\xff\\xc3"},
+        {"caf\xc3\xa9", "caf\xc3\xa9"},
+        {"rlo\xe2\x80\xae", "rlo\\u202e"},  // refused by the predicate
+        {"\xf0\x9f\x98\x80", "\\U0001f600"},
+    };
+    for (const auto& [in, want] : cases) EXPECT_EQ(displayText(in, latinOnly), want) << in;
 }
 
 }  // namespace
