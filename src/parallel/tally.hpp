@@ -56,13 +56,7 @@ public:
         std::array<std::uint16_t, kStep> noted;
         for (std::size_t at = 0; at < n; at += kStep) {
             const std::size_t end = std::min(n, at + kStep);
-            std::size_t m = 0;
-            for (std::size_t k = at; k < end; ++k) {
-                const CodePoint c = cps[k];
-                counts_.add(c);
-                noted[m] = static_cast<std::uint16_t>(k - at);
-                m += c < kNoted ? 1 : 0;
-            }
+            const std::size_t m = counts_.addEach(cps + at, end - at, kNoted, noted.data());
             if (note_) {
                 for (std::size_t j = 0; j < m; ++j) note_(cps[at + noted[j]], decoded_ + at + noted[j]);
             }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "base/code_point.hpp"
@@ -25,14 +26,35 @@ public:
         const auto u = static_cast<std::uint32_t>(c);
         if (u < static_cast<std::uint32_t>(kLimit)) {
             ++counts_[u];
-            used_[u / kBlock] = true;
+            markUsed(used_.data(), u);
         }
+    }
+    // Counts every code point of cps[0..n), n at most 65536, each as add(c)
+    // would, and writes the positions in cps of those below `mark` to
+    // `marked` (room for n); returns how many there are. The loop keeps the
+    // tables' addresses in registers; its branches almost never go the rare
+    // way: a page's flag is read, and written only the first time.
+    std::size_t addEach(const CodePoint* cps, std::size_t n, CodePoint mark, std::uint16_t* marked) {
+        std::uint64_t* const counts = counts_;
+        bool* const used = used_.data();
+        std::size_t m = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            const CodePoint c = cps[k];
+            const auto u = static_cast<std::uint32_t>(c);
+            if (u < static_cast<std::uint32_t>(kLimit)) [[likely]] {
+                ++counts[u];
+                markUsed(used, u);
+            }
+            marked[m] = static_cast<std::uint16_t>(k);
+            m += c < mark ? 1 : 0;
+        }
+        return m;
     }
     void add(CodePoint c, std::uint64_t n) {
         const auto u = static_cast<std::uint32_t>(c);
         if (u < static_cast<std::uint32_t>(kLimit)) {
             counts_[u] += n;
-            used_[u / kBlock] = true;
+            markUsed(used_.data(), u);
         }
     }
 
@@ -60,6 +82,13 @@ private:
     // Counters of one page of memory.
     static constexpr std::uint32_t kBlock = 512;
     static constexpr std::uint32_t kBlocks = static_cast<std::uint32_t>(kLimit) / kBlock;
+
+    // Flags the page of u as written. Nearly always it already is: a load
+    // and a branch that is predicted cost less than a store on every count.
+    static void markUsed(bool* used, std::uint32_t u) {
+        if (!used[u / kBlock]) [[unlikely]]
+            used[u / kBlock] = true;
+    }
 
     // One counter per code point in an anonymous mapping zeroed by the
     // system: its 8.5 MiB become real memory only on pages where a count is
