@@ -46,29 +46,33 @@ bool knownMessage(std::string_view message, Style style, const std::vector<std::
     std::string_view inside;
     if (between("unknown flag `", "'", inside)) return withinArgs(inside, args);
 
-    std::vector<std::string> flags;
-    std::string encoding;
+    std::vector<std::string> flags, valued, all;
     for (const OptionDef& def : optionTable) {
-        if (def.id == OptionId::Encoding)
-            encoding = renderOption(def, style);
-        else
-            flags.push_back(renderOption(def, style));
+        (def.valueName.empty() ? flags : valued).push_back(renderOption(def, style));
+        all.push_back(renderOption(def, style));
     }
-    if (between("bool flag `", "' cannot have an argument", inside)) {
-        for (const std::string& f : flags) {
-            if (inside == f) return true;
+    const auto among = [](std::string_view text, const std::vector<std::string>& list) {
+        for (const std::string& s : list) {
+            if (text == s) return true;
         }
         return false;
+    };
+    if (between("bool flag `", "' cannot have an argument", inside)) return among(inside, flags);
+    for (const std::string& v : valued) {
+        const std::string head = "expected argument for flag `" + v + "'";
+        if (message == head || message == head + ", but got double dash `--'") return true;
+        if (between(head + ", but got option `", "'", inside)) return among(inside, args);
+        // Each option's own complaint about its value follows this head.
+        if (message.starts_with("invalid argument for flag `" + v + "'")) return true;
+        if (between("file operand `", "' cannot be combined with flag `" + v + "'", inside)) return among(inside, args);
     }
-    const std::string head = "expected argument for flag `" + encoding + "'";
-    if (message == head || message == head + ", but got double dash `--'") return true;
-    if (between(head + ", but got option `", "'", inside)) {
-        for (const std::string& a : args) {
-            if (a == inside) return true;
-        }
-        return false;
+    if (between("flag `", "'", inside)) {
+        const auto mid = inside.find("' cannot be combined with flag `");
+        if (mid == std::string_view::npos) return false;
+        return among(inside.substr(0, mid), all) &&
+               among(inside.substr(mid + std::string_view("' cannot be combined with flag `").size()), all);
     }
-    return message == "invalid argument for flag `" + encoding + "' (expected string): invalid syntax";
+    return false;
 }
 
 }  // namespace

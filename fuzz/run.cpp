@@ -6,9 +6,11 @@
 // which message, and how many code points a report must count.
 //
 // Input layout: one byte of options, then standard input. --version takes
-// the byte 0x80 alone; 0x80 with other bits set runs --check instead (bit
-// 0x02 asks for every class), whose findings must lie within the input in
-// increasing order.
+// the byte 0x80 alone; 0x80 with other bits set runs --check when the
+// encoding choice is even (bit 0x02 then asks for every class), whose
+// findings must lie within the input in increasing order, and --measure when
+// it is odd, the low bits keeping their meanings (JSON, details, encoding,
+// standard input twice).
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -472,6 +474,45 @@ void checkCheck(const scan::reference::Decoded& want, std::string_view input, bo
 
 }  // namespace
 
+// The measures of a JSON report over all of standard input (`bytes` long,
+// these code points): the counts that follow from the code points alone
+// are exact, the others in range.
+void checkMeasures(const std::string& out, std::size_t bytes, const std::vector<CodePoint>& cps) {
+    const Value doc = JSONReader(std::string_view(out).substr(0, out.size() - 1)).document();
+    const Value* measures = member(**std::get_if<std::shared_ptr<Object>>(&doc.v), "measures");
+    const auto* m = measures ? std::get_if<std::shared_ptr<Object>>(&measures->v) : nullptr;
+    if (m == nullptr) finding("the JSON report has no \"measures\"", out);
+    const auto count = [&](std::string_view key) {
+        const Value* v = member(**m, key);
+        const auto* n = v ? std::get_if<std::int64_t>(&v->v) : nullptr;
+        if (n == nullptr || *n < 0) finding("a measure is missing", out);
+        return static_cast<std::uint64_t>(*n);
+    };
+    // Lines end at LF, CR LF or a lone CR; a last line without an end counts.
+    std::uint64_t lineCount = 0;
+    for (std::size_t k = 0; k < cps.size(); ++k) {
+        if (cps[k] == '\n' || (cps[k] == '\r' && (k + 1 == cps.size() || cps[k + 1] != '\n'))) ++lineCount;
+    }
+    if (!cps.empty() && cps.back() != '\n' && cps.back() != '\r') ++lineCount;
+    const std::uint64_t n = cps.size();
+    if (count("bytes") != bytes || count("code_points") != n || count("lines") != lineCount) {
+        finding("wrong bytes, code points or lines", out);
+    }
+    if (count("graphemes") > n || (n > 0 && count("graphemes") == 0) || count("words") > count("graphemes") ||
+        count("widest_line") > count("width") || count("width") > 2 * n + 8 * n) {
+        finding("measures out of range", out);
+    }
+    for (const std::string_view form : {"nfc", "nfd", "nfkc", "nfkd"}) {
+        const Value* v = member(**m, form);
+        const auto* verdict = v ? std::get_if<std::string>(&v->v) : nullptr;
+        if (verdict == nullptr || (*verdict != "yes" && *verdict != "no" && *verdict != "unknown")) {
+            finding("a form without a verdict", out);
+        }
+        const bool at = member(**m, std::string(form) + "_at") != nullptr;
+        if (at != (*verdict != "yes")) finding("a form's position where it does not belong", out);
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1 || size > 60000) return 0;
     const std::uint8_t flags = data[0];
@@ -480,7 +521,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const EncodingChoice& encoding = kEncodings[(flags >> 2) & 7];
     const bool stdinTwice = (flags & 0x20) != 0;
     const bool version = flags == 0x80;
-    const bool check = (flags & 0xC0) == 0x80 && !version;
+    const bool check = (flags & 0xC0) == 0x80 && !version && ((flags >> 2) & 1) == 0;
+    const bool measure = (flags & 0xC0) == 0x80 && !version && ((flags >> 2) & 1) == 1;
     const bool unwritable = (flags & 0xC0) == 0xC0;
     const bool batch = (flags & 0xC0) == 0x40;  // --keep-going --per-file --color=never
     const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -491,6 +533,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (check) args.emplace_back(details ? "--check=all" : "--check");
     if (!encoding.given.empty()) args.emplace_back("--encoding=" + std::string(encoding.given));
     if (version) args.emplace_back("--version");
+    if (measure) args.emplace_back("--measure");
     if (batch) args.insert(args.end(), {"-k", "--per-file", "--color=never"});
     if (stdinTwice) args.insert(args.end(), {"-", "-"});
 
@@ -585,10 +628,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         finding("a good input failed", context);
     if (json) {
         checkDocument(stdoutText, detail, want.codePoints);
+        if (measure && !detail) checkMeasures(stdoutText, input.size(), want.codePoints);
         return 0;
     }
+    if (measure && !want.codePoints.empty() && !detail &&
+        stdoutText.find("\n  Code points: " + std::to_string(want.codePoints.size()) + "\n") == std::string::npos) {
+        finding("the text report has no measures", context);
+    }
     if (want.codePoints.empty()) {
-        if (!stdoutText.empty()) finding("a text report of no code point", context);
+        // The measures are reported even of nothing.
+        if (!stdoutText.empty() && !measure) finding("a text report of no code point", context);
+        if (measure && stdoutText.find("\n  Code points: 0\n") == std::string::npos)
+            finding("the text report has no measures", context);
         return 0;
     }
     if (!validUTF8(stdoutText)) finding("the text report is not valid UTF-8", context);

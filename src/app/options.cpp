@@ -400,10 +400,6 @@ private:
             const OptionId other = o.perFile ? OptionId::PerFile : o.partial ? OptionId::Partial : OptionId::Merge;
             fail("flag `" + rendered(optionDef(other)) + "' cannot be combined with flag `" +
                  rendered(optionDef(OptionId::Details)) + "'");
-        } else if (o.measure && (o.partial || o.merge)) {
-            // Partial documents carry counts only; measures would be lost.
-            fail("flag `" + rendered(optionDef(o.partial ? OptionId::Partial : OptionId::Merge)) +
-                 "' cannot be combined with flag `" + rendered(optionDef(OptionId::Measure)) + "'");
         } else if (o.Sarif && o.JSON) {
             clash(OptionId::Sarif, OptionId::Json);
         } else if (o.Check && (o.Details || o.Inventory || o.perFile || o.partial || o.merge || o.measure)) {

@@ -99,7 +99,8 @@ std::uint64_t knownSize(const CollectRequest& request, int stdinFd) {
 }
 
 // Reads the partial documents `names` (standard input when there is none) as
-// if their inputs were read in order, with the same hooks as collection.
+// if their inputs were read in order, with the same hooks as collection;
+// with their measures too when `out` holds measures.
 CollectOutcome readPartials(const std::vector<std::string>& names, int stdinFd, scan::RunInputs& out,
                             const CollectHooks& hooks) {
     static const std::vector<std::string> kStdinOnly{"-"};
@@ -111,17 +112,30 @@ CollectOutcome readPartials(const std::vector<std::string>& names, int stdinFd, 
             outcome.status = std::unexpected(text.error());
             return outcome;
         }
+        std::size_t position = 0;
         outcome.status = report::readPartial(name, *text, [&](report::PartialInput& in) -> Status {
+            ++position;
+            std::optional<measure::MeasureResult> measures;
+            if (out.measures) {
+                Result<std::optional<measure::MeasureResult>> read = report::readPartialMeasures(name, position, in);
+                if (!read) return std::unexpected(std::move(read.error()));
+                if (!*read)
+                    return fail(name + ": input " + std::to_string(position) +
+                                " has no measures (made without --measure)");
+                measures = std::move(*read);
+            }
             own.clear();
             for (const auto& [c, n] : in.counts) own.add(c, n);
             scan::InputSource source;
             source.name = std::move(in.name);
             source.encoding = in.encoding;
             source.codePointCount = in.codePointCount;
+            source.measures = std::move(measures);
             if (hooks.inputDone) {
                 if (Status s = hooks.inputDone(source, own); !s) return s;
             }
             out.counts.addAll(own);
+            if (source.measures) out.measures->merge(*source.measures);
             out.sources.push_back(std::move(source));
             return {};
         });
@@ -252,7 +266,12 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
     if (options.partial) {
         request.perInput = true;
         hooks.inputDone = [&](const scan::InputSource& input, const scan::CodePointCounts& counts) {
-            partial.input(input, counts);
+            if (input.measures) {
+                partial.input(input, counts,
+                              [&m = *input.measures](text::Writer& w) { report::writePartialMeasures(w, m); });
+            } else {
+                partial.input(input, counts);
+            }
             return out.status();
         };
     } else if (options.perFile) {
@@ -262,6 +281,7 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
     }
 
     scan::RunInputs inputs;
+    if (options.merge && options.measure) inputs.measures.emplace();
     const CollectOutcome collected =
         options.merge ? (request.noInputs ? CollectOutcome{} : readPartials(request.names, io.in, inputs, hooks))
                       : collect(request, inputs, hooks);

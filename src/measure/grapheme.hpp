@@ -19,6 +19,17 @@ public:
         return brk;
     }
 
+    // The step for a code point of a plain kind (break class Other, no
+    // Indic conjunct role, not pictographic): a boundary lies before it
+    // unless a prepended character does. Answers false, changing nothing,
+    // when one does: then the code point takes next().
+    bool nextPlain() {
+        if (prev_ == tables::kGcbPrepend) return false;
+        *this = GraphemeBreaker();
+        start_ = false;
+        return true;
+    }
+
     // Takes up the state after an ASCII code point of kind k that followed
     // another ASCII code point (which leaves nothing else to remember).
     void afterAscii(const Kind& k) {

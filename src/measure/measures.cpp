@@ -13,7 +13,58 @@ constexpr auto kAsciiKinds = [] {
     return out;
 }();
 
-constexpr bool asciiLetter(std::uint32_t c) { return ((c | 0x20) - 'a') < 26; }
+// Word breaking through a run of ASCII as a table: the ASCII characters
+// fall in a few classes (same word-break class, same letter-or-number
+// flag), and a step from a state of WordBreaker::asciiState() by a class
+// gives the next state and the number of words it ends. Made by feeding
+// the breaker itself, so the two cannot disagree.
+struct AsciiWords {
+    static_assert(WordBreaker::kAsciiStates * 16 * 4 <= 0x10000, "a step must fit in 16 bits");
+    static constexpr int kClasses = 16;
+    std::array<std::uint8_t, 128> classOf{};
+    // Steps by state * kClasses + class: (next state * kClasses) << 2 |
+    // words ended, so that a step is one read, one shift and one add.
+    std::array<std::uint16_t, WordBreaker::kAsciiStates * kClasses> step{};
+};
+
+constexpr AsciiWords kAsciiWords = [] {
+    AsciiWords t;
+    std::array<Kind, AsciiWords::kClasses> reps{};
+    int classes = 0;
+    for (std::size_t c = 0; c < 128; ++c) {
+        const Kind& k = kAsciiKinds[c];
+        int found = 0;
+        while (found < classes && (reps[found].wb != k.wb || reps[found].wordy != k.wordy)) ++found;
+        if (found == classes) reps[classes++] = k;
+        t.classOf[c] = static_cast<std::uint8_t>(found);
+    }
+    for (int s = 0; s < WordBreaker::kAsciiStates; ++s) {
+        for (int k = 0; k < classes; ++k) {
+            WordBreaker b;
+            b.setAsciiState(static_cast<std::uint16_t>(s), 1);
+            int ended = 0;
+            b.next(reps[k], [&ended](std::uint64_t, bool wordy) { ended += wordy; });
+            t.step[s * AsciiWords::kClasses + k] =
+                static_cast<std::uint16_t>((b.asciiState() * AsciiWords::kClasses << 2) | ended);
+        }
+    }
+    return t;
+}();
+
+// Per kind: the columns of a code point of a plain kind that starts its own
+// cluster and is a boundary in every normalization form (break class
+// Other, no Indic conjunct role, not pictographic, combining class 0,
+// "yes" in every quick check, visible), else 0.
+constexpr auto kPlainWidth = [] {
+    std::array<std::uint8_t, std::size(tables::kKinds)> out{};
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const Kind& k = tables::kKinds[i];
+        const bool plain = k.gcb == tables::kGcbOther && k.incb == tables::kIncbNone && !k.extPict && k.ccc == 0 &&
+                           k.qc == 0 && k.width != 0;
+        out[i] = plain ? k.width : 0;
+    }
+    return out;
+}();
 
 }  // namespace
 
@@ -30,6 +81,28 @@ void MeasureResult::merge(const MeasureResult& later) {
     }
 }
 
+// Most letters and ideographs are of a plain kind: a cluster of their
+// own, a boundary in every normalization form, often a letter joining a
+// letter. Answers false, changing nothing, for any other code point.
+inline bool Measures::addPlain(std::uint8_t number, CodePoint c) {
+    const std::uint8_t plainWidth = kPlainWidth[number];
+    if (plainWidth == 0 || !graphemes_.nextPlain()) return false;
+    const Kind& k = tables::kKinds[number];
+    ++clusters_;
+    clusterFirstWide_ = plainWidth == 2;
+    clusterVisible_ = true;
+    clusterEmoji_ = false;
+    clusterAfterZwj_ = false;
+    clusterRegional_ = 0;
+    clusterWidth_ = plainWidth;
+    lineWidth_ += plainWidth;
+    if (!words_.joinsLetter(k)) words_.next(k, [this](std::uint64_t, bool wordy) { wordCount_ += wordy; });
+    lineOpen_ = true;
+    afterCR_ = false;
+    norm_.ascii(c, {line_, column_++});
+    return true;
+}
+
 void Measures::add(std::span<const CodePoint> run) {
     const CodePoint* p = run.data();
     const std::size_t n = run.size();
@@ -38,7 +111,8 @@ void Measures::add(std::span<const CodePoint> run) {
     while (i < n) {
         const CodePoint c = p[i++];
         if (c >= 0x80) {
-            addOther(c);
+            const std::uint8_t number = kindNumber(c);
+            if (!addPlain(number, c)) addKind(tables::kKinds[number], c);
             continue;
         }
         // The first ASCII code point takes the general step, which settles
@@ -58,7 +132,6 @@ void Measures::add(std::span<const CodePoint> run) {
 // cluster of its own, one column wide when printable; the word breaker and
 // the counters work on local copies so that they stay in registers.
 void Measures::addAsciiRun(const CodePoint* p, std::size_t n) {
-    WordBreaker words = words_;
     std::uint64_t wordCount = wordCount_;
     std::uint64_t clusters = clusters_;
     std::uint64_t lineEnds = lineEnds_;
@@ -69,26 +142,18 @@ void Measures::addAsciiRun(const CodePoint* p, std::size_t n) {
     std::uint64_t width = width_;
     bool lineOpen = lineOpen_;
     bool afterCR = afterCR_;
-    const auto end = [&wordCount](std::uint64_t, bool wordy) { wordCount += wordy; };
-    // What the code point before was, when it was an ASCII letter or space
-    // of this run: the common steps between them need no decision.
-    bool afterLetter = false;
-    bool afterSpace = false;
+    // The first code point takes the word breaker's full step, which
+    // settles what the code point before may have left pending; the rest
+    // step through the table.
+    words_.next(kAsciiKinds[p[0]], [&wordCount](std::uint64_t, bool wordy) { wordCount += wordy; });
+    std::uint32_t state = words_.asciiState() * AsciiWords::kClasses;
     for (std::size_t i = 0; i < n; ++i) {
         const auto c = static_cast<std::uint32_t>(p[i]);
-        const bool letter = asciiLetter(c);
-        const bool space = c == ' ';
-        if (letter && afterLetter) {
-            words.letterAfterLetter();
-        } else if (letter && afterSpace) {
-            words.letterAfterSpace();
-        } else if (space && afterLetter) {
-            words.spaceAfterLetter(end);
-        } else {
-            words.next(kAsciiKinds[c], end);
+        if (i != 0) {
+            const std::uint32_t e = kAsciiWords.step[state + kAsciiWords.classOf[c]];
+            wordCount += e & 3u;
+            state = e >> 2;
         }
-        afterLetter = letter;
-        afterSpace = space;
         if (c >= 0x20 && c != 0x7F) [[likely]] {
             ++clusters;
             ++lineWidth;
@@ -127,7 +192,7 @@ void Measures::addAsciiRun(const CodePoint* p, std::size_t n) {
     clusterEmoji_ = false;
     clusterAfterZwj_ = false;
     clusterRegional_ = 0;
-    words_ = words;
+    words_.setAsciiState(static_cast<std::uint16_t>(state / AsciiWords::kClasses), n - 1);
     wordCount_ = wordCount;
     clusters_ = clusters;
     lineEnds_ = lineEnds;
@@ -148,7 +213,11 @@ void Measures::addAsciiRun(const CodePoint* p, std::size_t n) {
 }
 
 void Measures::addOther(CodePoint c) {
-    const Kind& k = kindOf(c);
+    const std::uint8_t number = kindNumber(c);
+    if (!addPlain(number, c)) addKind(tables::kKinds[number], c);
+}
+
+void Measures::addKind(const Kind& k, CodePoint c) {
     if (graphemes_.next(k)) {
         ++clusters_;
         startCluster(k, c);

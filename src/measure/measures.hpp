@@ -85,6 +85,8 @@ private:
     }
 
     void addOther(CodePoint c);
+    bool addPlain(std::uint8_t number, CodePoint c);
+    void addKind(const Kind& k, CodePoint c);
     void addAsciiRun(const CodePoint* p, std::size_t n);
     void startCluster(const Kind& k, CodePoint c);
     void extendCluster(const Kind& k, CodePoint c);

@@ -40,7 +40,7 @@ public:
     // Code points one segment may hold before a check is cut.
     static constexpr std::size_t kSegmentLimit = 4096;
 
-    // An ASCII character: a boundary in every form.
+    // An ASCII character, or another that is a boundary in every form.
     void ascii(CodePoint c, Position at) {
         if (suspect_ != 0) [[unlikely]]
             settle();

@@ -21,7 +21,7 @@ public:
     // Feeds one code point of kind k. `end(offset, wordy)` is called for
     // every segment that ends before it, and is now known to.
     template <class End>
-    void next(const Kind& k, End&& end) {
+    constexpr void next(const Kind& k, End&& end) {
         using namespace tables;
         const std::uint8_t c = k.wb;
         const std::uint64_t at = offset_++;
@@ -57,16 +57,29 @@ public:
     // letter fed through next() (which leaves nothing pending) joins the
     // segment, which already holds a letter. Nothing is read, so callers
     // that know the letter before may skip the full step cheaply.
-    void letterAfterLetter() {
+    constexpr void letterAfterLetter() {
         before_ = tables::kWbALetter;
         riOdd_ = false;
         ++offset_;
     }
 
+    // A letter (of kind k) right after a letter, with no ignorable
+    // character between: it joins the segment.
+    bool joinsLetter(const Kind& k) {
+        if (k.wb != tables::kWbALetter || prev_ != tables::kWbALetter || raw_ != tables::kWbALetter || start_) {
+            return false;
+        }
+        wordy_ |= k.wordy;
+        before_ = tables::kWbALetter;
+        riOdd_ = false;
+        ++offset_;
+        return true;
+    }
+
     // A space right after a letter fed through next() or letterAfterLetter():
     // the word ends before it.
     template <class End>
-    void spaceAfterLetter(End&& end) {
+    constexpr void spaceAfterLetter(End&& end) {
         end(offset_++, wordy_);
         wordy_ = false;
         before_ = tables::kWbALetter;
@@ -76,12 +89,49 @@ public:
 
     // A letter right after a space fed through next() or spaceAfterLetter():
     // a segment starts with it (the space's ended holding no letter).
-    void letterAfterSpace() {
+    constexpr void letterAfterSpace() {
         ++offset_;
         wordy_ = true;
         before_ = tables::kWbWSegSpace;
         prev_ = raw_ = tables::kWbALetter;
         riOdd_ = false;
+    }
+
+    // Inside a run of ASCII, once one ASCII code point has gone through
+    // next(), all the breaker remembers fits in a small number: the class
+    // of the last character, whether the one before was a letter or a
+    // digit (all the rules look for), whether the open segment holds a
+    // word, and a boundary pending on a letter or a digit. Runs are stepped
+    // through a table of these states (see AsciiWords).
+    static constexpr int kAsciiStates = 19 * 3 * 2 * 3 * 2;
+
+    // The state number; valid right after an ASCII code point.
+    constexpr std::uint16_t asciiState() const {
+        using namespace tables;
+        const int b = before_ == kWbNumeric ? 2 : ahLetter(before_) ? 1 : 0;
+        const int p = !pending_ ? 0 : want_ == kWbNumeric ? 2 : 1;
+        return static_cast<std::uint16_t>((((prev_ * 3 + b) * 2 + wordy_) * 3 + p) * 2 + tailWordy_);
+    }
+
+    // Takes up state s after `steps` more ASCII code points.
+    constexpr void setAsciiState(std::uint16_t s, std::uint64_t steps) {
+        using namespace tables;
+        tailWordy_ = s % 2;
+        s /= 2;
+        const int p = s % 3;
+        s /= 3;
+        wordy_ = s % 2;
+        s /= 2;
+        const int b = s % 3;
+        s /= 3;
+        prev_ = raw_ = static_cast<std::uint8_t>(s);
+        before_ = b == 2 ? kWbNumeric : b == 1 ? kWbALetter : kWbOther;
+        pending_ = p != 0;
+        want_ = p == 2 ? kWbNumeric : kWbALetter;
+        riOdd_ = false;
+        start_ = false;
+        offset_ += steps;
+        pendingAt_ = offset_ - 1;
     }
 
     // Ends the text: the last segment ends here. Then as after reset().
@@ -100,10 +150,12 @@ public:
 private:
     enum Decision : std::uint8_t { kBreak, kJoin, kWait };
 
-    static bool ahLetter(std::uint8_t c) { return c == tables::kWbALetter || c == tables::kWbHebrewLetter; }
-    static bool midNumLetQ(std::uint8_t c) { return c == tables::kWbMidNumLet || c == tables::kWbSingleQuote; }
+    static constexpr bool ahLetter(std::uint8_t c) { return c == tables::kWbALetter || c == tables::kWbHebrewLetter; }
+    static constexpr bool midNumLetQ(std::uint8_t c) {
+        return c == tables::kWbMidNumLet || c == tables::kWbSingleQuote;
+    }
 
-    void open(const Kind& k, std::uint8_t c) {
+    constexpr void open(const Kind& k, std::uint8_t c) {
         wordy_ = k.wordy;
         prev_ = c;
         before_ = tables::kWbOther;
@@ -111,7 +163,7 @@ private:
         riOdd_ = c == tables::kWbRI;
     }
 
-    void shift(std::uint8_t c) {
+    constexpr void shift(std::uint8_t c) {
         riOdd_ = c == tables::kWbRI && !riOdd_;
         before_ = prev_;
         prev_ = c;
@@ -121,7 +173,7 @@ private:
     // The pending boundary (before the previous character) given the
     // character after it: joined when the rule that waited for it holds.
     template <class End>
-    void resolve(std::uint8_t c, End& end) {
+    constexpr void resolve(std::uint8_t c, End& end) {
         pending_ = false;
         if (c == want_) {
             wordy_ |= tailWordy_;
@@ -139,7 +191,7 @@ private:
     }
 
     // The boundary before a character of class c (not an ignorable one).
-    Decision decide(std::uint8_t c, bool extPict) {
+    constexpr Decision decide(std::uint8_t c, bool extPict) {
         using namespace tables;
         const std::uint8_t p = prev_;
         if (raw_ == kWbCR && c == kWbLF) return kJoin;

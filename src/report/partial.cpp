@@ -1,5 +1,7 @@
 #include "report/partial.hpp"
 
+#include <algorithm>
+
 #include "report/json.hpp"
 #include "text/utf8.hpp"
 #include "ucd/registry.hpp"
@@ -41,6 +43,9 @@ bool fromHex(std::string_view hex, std::string& out) {
     }
     return true;
 }
+
+constexpr std::string_view kFormKeys[] = {"nfc", "nfd", "nfkc", "nfkd"};
+constexpr std::string_view kVerdicts[] = {"yes", "no", "unknown"};  // by measure::Verdict
 
 }  // namespace
 
@@ -90,6 +95,81 @@ Status PartialWriter::finish() {
     start();
     out_.put("]}\n");
     return out_.flush();
+}
+
+void writePartialMeasures(text::Writer& out, const measure::MeasureResult& m) {
+    const std::pair<std::string_view, std::uint64_t> counts[] = {
+        {"bytes", m.bytes}, {"code_points", m.codePoints}, {"graphemes", m.graphemes}, {"words", m.words},
+        {"lines", m.lines}, {"widest_line", m.widestLine}, {"width", m.width}};
+    out.put(",\"measures\":{");
+    bool first = true;
+    for (const auto& [key, value] : counts) {
+        out.put(first ? "\"" : ",\"");
+        first = false;
+        out.put(key);
+        out.put("\":");
+        out.putInt(static_cast<std::int64_t>(value));
+    }
+    for (int f = 0; f < measure::kForms; ++f) {
+        const measure::FormResult& r = m.forms[f];
+        out.put(",\"");
+        out.put(kFormKeys[f]);
+        out.put("\":[\"");
+        out.put(kVerdicts[static_cast<int>(r.verdict)]);
+        out.put('"');
+        if (r.verdict != measure::Verdict::Yes) {
+            out.put(',');
+            out.putInt(static_cast<std::int64_t>(r.at.line));
+            out.put(',');
+            out.putInt(static_cast<std::int64_t>(r.at.column));
+        }
+        out.put(']');
+    }
+    out.put('}');
+}
+
+Result<std::optional<measure::MeasureResult>> readPartialMeasures(std::string_view source, std::size_t position,
+                                                                  const PartialInput& in) {
+    const text::JsonValue* measures = in.object != nullptr ? in.object->member("measures") : nullptr;
+    if (measures == nullptr) return std::nullopt;
+    const auto refuse = [&](const std::string& why) {
+        return fail(std::string(source) + ": not a tallix partial document: input " + std::to_string(position) +
+                    " has " + why);
+    };
+    if (measures->object() == nullptr) return refuse("malformed measures");
+    measure::MeasureResult m;
+    const std::pair<std::string_view, std::uint64_t*> counts[] = {
+        {"bytes", &m.bytes}, {"code_points", &m.codePoints}, {"graphemes", &m.graphemes}, {"words", &m.words},
+        {"lines", &m.lines}, {"widest_line", &m.widestLine}, {"width", &m.width}};
+    for (const auto& [key, value] : counts) {
+        const text::JsonValue* v = measures->member(key);
+        if (v == nullptr || v->integer() == nullptr || *v->integer() < 0) {
+            return refuse("no measure \"" + std::string(key) + "\"");
+        }
+        *value = static_cast<std::uint64_t>(*v->integer());
+    }
+    if (m.codePoints != in.codePointCount) return refuse("measures that do not match its code points");
+    for (int f = 0; f < measure::kForms; ++f) {
+        const text::JsonValue* v = measures->member(kFormKeys[f]);
+        const text::JsonArray* a = v != nullptr ? v->array() : nullptr;
+        const std::string bad = "a malformed \"" + std::string(kFormKeys[f]) + "\" measure";
+        if (a == nullptr || a->empty() || (*a)[0].string() == nullptr) return refuse(bad);
+        const auto* verdict = std::ranges::find(kVerdicts, *(*a)[0].string());
+        if (verdict == std::end(kVerdicts)) return refuse(bad);
+        measure::FormResult& r = m.forms[f];
+        r.verdict = static_cast<measure::Verdict>(verdict - std::begin(kVerdicts));
+        if (r.verdict == measure::Verdict::Yes) {
+            if (a->size() != 1) return refuse(bad);
+            continue;
+        }
+        if (a->size() != 3 || (*a)[1].integer() == nullptr || (*a)[2].integer() == nullptr || *(*a)[1].integer() < 1 ||
+            *(*a)[2].integer() < 0) {
+            return refuse(bad);
+        }
+        r.name = in.name;
+        r.at = {static_cast<std::uint64_t>(*(*a)[1].integer()), static_cast<std::uint64_t>(*(*a)[2].integer())};
+    }
+    return m;
 }
 
 Status readPartial(std::string_view source, std::string_view text,

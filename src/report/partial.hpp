@@ -6,18 +6,25 @@
 //     {"name":"a.txt","encoding":"UTF-8","code_points":3,"counts":[[65,2],[10,1]]}, ...]}
 //
 // Each input keeps its own counts (code point, count; ascending), so a merge
-// can report per input as well as in total. A name that is not valid UTF-8
+// can report per input as well as in total. A run with the measures adds
+// them to each input, each form with where it first stops being so:
+//
+//     ,"measures":{"bytes":9,"code_points":8,"graphemes":7,"words":2,"lines":1,
+//       "widest_line":7,"width":7,"nfc":["yes"],"nfd":["no",1,3],...}
+// A name that is not valid UTF-8
 // is kept exactly as "name_hex", its bytes in hex, beside a readable "name".
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "base/error.hpp"
+#include "measure/measures.hpp"
 #include "scan/counts.hpp"
 #include "scan/inputs.hpp"
 #include "text/json_value.hpp"
@@ -60,5 +67,13 @@ struct PartialInput {
 // version, or a malformed one, is refused with an error naming `source`.
 Status readPartial(std::string_view source, std::string_view text,
                    const std::function<Status(PartialInput& input)>& each);
+
+// Writes the ",\"measures\":{...}" member of an input (for PartialWriter::input's `extra`).
+void writePartialMeasures(text::Writer& out, const measure::MeasureResult& m);
+
+// The measures of an input read back, none when it has none; the positions
+// name the input. A malformed member is refused with an error naming `source`.
+Result<std::optional<measure::MeasureResult>> readPartialMeasures(std::string_view source, std::size_t position,
+                                                                  const PartialInput& in);
 
 }  // namespace tallix::report

@@ -303,8 +303,6 @@ TEST(ParseCommandLine, PosixStyle) {
                 error({"--files0-from=list", "--", "-"},
                       "file operand `-' cannot be combined with flag `--files0-from'"),
                 error({"--per-file", "--details"}, "flag `--per-file' cannot be combined with flag `--details'"),
-                error({"--measure", "--merge", "x"}, "flag `--merge' cannot be combined with flag `--measure'"),
-                error({"--partial", "--measure"}, "flag `--partial' cannot be combined with flag `--measure'"),
                 error({"--json=1"}, "bool flag `--json' cannot have an argument"),
                 error({"--json="}, "bool flag `--json' cannot have an argument"),
                 error({"--version=yes"}, "bool flag `--version' cannot have an argument"),

@@ -272,6 +272,7 @@ std::vector<Case> cases() {
         {{"--check", "--json"}, {{"-", "clean"}}, {{"", "Check document"}}},
         {{"--inventory", "--json"}, {{"a.txt", kMixed}, {"b.txt", kUtf16}}, {{"", "Inventory document"}}},
         {{"--partial"}, {{"a.txt", kMixed}, {"\xFF.txt", kUtf16}, {"c.txt", ""}}, kPartial},
+        {{"--partial", "--measure"}, {{"a.txt", kMixed}, {"c.txt", ""}}, kPartial},
         {{"--merge", "--json"}, {{"p.json", partialOf("a.txt", kMixed)}}, kAggregate},
         {{"--merge", "--json", "--per-file"},
          {{"p.json", partialOf("a.txt", kMixed)}, {"q.json", partialOf("b", "")}},

@@ -1,6 +1,7 @@
 // Sharded runs: partial documents of parts of the inputs, merged, give the
-// report of one run over all of them; merging is associative; documents of
-// another format or Unicode version, or broken ones, are refused.
+// report of one run over all of them, measures included; merging is
+// associative; documents of another format or Unicode version, or broken
+// ones, or without the measures asked for, are refused.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -18,11 +19,11 @@ RunResult runIn(const Files& f, std::vector<std::string> args, std::string stdin
 }
 
 // UTF-8 text drawn from a small palette: ASCII, Latin, Greek, CJK, emoji,
-// a combining mark, line ends and an unassigned code point.
+// a combining mark, line ends, a tab and an unassigned code point.
 std::string randomText(std::mt19937& rng, std::size_t length) {
     static const char* const kPalette[] = {
         "a",        "Z",        " ", "\n", "\r\n", "\xC3\xA9", "\xCE\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80",
-        "\xCC\x81", "\xCD\xB8", "7"};
+        "\xCC\x81", "\xCD\xB8", "7", "\t", "\r",   "."};
     std::string out;
     for (std::size_t i = 0; i < length; ++i) {
         out += kPalette[std::uniform_int_distribution<std::size_t>(0, std::size(kPalette) - 1)(rng)];
@@ -32,7 +33,7 @@ std::string randomText(std::mt19937& rng, std::size_t length) {
 
 TEST(Partial, ShardsMergeToTheSingleRun) {
     std::mt19937 rng(20261217);
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 12; ++round) {
         Files f;
         const int inputs = std::uniform_int_distribution<int>(1, 6)(rng);
         std::vector<std::string> names;
@@ -44,11 +45,15 @@ TEST(Partial, ShardsMergeToTheSingleRun) {
                                            : std::uniform_int_distribution<std::size_t>(2, 400)(rng);
             f.write(names.back(), randomText(rng, length));
         }
+        // Every other round with the measures.
+        const std::vector<std::string> flags =
+            round % 2 == 1 ? std::vector<std::string>{"--measure"} : std::vector<std::string>{};
         // Cut the inputs into consecutive shards, one partial each.
         std::vector<std::string> partials;
         for (std::size_t at = 0; at < names.size();) {
             const std::size_t take = std::uniform_int_distribution<std::size_t>(1, names.size() - at)(rng);
-            std::vector<std::string> args{"--partial"};
+            std::vector<std::string> args = flags;
+            args.push_back("--partial");
             args.insert(args.end(), names.begin() + static_cast<std::ptrdiff_t>(at),
                         names.begin() + static_cast<std::ptrdiff_t>(at + take));
             const RunResult r = runIn(f, args);
@@ -58,7 +63,8 @@ TEST(Partial, ShardsMergeToTheSingleRun) {
             at += take;
         }
         // Merged partials merge again to the same (associativity).
-        std::vector<std::string> nested{"--partial", "--merge"};
+        std::vector<std::string> nested = flags;
+        nested.insert(nested.end(), {"--partial", "--merge"});
         nested.insert(nested.end(), partials.begin(), partials.begin() + (partials.size() + 1) / 2);
         const RunResult head = runIn(f, nested);
         ASSERT_EQ(head.status, 0) << head.err;
@@ -69,15 +75,18 @@ TEST(Partial, ShardsMergeToTheSingleRun) {
 
         for (const std::vector<std::string>& mode :
              {std::vector<std::string>{}, {"--json"}, {"--per-file"}, {"--per-file", "--json"}}) {
-            std::vector<std::string> single = mode;
+            std::vector<std::string> single = flags;
+            single.insert(single.end(), mode.begin(), mode.end());
             single.insert(single.end(), names.begin(), names.end());
             const RunResult want = runIn(f, single);
             for (const std::vector<std::string>* docs : {&partials, &regrouped}) {
-                std::vector<std::string> merge = mode;
+                std::vector<std::string> merge = single;
+                merge.resize(flags.size() + mode.size());
                 merge.push_back("--merge");
                 merge.insert(merge.end(), docs->begin(), docs->end());
                 const RunResult got = runIn(f, merge);
-                const std::string what = "round " + std::to_string(round) + " " + merge.front();
+                std::string what = "round " + std::to_string(round);
+                for (const std::string& a : merge) what += " " + a;
                 EXPECT_EQ(got.out, want.out) << what;
                 EXPECT_EQ(got.err, want.err) << what;
                 EXPECT_EQ(got.status, want.status) << what;
@@ -131,6 +140,21 @@ TEST(Partial, RefusesWhatItCannotMerge) {
         EXPECT_EQ(r.err, "level=ERROR msg=\"" + c.err + "\"\n");
         EXPECT_EQ(r.status, 1) << c.err;
     }
+    // Measures are merged only from partials that carry them, well formed.
+    const std::string plain = runIn(f, {"--partial", "-"}, "ab").out;
+    f.write("plain.json", plain);
+    EXPECT_EQ(runIn(f, {"--merge", "--measure", "plain.json"}).err,
+              "level=ERROR msg=\"plain.json: input 1 has no measures (made without --measure)\"\n");
+    std::string broken = runIn(f, {"--partial", "--measure", "-"}, "ab").out;
+    const std::string yes = "\"nfd\":[\"yes\"]";
+    broken.replace(broken.find(yes), yes.size(), "\"nfd\":[\"no\"]");
+    f.write("broken.json", broken);
+    const RunResult bad = runIn(f, {"--merge", "--measure", "broken.json"});
+    EXPECT_EQ(bad.err,
+              "level=ERROR msg=\"broken.json: not a tallix partial document: input 1 has a malformed \\\"nfd\\\" "
+              "measure\"\n");
+    EXPECT_EQ(bad.status, 1);
+
     const RunResult missing = runIn(f, {"--merge", "gone.json"});
     EXPECT_EQ(missing.err,
               "level=ERROR msg=\"open failed: path gone.json: open gone.json: No such file or directory\"\n");
