@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (next == args.size()) finding("a file name that is no argument", r, args);
             ++next;
         }
-        if (!r.options.Encoding.empty() && !withinArgs("encoding", args))
+        if (!r.options.encoding.empty() && !withinArgs("encoding", args))
             finding("an encoding out of nowhere", r, args);
         break;
     }

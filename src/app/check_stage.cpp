@@ -103,12 +103,12 @@ bool colourOn(const Options& options, int fd) {
 int runCheck(const Options& options, const CheckInputs& inputs, const RunIO& io, Logger& log) {
     text::Writer out(io.out, "/dev/stdout");
     check::OutputConfig outConfig;
-    outConfig.form = options.Sarif ? check::Form::Sarif : options.JSON ? check::Form::Json : check::Form::Text;
+    outConfig.form = options.sarif ? check::Form::Sarif : options.json ? check::Form::Json : check::Form::Text;
     outConfig.color = colourOn(options, io.out);
     outConfig.toolVersion = version::builtSettings().version;
-    outConfig.classes = options.CheckClasses;
+    outConfig.classes = options.checkClasses;
     std::unique_ptr<check::Output> output = check::makeOutput(out, outConfig);
-    check::Checker checker({options.CheckClasses, options.Allow, outConfig.form == check::Form::Text}, *output);
+    check::Checker checker({options.checkClasses, options.allow, outConfig.form == check::Form::Text}, *output);
 
     std::uint64_t files = 0;
     check::Position stopped;  // where the last input's decoding stopped
@@ -129,7 +129,7 @@ int runCheck(const Options& options, const CheckInputs& inputs, const RunIO& io,
         [&] {
             return std::pair{stopped.line, stopped.column};
         });
-    output->finish(checker.counts(), options.CheckClasses, files);
+    output->finish(checker.counts(), options.checkClasses, files);
     const Status written = out.flush();
     const int found = checker.total() > 0 ? 2 : 0;
     if (!read) {
@@ -159,7 +159,7 @@ int runInventory(const Options& options, const CheckInputs& inputs, const RunIO&
         log.error(read.error());
         return 1;
     }
-    if (options.JSON) {
+    if (options.json) {
         inventory.writeJSON(out);
     } else {
         inventory.writeText(out);

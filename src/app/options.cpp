@@ -291,9 +291,9 @@ private:
         if (def.valueName.empty()) {
             if (value) return fail("bool flag `" + rendered(def) + "' cannot have an argument");
             switch (def.id) {
-            case OptionId::Version: result_.options.ShowVersion = true; break;
-            case OptionId::Details: result_.options.Details = true; break;
-            case OptionId::Json: result_.options.JSON = true; break;
+            case OptionId::Version: result_.options.showVersion = true; break;
+            case OptionId::Details: result_.options.details = true; break;
+            case OptionId::Json: result_.options.json = true; break;
             case OptionId::KeepGoing: result_.options.keepGoing = true; break;
             case OptionId::PerFile: result_.options.perFile = true; break;
             case OptionId::Partial: result_.options.partial = true; break;
@@ -305,8 +305,8 @@ private:
                 result_.outcome = ParseResult::Outcome::Help;
                 result_.text = helpText(config_.style, config_.program, config_.width);
                 return false;
-            case OptionId::Sarif: result_.options.Sarif = true; break;
-            case OptionId::Inventory: result_.options.Inventory = true; break;
+            case OptionId::Sarif: result_.options.sarif = true; break;
+            case OptionId::Inventory: result_.options.inventory = true; break;
             case OptionId::Encoding:
             case OptionId::FilesFrom:
             case OptionId::Color:
@@ -317,8 +317,8 @@ private:
             return true;
         }
         if (valueOptional(def.id) && !value) {
-            result_.options.Check = true;
-            result_.options.CheckClasses = check::kDefaultClasses;
+            result_.options.checking = true;
+            result_.options.checkClasses = check::kDefaultClasses;
             return true;
         }
 
@@ -345,7 +345,7 @@ private:
             given = std::move(*unquoted);
         }
         switch (def.id) {
-        case OptionId::Encoding: result_.options.Encoding = std::move(given); break;
+        case OptionId::Encoding: result_.options.encoding = std::move(given); break;
         case OptionId::FilesFrom:
             result_.options.filesFrom = std::move(given);
             result_.options.filesFromGiven = true;
@@ -365,14 +365,14 @@ private:
         case OptionId::Check: {
             Result<check::ClassSet> classes = check::parseClasses(given);
             if (!classes) return fail("invalid argument for flag `" + rendered(def) + "': " + classes.error().text());
-            result_.options.Check = true;
-            result_.options.CheckClasses = *classes;
+            result_.options.checking = true;
+            result_.options.checkClasses = *classes;
             break;
         }
         case OptionId::Allow: {
             Result<std::vector<check::AllowRange>> allow = check::parseAllow(given);
             if (!allow) return fail("invalid argument for flag `" + rendered(def) + "': " + allow.error().text());
-            result_.options.Allow.insert(result_.options.Allow.end(), allow->begin(), allow->end());
+            result_.options.allow.insert(result_.options.allow.end(), allow->begin(), allow->end());
             break;
         }
         case OptionId::Jobs:
@@ -392,25 +392,25 @@ private:
     void checkCombinations() {
         Options& o = result_.options;
         // --sarif and --allow ask for the check by themselves.
-        o.Check = o.Check || o.Sarif || !o.Allow.empty();
+        o.checking = o.checking || o.sarif || !o.allow.empty();
         if (o.filesFromGiven && !result_.files.empty()) {
             fail("file operand `" + result_.files.front() + "' cannot be combined with flag `" +
                  rendered(optionDef(OptionId::FilesFrom)) + "'");
-        } else if (o.Details && (o.perFile || o.partial || o.merge)) {
+        } else if (o.details && (o.perFile || o.partial || o.merge)) {
             const OptionId other = o.perFile ? OptionId::PerFile : o.partial ? OptionId::Partial : OptionId::Merge;
             fail("flag `" + rendered(optionDef(other)) + "' cannot be combined with flag `" +
                  rendered(optionDef(OptionId::Details)) + "'");
-        } else if (o.Sarif && o.JSON) {
+        } else if (o.sarif && o.json) {
             clash(OptionId::Sarif, OptionId::Json);
-        } else if (o.Check && (o.Details || o.Inventory || o.perFile || o.partial || o.merge || o.measure)) {
-            clash(OptionId::Check, o.Details     ? OptionId::Details
-                                   : o.Inventory ? OptionId::Inventory
+        } else if (o.checking && (o.details || o.inventory || o.perFile || o.partial || o.merge || o.measure)) {
+            clash(OptionId::Check, o.details     ? OptionId::Details
+                                   : o.inventory ? OptionId::Inventory
                                    : o.perFile   ? OptionId::PerFile
                                    : o.partial   ? OptionId::Partial
                                    : o.merge     ? OptionId::Merge
                                                  : OptionId::Measure);
-        } else if (o.Inventory && (o.Details || o.perFile || o.partial || o.merge || o.measure)) {
-            clash(OptionId::Inventory, o.Details   ? OptionId::Details
+        } else if (o.inventory && (o.details || o.perFile || o.partial || o.merge || o.measure)) {
+            clash(OptionId::Inventory, o.details   ? OptionId::Details
                                        : o.perFile ? OptionId::PerFile
                                        : o.partial ? OptionId::Partial
                                        : o.merge   ? OptionId::Merge

@@ -25,10 +25,10 @@ enum class ColorMode : std::uint8_t {
 
 // What the command line asks for. Everything starts false or empty.
 struct Options {
-    bool ShowVersion = false;
-    bool Details = false;
-    bool JSON = false;
-    std::string Encoding;  // as given; canonicalised by the input stage
+    bool showVersion = false;
+    bool details = false;
+    bool json = false;
+    std::string encoding;  // as given; canonicalised by the input stage
     bool keepGoing = false;
     bool perFile = false;
     bool filesFromGiven = false;
@@ -39,11 +39,11 @@ struct Options {
     bool noProgress = false;
     bool measure = false;
     // The character check instead of the report (--check, --sarif, --allow).
-    bool Check = false;
-    check::ClassSet CheckClasses = check::kDefaultClasses;
-    std::vector<check::AllowRange> Allow{};
-    bool Sarif = false;
-    bool Inventory = false;
+    bool checking = false;
+    check::ClassSet checkClasses = check::kDefaultClasses;
+    std::vector<check::AllowRange> allow{};
+    bool sarif = false;
+    bool inventory = false;
     unsigned jobs = 0;  // threads; 0 means one per CPU available
 };
 

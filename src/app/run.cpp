@@ -41,7 +41,7 @@ int run(const std::vector<std::string>& args, std::string_view argv0, const RunI
         logLook(isTerminal(io.err), parsed.options.color, std::getenv("NO_COLOR"), std::getenv("TERM"));
     log.configure(io.err, look.form, Level::Info, look.colour);
 
-    if (parsed.options.ShowVersion) {
+    if (parsed.options.showVersion) {
         text::Writer out(io.out, "/dev/stdout");
         out.put(version::binaryBuildVersion(true));
         out.put('\n');

@@ -153,7 +153,7 @@ public:
     Status input(const scan::InputSource& input, const scan::CodePointCounts& counts) {
         const ucd::age::Tracker max = report::trackAges(counts);
         const report::AggregateResult doc = report::buildAggregate(std::span(&input, 1), counts, max);
-        if (options_.JSON) {
+        if (options_.json) {
             out_.put(first_ ? "{\"files\":[" : ",");
             report::writeJSONObject(out_, doc, &input.name);
         } else {
@@ -170,7 +170,7 @@ public:
 
     Status total(const scan::RunInputs& inputs, const ucd::age::Tracker& max) {
         const report::AggregateResult doc = report::buildAggregate(inputs, max);
-        if (options_.JSON) {
+        if (options_.json) {
             out_.put(first_ ? "{\"files\":[" : "");
             out_.put("],\"total\":");
             report::writeJSONObject(out_, doc);
@@ -197,14 +197,14 @@ private:
 Status writeReport(const Options& options, const scan::RunInputs& inputs, const ucd::age::Tracker& max,
                    text::Writer& out, const report::ColumnsFunc& columns) {
     const std::int64_t total = max.assigned() + max.unassigned();
-    if (options.Details || total == 1) {
+    if (options.details || total == 1) {
         const report::DetailResult doc = report::buildDetail(inputs, max);
-        if (options.JSON) return report::writeJSON(out, doc);
+        if (options.json) return report::writeJSON(out, doc);
         if (Status s = report::writeDetailTabular(out, doc, columns); !s) return s;
         return out.flush();
     }
     const report::AggregateResult doc = report::buildAggregate(inputs, max);
-    if (options.JSON) return report::writeJSON(out, doc);
+    if (options.json) return report::writeJSON(out, doc);
     if ((!doc.chars || *doc.chars == 0) && !doc.measures) return {};
     if (Status s = report::writeAggregateTabular(out, doc, columns); !s) return s;
     return out.flush();
@@ -213,13 +213,13 @@ Status writeReport(const Options& options, const scan::RunInputs& inputs, const 
 }  // namespace
 
 int runInputsAndReport(const Options& options, const std::vector<std::string>& files, const RunIO& io, Logger& log) {
-    Result<std::optional<scan::Encoding>> encoding = scan::parseEncoding(options.Encoding);
+    Result<std::optional<scan::Encoding>> encoding = scan::parseEncoding(options.encoding);
     if (!encoding) {
         log.error(encoding.error().text());
         return 1;
     }
 
-    CollectRequest request{io.in, files, *encoding, options.Details, options.keepGoing, options.perFile};
+    CollectRequest request{io.in, files, *encoding, options.details, options.keepGoing, options.perFile};
     request.jobs = options.jobs != 0 ? options.jobs : parallel::availableCpus();
     std::unique_ptr<measure::Measures> measures;
     if (options.measure) {
@@ -235,9 +235,9 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
         if (names->empty()) request.noInputs = true;
         request.names = std::move(*names);
     }
-    if (options.Check || options.Inventory) {
+    if (options.checking || options.inventory) {
         const CheckInputs checked{request.names, request.noInputs, *encoding};
-        return options.Check ? runCheck(options, checked, io, log) : runInventory(options, checked, io, log);
+        return options.checking ? runCheck(options, checked, io, log) : runInventory(options, checked, io, log);
     }
 
     text::Writer out(io.out, "/dev/stdout");

@@ -139,7 +139,7 @@ struct ParseCase {
 
 Options withEncoding(std::string e) {
     Options o;
-    o.Encoding = std::move(e);
+    o.encoding = std::move(e);
     return o;
 }
 
@@ -166,10 +166,10 @@ void checkCases(Style style, const std::vector<ParseCase>& cases) {
         case Outcome::Error: EXPECT_EQ(r.text, c.message) << label; break;
         case Outcome::Proceed:
             EXPECT_EQ(r.files, c.files) << label;
-            EXPECT_EQ(r.options.ShowVersion, c.options.ShowVersion) << label;
-            EXPECT_EQ(r.options.Details, c.options.Details) << label;
-            EXPECT_EQ(r.options.JSON, c.options.JSON) << label;
-            EXPECT_EQ(r.options.Encoding, c.options.Encoding) << label;
+            EXPECT_EQ(r.options.showVersion, c.options.showVersion) << label;
+            EXPECT_EQ(r.options.details, c.options.details) << label;
+            EXPECT_EQ(r.options.json, c.options.json) << label;
+            EXPECT_EQ(r.options.encoding, c.options.encoding) << label;
             EXPECT_EQ(r.options.keepGoing, c.options.keepGoing) << label;
             EXPECT_EQ(r.options.perFile, c.options.perFile) << label;
             EXPECT_EQ(r.options.filesFromGiven, c.options.filesFromGiven) << label;
@@ -184,10 +184,10 @@ void checkCases(Style style, const std::vector<ParseCase>& cases) {
 
 Options opts(bool version, bool details, bool json, std::string encoding) {
     Options o;
-    o.ShowVersion = version;
-    o.Details = details;
-    o.JSON = json;
-    o.Encoding = std::move(encoding);
+    o.showVersion = version;
+    o.details = details;
+    o.json = json;
+    o.encoding = std::move(encoding);
     return o;
 }
 
