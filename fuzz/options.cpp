@@ -47,7 +47,7 @@ bool knownMessage(std::string_view message, Style style, const std::vector<std::
     if (between("unknown flag `", "'", inside)) return withinArgs(inside, args);
 
     std::vector<std::string> flags, valued, all;
-    for (const OptionDef& def : optionTable) {
+    for (const OptionDef& def : kOptionTable) {
         (def.valueName.empty() ? flags : valued).push_back(renderOption(def, style));
         all.push_back(renderOption(def, style));
     }

@@ -19,14 +19,15 @@ std::string roffEscape(std::string_view text);
 
 // The body of the OPTIONS section: one subsection per group, one tagged
 // paragraph per option (POSIX spelling).
-std::string manOptions(std::span<const OptionDef> options = optionTable, std::span<const GroupDef> groups = groupTable);
+std::string manOptions(std::span<const OptionDef> options = kOptionTable,
+                       std::span<const GroupDef> groups = kGroupTable);
 
 // Completion scripts for `program`. Options with a fixed set of values
 // complete those values (after the last comma for a list), other options
 // with a value complete file names unless their hint says otherwise, and
 // arguments that are not options complete file names.
-std::string bashCompletion(std::string_view program, std::span<const OptionDef> options = optionTable);
-std::string zshCompletion(std::string_view program, std::span<const OptionDef> options = optionTable);
-std::string fishCompletion(std::string_view program, std::span<const OptionDef> options = optionTable);
+std::string bashCompletion(std::string_view program, std::span<const OptionDef> options = kOptionTable);
+std::string zshCompletion(std::string_view program, std::span<const OptionDef> options = kOptionTable);
+std::string fishCompletion(std::string_view program, std::span<const OptionDef> options = kOptionTable);
 
 }  // namespace tallix::app

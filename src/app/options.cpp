@@ -20,7 +20,7 @@ struct Marks {
 constexpr Marks marksOf(Style style) { return style == Style::Posix ? Marks{"-", "--", '='} : Marks{"/", "/", ':'}; }
 
 // Option descriptions start in this column of the help text.
-constexpr std::size_t helpColumn = 25;
+constexpr std::size_t kHelpColumn = 25;
 
 // The left part of an option's help line: "  -h, --help", "      /encoding:NAME".
 constexpr std::size_t helpLineLength(const OptionDef& d, Style style) {
@@ -35,8 +35,8 @@ constexpr std::size_t helpLineLength(const OptionDef& d, Style style) {
 }
 
 // Each help line leaves at least one space before its description.
-static_assert(std::ranges::all_of(optionTable, [](const OptionDef& d) {
-    return helpLineLength(d, Style::Posix) < helpColumn && helpLineLength(d, Style::Slash) < helpColumn;
+static_assert(std::ranges::all_of(kOptionTable, [](const OptionDef& d) {
+    return helpLineLength(d, Style::Posix) < kHelpColumn && helpLineLength(d, Style::Slash) < kHelpColumn;
 }));
 
 std::string helpLine(const OptionDef& d, Style style) {
@@ -85,14 +85,14 @@ bool looksLikeOption(std::string_view a, Style style) {
 }
 
 const OptionDef* findLong(std::string_view name) {
-    for (const OptionDef& d : optionTable)
+    for (const OptionDef& d : kOptionTable)
         if (!d.name.empty() && d.name == name) return &d;
     return nullptr;
 }
 
 const OptionDef* findLetter(std::string_view letter) {
     if (letter.size() != 1) return nullptr;
-    for (const OptionDef& d : optionTable)
+    for (const OptionDef& d : kOptionTable)
         if (d.letter != '\0' && d.letter == letter[0]) return &d;
     return nullptr;
 }
@@ -423,7 +423,7 @@ private:
     }
 
     static const OptionDef& optionDef(OptionId id) {
-        return *std::ranges::find_if(optionTable, [id](const OptionDef& d) { return d.id == id; });
+        return *std::ranges::find_if(kOptionTable, [id](const OptionDef& d) { return d.id == id; });
     }
 
     bool unknown(std::string_view name) { return fail("unknown flag `" + std::string(name) + "'"); }
@@ -524,20 +524,20 @@ std::string helpText(Style style, std::string_view program, int width) {
     std::string out = "Usage:\n  ";
     out += program;
     out += ' ';
-    out += usageText;
+    out += kUsageText;
     out += "\n\n";
-    out += wrapText(longDescription, w, 0);
+    out += wrapText(kLongDescription, w, 0);
     out += '\n';
-    for (const GroupDef& g : groupTable) {
+    for (const GroupDef& g : kGroupTable) {
         out += '\n';
         out += g.title;
         out += ":\n";
-        for (const OptionDef& d : optionTable) {
+        for (const OptionDef& d : kOptionTable) {
             if (d.group != g.group) continue;
             const std::string line = helpLine(d, style);
             out += line;
-            out.append(helpColumn - line.size(), ' ');
-            out += wrapText(d.description, w - static_cast<int>(helpColumn), static_cast<int>(helpColumn));
+            out.append(kHelpColumn - line.size(), ' ');
+            out += wrapText(d.description, w - static_cast<int>(kHelpColumn), static_cast<int>(kHelpColumn));
             out += '\n';
         }
     }

@@ -53,9 +53,9 @@ struct Options {
 enum class Style : std::uint8_t { Posix, Slash };
 
 #ifdef _WIN32
-inline constexpr Style platformStyle = Style::Slash;
+inline constexpr Style kPlatformStyle = Style::Slash;
 #else
-inline constexpr Style platformStyle = Style::Posix;
+inline constexpr Style kPlatformStyle = Style::Posix;
 #endif
 
 enum class OptionId : std::uint8_t {
@@ -117,7 +117,7 @@ struct OptionDef {
 constexpr bool valueOptional(OptionId id) { return id == OptionId::Check; }
 
 // Every option, in help order within each group.
-inline constexpr std::array<OptionDef, 19> optionTable{{
+inline constexpr std::array<OptionDef, 19> kOptionTable{{
     {OptionId::Version, Group::Application, '\0', "version", "", "Show version and exit"},
     {OptionId::Details, Group::Application, '\0', "details", "", "Report properties for each character"},
     {OptionId::Json, Group::Application, '\0', "json", "", "Emit one JSON document on stdout"},
@@ -174,7 +174,7 @@ struct GroupDef {
     std::string_view title;
 };
 
-inline constexpr std::array<GroupDef, 2> groupTable{{
+inline constexpr std::array<GroupDef, 2> kGroupTable{{
     {Group::Application, "Application Options"},
     {Group::Help, "Help Options"},
 }};
@@ -182,9 +182,9 @@ inline constexpr std::array<GroupDef, 2> groupTable{{
 // The most threads -j takes.
 inline constexpr unsigned kMaxJobs = 1024;
 
-inline constexpr std::string_view usageText = "[options] [file ...]";
+inline constexpr std::string_view kUsageText = "[options] [file ...]";
 
-inline constexpr std::string_view longDescription =
+inline constexpr std::string_view kLongDescription =
     "Report statistics about Unicode text from stdin or named files.\n"
     "One decoded character (or --details) prints per-character properties\n"
     "followed by the aggregate summary; two or more characters print the\n"
@@ -196,7 +196,7 @@ inline constexpr std::string_view longDescription =
     "Use --json for a single machine-readable document on stdout.";
 
 struct ParseConfig {
-    Style style = platformStyle;
+    Style style = kPlatformStyle;
     std::string program = "tallix";  // shown in the usage line
     int width = 80;                  // help wrap width; below 1 means 80
 };

@@ -15,7 +15,7 @@ namespace tallix::app {
 int run(const std::vector<std::string>& args, std::string_view argv0, const RunIO& io) {
     Logger& log = setupLogging(io.err);
 
-    const ParseConfig config{platformStyle, programName(argv0), stdoutColumns(io.out)};
+    const ParseConfig config{kPlatformStyle, programName(argv0), stdoutColumns(io.out)};
     const ParseResult parsed = parseCommandLine(args, config);
     switch (parsed.outcome) {
     case ParseResult::Outcome::Help: {

@@ -28,7 +28,7 @@ TEST(RoffEscape, RunningText) {
 
 TEST(ManOptions, EveryOptionOfTheTable) {
     const std::string page = manOptions();
-    for (const OptionDef& d : optionTable) {
+    for (const OptionDef& d : kOptionTable) {
         if (!d.name.empty()) {
             EXPECT_NE(page.find("\\fB" + roffEscape("--" + std::string(d.name))), std::string::npos) << d.name;
         }

@@ -120,10 +120,10 @@ TEST(RenderOption, BothStyles) {
                                  "/files0-from", "/per-file", "/color", "/partial",  "/merge",
                                  "/no-progress", "/measure",  "/check", "/allow",    "/sarif",
                                  "/inventory",   "/j, /jobs", "/?",     "/h, /help"};
-    ASSERT_EQ(std::size(posix), optionTable.size());
-    for (std::size_t i = 0; i < optionTable.size(); ++i) {
-        EXPECT_EQ(renderOption(optionTable[i], Style::Posix), posix[i]);
-        EXPECT_EQ(renderOption(optionTable[i], Style::Slash), slash[i]);
+    ASSERT_EQ(std::size(posix), kOptionTable.size());
+    for (std::size_t i = 0; i < kOptionTable.size(); ++i) {
+        EXPECT_EQ(renderOption(kOptionTable[i], Style::Posix), posix[i]);
+        EXPECT_EQ(renderOption(kOptionTable[i], Style::Slash), slash[i]);
     }
 }
 

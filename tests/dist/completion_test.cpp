@@ -204,7 +204,7 @@ TEST(ManPage, RendersWithoutWarnings) {
         const bool space = c == ' ' || c == '\n';
         if (!space || (!flat.empty() && flat.back() != ' ')) flat += space ? ' ' : c;
     }
-    for (const OptionDef& d : optionTable) {
+    for (const OptionDef& d : kOptionTable) {
         if (!d.name.empty()) {
             EXPECT_NE(flat.find("--" + std::string(d.name)), std::string::npos) << d.name;
         }
