@@ -221,7 +221,7 @@ std::string bashCompletion(std::string_view program, std::span<const OptionDef> 
 
 namespace {
 
-// An explanation inside the brackets of an _arguments spec.
+// An explanation inside the brackets of one _arguments item.
 std::string zshExplanation(std::string_view s) {
     std::string out;
     for (char c : s) {
@@ -231,7 +231,7 @@ std::string zshExplanation(std::string_view s) {
     return out;
 }
 
-// The part of an _arguments spec after the option: the message and the
+// The part of an _arguments item after the option: the message and the
 // action for its value.
 std::string zshValue(const OptionDef& d) {
     if (!takesValue(d)) return "";
@@ -243,11 +243,11 @@ std::string zshValue(const OptionDef& d) {
     } else {
         action = " ";
     }
-    std::string spec(1, ':');
-    spec += zshExplanation(d.valueName);
-    spec += ':';
-    spec += action;
-    return spec;
+    std::string item(1, ':');
+    item += zshExplanation(d.valueName);
+    item += ':';
+    item += action;
+    return item;
 }
 
 }  // namespace
@@ -255,8 +255,8 @@ std::string zshValue(const OptionDef& d) {
 std::string zshCompletion(std::string_view program, std::span<const OptionDef> options) {
     std::string out = "#compdef " + std::string(program) + "\n# " + std::string(kGeneratedNote) +
                       "\n\n"
-                      "local -a specs\n"
-                      "specs=(\n";
+                      "local -a items\n"
+                      "items=(\n";
     for (const OptionDef& d : options) {
         std::string explanation(1, '[');
         explanation += zshExplanation(d.description);
@@ -289,7 +289,7 @@ std::string zshCompletion(std::string_view program, std::span<const OptionDef> o
     out +=
         "    '*:file:_files'\n"
         ")\n"
-        "_arguments -s -S $specs\n";
+        "_arguments -s -S $items\n";
     return out;
 }
 

@@ -84,7 +84,7 @@ struct SingleTable {
 };
 
 // Builds one single-valued table.
-void buildSingle(Context& ctx, const SingleTable& spec);
+void buildSingle(Context& ctx, const SingleTable& table);
 
 // The property registry: builds every table its entries describe and emits
 // the descriptors (properties.inc, registry.inc).

@@ -164,14 +164,14 @@ void emitSingle(Context& ctx, const Single& t, const Facts& facts) {
 
 }  // namespace
 
-void buildSingle(Context& ctx, const SingleTable& spec) {
-    const UcdFile& file = ctx.file(spec.file);
-    Single t{spec.module, {file.name()}, readRanges(file), {}, spec.named};
-    if (!spec.aliases.empty()) {
+void buildSingle(Context& ctx, const SingleTable& table) {
+    const UcdFile& file = ctx.file(table.file);
+    Single t{table.module, {file.name()}, readRanges(file), {}, table.named};
+    if (!table.aliases.empty()) {
         t.sources.push_back(kAliases);
-        t.longNames = valueAliases(ctx, spec.aliases);
+        t.longNames = valueAliases(ctx, table.aliases);
     }
-    switch (spec.values) {
+    switch (table.values) {
     case SingleTable::Values::kAsListed: break;
     case SingleTable::Values::kLongNamesInFile: toShortAliases(file, t.ranges, t.longNames); break;
     case SingleTable::Values::kOnlyUsedAliases: {
@@ -185,7 +185,7 @@ void buildSingle(Context& ctx, const SingleTable& spec) {
         break;
     }
     }
-    emitSingle(ctx, t, spec.facts);
+    emitSingle(ctx, t, table.facts);
 }
 
 }  // namespace tablegen
