@@ -6,66 +6,30 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "bench_text.hpp"
 #include "measure/measures.hpp"
-#include "text/utf8.hpp"
 
 namespace {
 
 using tallix::CodePoint;
 
-struct Text {
-    std::vector<CodePoint> codePoints;
-    std::size_t bytes = 0;
-};
-
-Text decode(const std::string& bytes) {
-    Text t;
-    t.bytes = bytes.size();
-    std::string_view rest = bytes;
-    while (!rest.empty()) {
-        const tallix::text::UTF8Step step = tallix::text::decodeUTF8(rest);
-        const std::size_t n = step.kind == tallix::text::UTF8Step::kValid ? static_cast<std::size_t>(step.length) : 1;
-        t.codePoints.push_back(step.kind == tallix::text::UTF8Step::kValid ? step.codePoint : 0xFFFD);
-        rest.remove_prefix(n);
-    }
-    return t;
-}
-
-std::string repeated(const std::string& paragraph) {
-    std::string out;
-    while (out.size() < (std::size_t{8} << 20)) out += paragraph;
-    return out;
-}
+using tallix::bench::Text;
 
 const Text& mixed() {
-    static const Text t = [] {
-        if (const char* path = std::getenv("TALLIX_BENCH_CORPUS")) {
-            std::ifstream in(path, std::ios::binary);
-            return decode({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
-        }
-        return decode(repeated(
-            "The caf\u00e9 in Z\u00fcrich serves cr\u00e8me br\u00fbl\u00e9e. \u041f\u0440\u0438\u0432\u0435\u0442, "
-            "\u043c\u0438\u0440! \u0393\u03b5\u03b9\u03ac \u03c3\u03bf\u03c5. \u0645\u0631\u062d\u0628\u0627 "
-            "\u05e9\u05dc\u05d5\u05dd \u0928\u092e\u0938\u094d\u0924\u0947 \u4f60\u597d\u4e16\u754c\u3002"
-            "\u3053\u3093\u306b\u3061\u306f \uc548\ub155\ud558\uc138\uc694 \u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35 "
-            "\U0001F44D\U0001F3FD \U0001F1EF\U0001F1F5 \U0001F468\u200D\U0001F469\u200D\U0001F467 ok.\n"));
-    }();
+    static const Text t = tallix::bench::corpusOr(
+        "The caf\u00e9 in Z\u00fcrich serves cr\u00e8me br\u00fbl\u00e9e. \u041f\u0440\u0438\u0432\u0435\u0442, "
+        "\u043c\u0438\u0440! \u0393\u03b5\u03b9\u03ac \u03c3\u03bf\u03c5. \u0645\u0631\u062d\u0628\u0627 "
+        "\u05e9\u05dc\u05d5\u05dd \u0928\u092e\u0938\u094d\u0924\u0947 \u4f60\u597d\u4e16\u754c\u3002"
+        "\u3053\u3093\u306b\u3061\u306f \uc548\ub155\ud558\uc138\uc694 \u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35 "
+        "\U0001F44D\U0001F3FD \U0001F1EF\U0001F1F5 \U0001F468\u200D\U0001F469\u200D\U0001F467 ok.\n");
     return t;
 }
 
-const Text& ascii() {
-    static const Text t =
-        decode(repeated("It was the best of times, it was the worst of times; it was the age of wisdom (1859), "
-                        "it was the age of foolishness: it can't be e.g. 3.14 or x_y!\n\tIndented line.\r\n"));
-    return t;
-}
+const Text& ascii() { return tallix::bench::asciiText(); }
 
 void run(benchmark::State& state, const Text& text) {
     tallix::measure::Measures m;
