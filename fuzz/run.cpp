@@ -8,7 +8,7 @@
 // Input layout: one byte of options, then standard input. --version takes
 // the byte 0x80 alone; 0x80 with other bits set runs --check when the
 // encoding choice is even (bit 0x02 then asks for every class), whose
-// findings must lie within the input in increasing order, and --measure when
+// findings must lie within the input in order, and --measure when
 // it is odd, the low bits keeping their meanings (JSON, details, encoding,
 // standard input twice).
 #include <fcntl.h>
@@ -429,7 +429,7 @@ void checkPerFile(const std::string& out, std::size_t inputs, const std::vector<
 
 // The check's run: the decoding error and status 1 for bad input; for good
 // input status 2 exactly when something was found, and with --json one
-// document whose findings lie within the input in increasing order.
+// document whose findings lie within the input in order.
 void checkCheck(const scan::reference::Decoded& want, std::string_view input, bool json, bool twice, int status,
                 const std::string& out, const std::vector<std::string_view>& errLines, const std::string& context) {
     if (!want.error.empty()) {
@@ -461,14 +461,20 @@ void checkCheck(const scan::reference::Decoded& want, std::string_view input, bo
         member(**top, "counts") == nullptr)
         finding("the check's JSON lacks its keys", context);
     if ((status == 2) != !(*findings)->empty()) finding("the check's status and its findings disagree", context);
+    // One character may be found by several classes, one finding each.
     std::int64_t last = -1;
+    std::string lastClass;
     for (const Value& v : **findings) {
         const auto* f = std::get_if<std::shared_ptr<Object>>(&v.v);
         const Value* byte = f ? member(**f, "byte") : nullptr;
+        const Value* klass = f ? member(**f, "class") : nullptr;
         const auto* at = byte ? std::get_if<std::int64_t>(&byte->v) : nullptr;
-        if (at == nullptr || *at <= last || *at >= static_cast<std::int64_t>(input.size()))
+        const auto* name = klass ? std::get_if<std::string>(&klass->v) : nullptr;
+        if (at == nullptr || name == nullptr || *at < last || *at >= static_cast<std::int64_t>(input.size()))
             finding("a finding's byte offset is out of order or outside the input", context);
+        if (*at == last && *name == lastClass) finding("one character found twice for one class", context);
         last = *at;
+        lastClass = *name;
     }
 }
 

@@ -11,12 +11,15 @@
 #                 options targets, 20000 for the whole run)
 #   FUZZ_TIMEOUT  seconds one input may take before it counts as a hang (default 10)
 #   FUZZ_JOBS     build jobs (default 2)
+#   FUZZ_SEED     the fuzzer's random seed (default 1, so that a run is
+#                 repeatable; 0 lets the fuzzer pick one)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$root/build-fuzz}")
 timeout=${FUZZ_TIMEOUT:-10}
 jobs=${FUZZ_JOBS:-2}
+seed=${FUZZ_SEED:-1}
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTALLIX_FUZZ=ON -DTALLIX_TESTS=OFF -DTALLIX_BENCH=OFF >/dev/null
@@ -46,7 +49,7 @@ for target in "$build"/fuzz/fuzz_*; do
     start=$SECONDS
     # Findings (crash-*, timeout-*, leak-*) land in the scratch folder and are
     # shown by the fuzzer's own report; the log keeps that report.
-    if ! (cd "$work" && "$target" -runs="$runs" -timeout="$timeout" -rss_limit_mb=2048 \
+    if ! (cd "$work" && "$target" -runs="$runs" -seed="$seed" -timeout="$timeout" -rss_limit_mb=2048 \
             -print_final_stats=1 "${dict[@]}" "$corpus" >"$work/$name.log" 2>&1); then
         echo "fuzz: $name FAILED; the fuzzer's report:" >&2
         tail -n 60 "$work/$name.log" >&2
