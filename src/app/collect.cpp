@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "parallel/decode_input.hpp"
+#include "parallel/tally.hpp"
 #include "scan/reader.hpp"
 
 namespace tallix::app {
@@ -129,6 +130,44 @@ Status decodeSplit(int fd, const std::string& name, const CollectRequest& reques
     return finishInput(result, to.decoded, where, input, hooks);
 }
 
+// The sink of a measured input: the code points go to the counts (and the
+// sequence) through a Tally and, in the same order, to the measures. Single
+// code points are gathered into runs; bulk-decoded stretches and ASCII
+// stretches go to the measures as they come, with nothing copied.
+class MeasuredTally {
+public:
+    MeasuredTally(parallel::Tally& tally, measure::Measures& measures) : tally_(tally), measures_(measures) {}
+
+    void operator()(CodePoint c) {
+        tally_(c);
+        held_[count_++] = c;
+        if (count_ == held_.size()) [[unlikely]]
+            flush();
+    }
+    void batch(const CodePoint* cps, std::size_t n) {
+        tally_.batch(cps, n);
+        flush();
+        measures_.add(std::span<const CodePoint>(cps, n));
+    }
+    void ascii(const unsigned char* p, std::size_t n) {
+        tally_.ascii(p, n);
+        flush();
+        measures_.addAscii(std::span<const unsigned char>(p, n));
+    }
+    // Hands the code points held to the measures.
+    void flush() {
+        if (count_ == 0) return;
+        measures_.add(std::span<const CodePoint>(held_.data(), count_));
+        count_ = 0;
+    }
+
+private:
+    parallel::Tally& tally_;
+    measure::Measures& measures_;
+    std::array<CodePoint, 256> held_;
+    std::size_t count_ = 0;
+};
+
 // Decodes one input under `name` into `counts` and, when asked, its
 // sequence; fills in `input` on success.
 Status decodeInput(scan::Source& source, std::string name, const CollectRequest& request, scan::CodePointCounts& counts,
@@ -137,40 +176,32 @@ Status decodeInput(scan::Source& source, std::string name, const CollectRequest&
     std::uint64_t n = 0;
     Whereabouts where;
     scan::CodePointSequence& seq = input.sequence;
-    // The measures take code points in runs, which they count faster.
-    measure::Measures* const measures = request.measures;
-    std::array<CodePoint, 2048> run;
-    std::size_t held = 0;
-    // One decoder instance per choice, so that keeping the sequence or
-    // measuring costs nothing when not asked for.
-    auto decode = [&]<bool kKeep, bool kMeasure>(std::bool_constant<kKeep>, std::bool_constant<kMeasure>) {
+    if (measure::Measures* const measures = request.measures; measures != nullptr) {
+        parallel::Tally tally(counts, request.keepSequences ? &seq : nullptr,
+                              [&where](CodePoint c, std::uint64_t index) { where.note(c, index); });
+        MeasuredTally sink(tally, *measures);
+        scan::ReadResult result = scan::readInput(source, input.name, request.encoding, sink);
+        sink.flush();
+        tally.flush();
+        n = tally.decoded();
+        // Ends the input for the measures either way; a failed input's are dropped.
+        measure::MeasureResult m = measures->finishInput(input.name, source.bytesRead());
+        if (result.status) input.measures = std::move(m);
+        return finishInput(result, n, where, input, hooks);
+    }
+    // One decoder instance per choice, so that keeping the sequence costs
+    // nothing when not asked for.
+    auto decode = [&]<bool kKeep>(std::bool_constant<kKeep>) {
         return scan::readInput(source, input.name, request.encoding, [&](CodePoint c) -> Status {
             counts.add(c);
             if constexpr (kKeep) seq.push(c);
-            if constexpr (kMeasure) {
-                run[held++] = c;
-                if (held == run.size()) [[unlikely]] {
-                    measures->add(std::span<const CodePoint>(run.data(), held));
-                    held = 0;
-                }
-            }
             if (c < 0x0E) [[unlikely]]
                 where.note(c, n);
             ++n;
             return {};
         });
     };
-    scan::ReadResult result = measures != nullptr
-                                  ? (request.keepSequences ? decode(std::true_type{}, std::true_type{})
-                                                           : decode(std::false_type{}, std::true_type{}))
-                                  : (request.keepSequences ? decode(std::true_type{}, std::false_type{})
-                                                           : decode(std::false_type{}, std::false_type{}));
-    if (measures != nullptr) {
-        // Ends the input for the measures either way; a failed input's are dropped.
-        measures->add(std::span<const CodePoint>(run.data(), held));
-        measure::MeasureResult m = measures->finishInput(input.name, source.bytesRead());
-        if (result.status) input.measures = std::move(m);
-    }
+    scan::ReadResult result = request.keepSequences ? decode(std::true_type{}) : decode(std::false_type{});
     return finishInput(result, n, where, input, hooks);
 }
 

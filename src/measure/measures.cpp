@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tallix::measure {
 namespace {
@@ -66,6 +72,126 @@ constexpr auto kPlainWidth = [] {
     return out;
 }();
 
+// Runs of ASCII of at least this many bytes are measured in blocks.
+constexpr std::size_t kBlockRun = 128;
+
+// The ASCII characters a block tells apart, as bit masks over its 64 bytes
+// (bit i for byte i).
+struct AsciiMasks {
+    std::uint64_t alpha = 0;      // A-Z a-z
+    std::uint64_t digit = 0;      // 0-9
+    std::uint64_t midLetter = 0;  // what may join two letters: : . '
+    std::uint64_t midNum = 0;     // what may join two digits: , ; . '
+    std::uint64_t under = 0;      // _
+    std::uint64_t cr = 0;
+    std::uint64_t lf = 0;
+    std::uint64_t tab = 0;
+    std::uint64_t visible = 0;  // one column: U+0020..U+007E
+};
+
+// The word-break classes and widths those masks stand for, checked against
+// the tables: among ASCII only letters and digits make a word; letters,
+// digits and the low line join one another; the middle characters join two
+// letters or two digits; every other class breaks on both sides (a double
+// quote joins only Hebrew letters). Every ASCII character is a grapheme
+// boundary on both sides but CR before LF, and a boundary in every
+// normalization form.
+constexpr bool asciiMasksMatchTables() {
+    using namespace tables;
+    for (unsigned c = 0; c < 128; ++c) {
+        const Kind& k = kAsciiKinds[c];
+        const bool alpha = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+        const bool digit = c >= '0' && c <= '9';
+        const bool visible = c >= 0x20 && c != 0x7F;
+        const bool midLetter = c == ':' || c == '.' || c == '\'';
+        const bool midNum = c == ',' || c == ';' || c == '.' || c == '\'';
+        if ((k.wb == kWbALetter) != alpha || (k.wb == kWbNumeric) != digit || k.wordy != (alpha || digit)) return false;
+        if ((k.wb == kWbMidLetter || k.wb == kWbMidNumLet || k.wb == kWbSingleQuote) != midLetter) return false;
+        if ((k.wb == kWbMidNum || k.wb == kWbMidNumLet || k.wb == kWbSingleQuote) != midNum) return false;
+        if ((k.wb == kWbExtendNumLet) != (c == '_')) return false;
+        const bool breaksBoth = k.wb == kWbOther || k.wb == kWbWSegSpace || k.wb == kWbCR || k.wb == kWbLF ||
+                                k.wb == kWbNewline || k.wb == kWbDoubleQuote;
+        if (!breaksBoth && !alpha && !digit && !midLetter && !midNum && c != '_') return false;
+        if (k.width != (visible ? 1 : 0) || k.extPict || k.ccc != 0 || k.qc != 0 || k.incb != kIncbNone) return false;
+        const std::uint8_t gcb = c == '\r' ? kGcbCR : c == '\n' ? kGcbLF : visible ? kGcbOther : kGcbControl;
+        if (k.gcb != gcb) return false;
+    }
+    return true;
+}
+static_assert(asciiMasksMatchTables(), "the ASCII block path assumes what the tables no longer say");
+
+inline AsciiMasks classify(const unsigned char* p) {
+    AsciiMasks m;
+#if defined(__SSE2__)
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const auto bits = [k](__m128i x) {
+            return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(x))} << (16 * k);
+        };
+        const auto eq = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+        const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+        m.alpha |= bits(_mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+                                      _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1))));
+        m.digit |=
+            bits(_mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1))));
+        const __m128i both = _mm_or_si128(eq('.'), eq('\''));
+        m.midLetter |= bits(_mm_or_si128(both, eq(':')));
+        m.midNum |= bits(_mm_or_si128(both, _mm_or_si128(eq(','), eq(';'))));
+        m.under |= bits(eq('_'));
+        m.cr |= bits(eq('\r'));
+        m.lf |= bits(eq('\n'));
+        m.tab |= bits(eq('\t'));
+        m.visible |= bits(_mm_andnot_si128(eq(0x7F), _mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F))));
+    }
+#else
+    for (unsigned i = 0; i < 64; ++i) {
+        const unsigned c = p[i];
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') m.alpha |= bit;
+        if (c >= '0' && c <= '9') m.digit |= bit;
+        if (c == ':' || c == '.' || c == '\'') m.midLetter |= bit;
+        if (c == ',' || c == ';' || c == '.' || c == '\'') m.midNum |= bit;
+        if (c == '_') m.under |= bit;
+        if (c == '\r') m.cr |= bit;
+        if (c == '\n') m.lf |= bit;
+        if (c == '\t') m.tab |= bit;
+        if (c >= 0x20 && c != 0x7F) m.visible |= bit;
+    }
+#endif
+    return m;
+}
+
+// The words of a run of ASCII without a low line, counted where they
+// start: at a letter or digit that follows neither a letter or digit nor a
+// middle character joining it to the one before that. What the word
+// breaker would hold after two such characters follows from them alone
+// (see wordStateAfter), so its count of ended words is the count of starts
+// less what it holds open: wordy_, and a pending tail that holds a letter.
+constexpr std::uint16_t kAfterSpaces = [] {
+    WordBreaker b;
+    b.next(kAsciiKinds[' '], [](std::uint64_t, bool) {});
+    b.next(kAsciiKinds[' '], [](std::uint64_t, bool) {});
+    return b.asciiState();
+}();
+
+// Per ASCII state: the words the breaker holds open (see above).
+constexpr auto kOpenWords = [] {
+    std::array<std::uint8_t, WordBreaker::kAsciiStates> out{};
+    for (int s = 0; s < WordBreaker::kAsciiStates; ++s) {
+        const int tailWordy = s % 2;
+        const int pending = (s / 2) % 3;
+        const int wordy = (s / 6) % 2;
+        out[s] = static_cast<std::uint8_t>(wordy + (pending != 0 && tailWordy != 0));
+    }
+    return out;
+}();
+
+// The table state (times kClasses) after ASCII ending in a, b with no low
+// line in b: what the breaker holds depends on these two alone.
+inline std::uint32_t wordStateAfter(unsigned char a, unsigned char b) {
+    const std::uint32_t s = kAsciiWords.step[kAfterSpaces * AsciiWords::kClasses + kAsciiWords.classOf[a]] >> 2;
+    return kAsciiWords.step[s + kAsciiWords.classOf[b]] >> 2;
+}
 }  // namespace
 
 void MeasureResult::merge(const MeasureResult& later) {
@@ -118,7 +244,7 @@ void Measures::add(std::span<const CodePoint> run) {
         // The first ASCII code point takes the general step, which settles
         // what may join across (a CR before an LF, a prepended mark, a
         // pending word boundary); the ASCII that follows takes the fast one.
-        addAscii(c);
+        stepAscii(c);
         std::size_t j = i;
         while (j < n && p[j] < 0x80) ++j;
         if (j > i) {
@@ -131,7 +257,8 @@ void Measures::add(std::span<const CodePoint> run) {
 // ASCII after ASCII: every code point but an LF after a CR starts a
 // cluster of its own, one column wide when printable; the word breaker and
 // the counters work on local copies so that they stay in registers.
-void Measures::addAsciiRun(const CodePoint* p, std::size_t n) {
+template <class Unit>
+void Measures::addAsciiRun(const Unit* p, std::size_t n) {
     std::uint64_t wordCount = wordCount_;
     std::uint64_t clusters = clusters_;
     std::uint64_t lineEnds = lineEnds_;
@@ -183,15 +310,6 @@ void Measures::addAsciiRun(const CodePoint* p, std::size_t n) {
         lineOpen = true;
         afterCR = false;
     }
-    const auto last = static_cast<std::uint32_t>(p[n - 1]);
-    const Kind& k = tables::kKinds[tables::kStage2[last]];
-    graphemes_.afterAscii(k);
-    clusterWidth_ = k.width;
-    clusterVisible_ = k.width != 0;
-    clusterFirstWide_ = false;
-    clusterEmoji_ = false;
-    clusterAfterZwj_ = false;
-    clusterRegional_ = 0;
     words_.setAsciiState(static_cast<std::uint16_t>(state / AsciiWords::kClasses), n - 1);
     wordCount_ = wordCount;
     clusters_ = clusters;
@@ -203,13 +321,157 @@ void Measures::addAsciiRun(const CodePoint* p, std::size_t n) {
     width_ = width;
     lineOpen_ = lineOpen;
     afterCR_ = afterCR;
-    // Every ASCII code point is a normalization boundary: the last one is
-    // all the check needs to know of the run.
+    takeAsciiEnd(static_cast<CodePoint>(p[n - 1]));
+}
+
+// After a run of ASCII that followed ASCII, ending with `last`: the cluster
+// is `last` alone, and every ASCII code point is a normalization boundary,
+// so the last one is all the check needs to know of the run. The counters
+// are already up to date.
+void Measures::takeAsciiEnd(CodePoint last) {
+    const Kind& k = kAsciiKinds[static_cast<std::size_t>(last)];
+    graphemes_.afterAscii(k);
+    clusterWidth_ = k.width;
+    clusterVisible_ = k.width != 0;
+    clusterFirstWide_ = false;
+    clusterEmoji_ = false;
+    clusterAfterZwj_ = false;
+    clusterRegional_ = 0;
     if (last == '\n' || last == '\r') {
-        norm_.ascii(static_cast<CodePoint>(last), {line_, 0});
+        norm_.ascii(last, {line_, 0});
     } else {
-        norm_.ascii(static_cast<CodePoint>(last), {line_, column_ - 1});
+        norm_.ascii(last, {line_, column_ - 1});
     }
+}
+
+void Measures::addAscii(std::span<const unsigned char> bytes) {
+    const unsigned char* p = bytes.data();
+    const std::size_t n = bytes.size();
+    if (n == 0) return;
+    codePoints_ += n;
+    // The first takes the general step, which settles what may join across
+    // (a CR before an LF, a prepended mark, a cluster or a normalization
+    // segment open); the rest follow ASCII.
+    stepAscii(p[0]);
+    if (n == 1) return;
+    if (n - 1 < kBlockRun) {
+        addAsciiRun(p + 1, n - 1);
+    } else {
+        addAsciiBlocks(p + 1, n - 1);
+    }
+}
+
+// ASCII after ASCII (p[-1] went through stepAscii), 64 bytes at a time:
+// clusters are bytes less LFs after a CR; lines end at each CR and each LF
+// not after a CR, and their widths come from counting visible bytes between
+// line ends and tabs. Words are counted where they start (see kOpenWords)
+// in blocks without a low line, and stepped through the table elsewhere;
+// a short last block is copied into a padded one.
+void Measures::addAsciiBlocks(const unsigned char* p, std::size_t n) {
+    std::uint64_t clusters = clusters_;
+    std::uint64_t lineEnds = lineEnds_;
+    std::uint64_t lineWidth = lineWidth_;
+    std::uint64_t widest = widest_;
+    std::uint64_t width = width_;
+    std::uint64_t wordCount = wordCount_;
+    words_.next(kAsciiKinds[p[0]], [&wordCount](std::uint64_t, bool wordy) { wordCount += wordy; });
+    std::uint32_t state = words_.asciiState() * AsciiWords::kClasses;
+    bool stepping = true;         // words go through the table (else they are counted at their starts)
+    std::uint64_t opened = 0;     // when counting starts: words ended and held open
+    std::uint64_t lastBreak = n;  // the last CR or LF
+    std::uint64_t crCarry = afterCR_ ? 1 : 0;
+    AsciiMasks before;  // of the block before
+
+    alignas(16) unsigned char padded[64];
+    for (std::size_t at = 0; at < n; at += 64) {
+        const std::size_t len = std::min<std::size_t>(64, n - at);
+        const unsigned char* q = p + at;
+        if (len < 64) {
+            std::memcpy(padded, q, len);
+            std::memset(padded + len, 'x', 64 - len);
+            q = padded;
+        }
+        const std::uint64_t valid = len == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << len) - 1;
+        AsciiMasks m = classify(q);
+        m.visible &= valid;
+        m.cr &= valid;
+        m.lf &= valid;
+        m.tab &= valid;
+
+        // Clusters and lines.
+        const std::uint64_t crBefore = (m.cr << 1) | crCarry;
+        const std::uint64_t joined = m.lf & crBefore;
+        clusters += len - static_cast<std::uint64_t>(std::popcount(joined));
+        const std::uint64_t ends = m.cr | (m.lf & ~crBefore);
+        if ((m.cr | m.lf) != 0) lastBreak = at + 63 - static_cast<std::uint64_t>(std::countl_zero(m.cr | m.lf));
+        std::uint64_t events = ends | m.tab;
+        std::uint64_t visible = m.visible;
+        while (events != 0) {
+            const int b = std::countr_zero(events);
+            const std::uint64_t upTo = (std::uint64_t{2} << b) - 1;  // bits 0..b (all when b is 63)
+            lineWidth += static_cast<std::uint64_t>(std::popcount(visible & upTo));
+            visible &= ~upTo;
+            if ((ends >> b) & 1u) {
+                ++lineEnds;
+                widest = std::max(widest, lineWidth);
+                width += lineWidth;
+                lineWidth = 0;
+            } else {
+                lineWidth = (lineWidth / 8 + 1) * 8;
+            }
+            events &= events - 1;
+        }
+        lineWidth += static_cast<std::uint64_t>(std::popcount(visible));
+        crCarry = m.cr >> 63;
+
+        // Words. The first block holds p[0], which took the full step, and
+        // counting needs two bytes before a block.
+        const bool count = at != 0 && len == 64 && m.under == 0 && q[-1] != '_';
+        if (count) {
+            if (stepping) {
+                opened = wordCount + kOpenWords[state / AsciiWords::kClasses];
+                stepping = false;
+            }
+            const std::uint64_t word = m.alpha | m.digit;
+            const std::uint64_t wordBefore = (word << 1) | ((before.alpha | before.digit) >> 63);
+            const std::uint64_t alpha2 = (m.alpha << 2) | (before.alpha >> 62);
+            const std::uint64_t digit2 = (m.digit << 2) | (before.digit >> 62);
+            const std::uint64_t midLetter1 = (m.midLetter << 1) | (before.midLetter >> 63);
+            const std::uint64_t midNum1 = (m.midNum << 1) | (before.midNum >> 63);
+            const std::uint64_t bridged = (midLetter1 & alpha2 & m.alpha) | (midNum1 & digit2 & m.digit);
+            opened += static_cast<std::uint64_t>(std::popcount(word & ~wordBefore & ~bridged));
+        } else {
+            if (!stepping) {
+                state = wordStateAfter(p[at - 2], p[at - 1]);
+                wordCount = opened - kOpenWords[state / AsciiWords::kClasses];
+                stepping = true;
+            }
+            for (std::size_t i = at == 0 ? 1 : 0; i < len; ++i) {
+                const std::uint32_t e = kAsciiWords.step[state + kAsciiWords.classOf[q[i]]];
+                wordCount += e & 3u;
+                state = e >> 2;
+            }
+        }
+        before = m;
+    }
+    if (!stepping) {
+        state = wordStateAfter(p[n - 2], p[n - 1]);
+        wordCount = opened - kOpenWords[state / AsciiWords::kClasses];
+    }
+    words_.setAsciiState(static_cast<std::uint16_t>(state / AsciiWords::kClasses), n - 1);
+
+    const unsigned char last = p[n - 1];
+    line_ += lineEnds - lineEnds_;
+    column_ = lastBreak == n ? column_ + n : n - lastBreak;
+    wordCount_ = wordCount;
+    clusters_ = clusters;
+    lineEnds_ = lineEnds;
+    lineWidth_ = lineWidth;
+    widest_ = widest;
+    width_ = width;
+    lineOpen_ = last != '\n' && last != '\r';
+    afterCR_ = last == '\r';
+    takeAsciiEnd(last);
 }
 
 void Measures::addOther(CodePoint c) {

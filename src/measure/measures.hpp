@@ -50,7 +50,7 @@ public:
     void add(CodePoint c) {
         ++codePoints_;
         if (c < 0x80) [[likely]] {
-            addAscii(c);
+            stepAscii(c);
         } else {
             addOther(c);
         }
@@ -60,13 +60,18 @@ public:
     // a path of their own that keeps its state in registers.
     void add(std::span<const CodePoint> run);
 
+    // Counts a run of ASCII bytes (each below 0x80) of the current input,
+    // each one code point, as add() would. Long runs are measured 64 bytes
+    // at a time, with no table lookup per byte.
+    void addAscii(std::span<const unsigned char> bytes);
+
     // Ends the current input, named `name` in positions, which was `bytes`
     // long (a byte-order mark included). Answers its result; the next code
     // point starts a new input.
     MeasureResult finishInput(std::string_view name, std::uint64_t bytes);
 
 private:
-    void addAscii(CodePoint c) {
+    void stepAscii(CodePoint c) {
         const Kind& k = tables::kKinds[tables::kStage2[c]];  // block 0 holds U+0000..U+007F
         if (graphemes_.next(k)) {
             ++clusters_;
@@ -87,7 +92,10 @@ private:
     void addOther(CodePoint c);
     bool addPlain(std::uint8_t number, CodePoint c);
     void addKind(const Kind& k, CodePoint c);
-    void addAsciiRun(const CodePoint* p, std::size_t n);
+    template <class Unit>
+    void addAsciiRun(const Unit* p, std::size_t n);
+    void addAsciiBlocks(const unsigned char* p, std::size_t n);
+    void takeAsciiEnd(CodePoint last);
     void startCluster(const Kind& k, CodePoint c);
     void extendCluster(const Kind& k, CodePoint c);
     void lineEnd(CodePoint c);

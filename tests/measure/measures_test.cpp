@@ -127,5 +127,71 @@ TEST(Measures, RunsAgreeWithSingleCodePoints) {
     }
 }
 
+// The ASCII byte path (blocks of 64 with words counted at their starts, the
+// table stepper where a low line is near, a padded last block) against
+// code points fed one at a time. Texts are long runs of ASCII from a small
+// alphabet, so that blocks fill with every joining case, between other
+// characters that leave something open across a run's edges: marks and
+// joiners after which ASCII may not start a cluster, letters and digits an
+// ASCII middle character may join, a CR before an LF.
+TEST(Measures, AsciiBlocksAgreeWithSingleCodePoints) {
+    const CodePoint ascii[] = {'a', 'b', 'Z', '7',  '0',  '.',  ':', ',',  ';',  '\'', '"',
+                               ' ', ' ', ' ', '\t', '\r', '\n', '_', 0x01, 0x7F, '-'};
+    const CodePoint other[] = {0x0301, 0x00E9, 0x05D0, 0x0600, 0x200D, 0x1F44D, 0x0661,  0x30AB,
+                               0xFE0F, 0x2060, 0x1100, 0x4E00, 0x0915, 0x094D,  0x1F1EF, '\r'};
+    std::uint64_t seed = 2024;
+    auto next = [&seed](std::uint64_t bound) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return (seed >> 33) % bound;
+    };
+    for (int round = 0; round < 1500; ++round) {
+        // Most texts without controls, tabs or low lines, so that blocks count.
+        const std::size_t kinds = round % 3 == 2 ? std::size(ascii) : 14;
+        std::vector<CodePoint> text;
+        const std::size_t pieces = 1 + next(4);
+        for (std::size_t k = 0; k < pieces; ++k) {
+            const std::size_t others = next(3);
+            for (std::size_t j = 0; j < others; ++j) text.push_back(other[next(std::size(other))]);
+            // Some end on a block's last byte: the first goes through the general
+            // step, then whole blocks.
+            const std::size_t len = next(4) == 0 ? next(140) : next(2) == 0 ? 1 + 64 * (2 + next(5)) : 120 + next(400);
+            for (std::size_t j = 0; j < len; ++j) {
+                // A rare low line, so that blocks without one follow one.
+                text.push_back(round % 3 == 1 && next(64) == 0 ? '_' : ascii[next(kinds)]);
+            }
+        }
+        Measures single, bytes;
+        for (const CodePoint c : text) single.add(c);
+        std::vector<unsigned char> run;
+        for (std::size_t i = 0; i < text.size();) {
+            if (text[i] >= 0x80) {
+                bytes.add(std::span<const CodePoint>(text.data() + i, 1));
+                ++i;
+                continue;
+            }
+            run.clear();
+            while (i < text.size() && text[i] < 0x80) run.push_back(static_cast<unsigned char>(text[i++]));
+            // Cut now and then, as buffer ends cut runs.
+            const std::size_t cut = next(3) == 0 ? next(run.size() + 1) : run.size();
+            bytes.addAscii(std::span<const unsigned char>(run.data(), cut));
+            bytes.addAscii(std::span<const unsigned char>(run.data() + cut, run.size() - cut));
+        }
+        const MeasureResult a = single.finishInput("x", 0);
+        const MeasureResult b = bytes.finishInput("x", 0);
+        std::string where;
+        for (const CodePoint c : text) where += std::to_string(c) + " ";
+        ASSERT_EQ(a.codePoints, b.codePoints) << where;
+        ASSERT_EQ(a.graphemes, b.graphemes) << where;
+        ASSERT_EQ(a.words, b.words) << where;
+        ASSERT_EQ(a.lines, b.lines) << where;
+        ASSERT_EQ(a.widestLine, b.widestLine) << where;
+        ASSERT_EQ(a.width, b.width) << where;
+        for (int f = 0; f < kForms; ++f) {
+            ASSERT_EQ(a.forms[f].verdict, b.forms[f].verdict) << where;
+            ASSERT_EQ(a.forms[f].position(), b.forms[f].position()) << where;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tallix::measure
