@@ -4,6 +4,9 @@
 // progress, an Indic conjunct in progress), so memory is constant.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "measure/kind.hpp"
 
 namespace tallix::measure {
@@ -13,8 +16,13 @@ public:
     // Whether a cluster boundary lies before a code point of kind k; the
     // first code point after construction or reset() always starts one.
     bool next(const Kind& k) {
-        const bool brk = start_ || breaks(k);
-        start_ = false;
+        // Most code points need only the two break classes (see kBreakRows).
+        bool brk;
+        if (!k.extPict && k.incb != tables::kIncbConsonant && k.gcb != tables::kGcbRI) [[likely]] {
+            brk = (kBreakRows[prev_] >> k.gcb) & 1u;
+        } else {
+            brk = breaks(k);
+        }
         advance(k);
         return brk;
     }
@@ -26,7 +34,7 @@ public:
     bool nextPlain() {
         if (prev_ == tables::kGcbPrepend) return false;
         *this = GraphemeBreaker();
-        start_ = false;
+        prev_ = tables::kGcbOther;
         return true;
     }
 
@@ -34,7 +42,6 @@ public:
     // another ASCII code point (which leaves nothing else to remember).
     void afterAscii(const Kind& k) {
         *this = GraphemeBreaker();
-        start_ = false;
         prev_ = k.gcb;
     }
 
@@ -42,7 +49,25 @@ public:
     void reset() { *this = GraphemeBreaker(); }
 
 private:
-    bool breaks(const Kind& k) const {
+    // Per break class before: bit c is set when a boundary lies before a
+    // code point of class c that is not pictographic, not an Indic
+    // consonant and not a regional indicator, whatever else came before.
+    static const std::array<std::uint16_t, 16> kBreakRows;
+
+    static constexpr std::array<std::uint16_t, 16> breakRows() {
+        std::array<std::uint16_t, 16> rows{};
+        for (std::uint8_t p = 0; p < 16; ++p) {
+            for (std::uint8_t c = 0; c < 16; ++c) {
+                GraphemeBreaker b;
+                b.prev_ = p;
+                const Kind k{c, tables::kIncbNone, 0, 0, 0, 0, false, false};
+                if (b.breaks(k)) rows[p] = static_cast<std::uint16_t>(rows[p] | 1u << c);
+            }
+        }
+        return rows;
+    }
+
+    constexpr bool breaks(const Kind& k) const {
         using namespace tables;
         const std::uint8_t p = prev_;
         const std::uint8_t c = k.gcb;
@@ -59,7 +84,7 @@ private:
         return true;
     }
 
-    void advance(const Kind& k) {
+    constexpr void advance(const Kind& k) {
         using namespace tables;
         riOdd_ = k.gcb == kGcbRI && !riOdd_;
         if (k.extPict) {
@@ -82,11 +107,14 @@ private:
     // Pictographic followed by Extend*, then a ZWJ after that.
     enum : std::uint8_t { kNone, kInSequence, kAfterZwj };
 
-    std::uint8_t prev_ = 0;
+    // Nothing read yet is taken as a control before: a boundary lies
+    // before the first code point.
+    std::uint8_t prev_ = tables::kGcbControl;
     std::uint8_t emoji_ = kNone;
     bool riOdd_ = false;   // the code points before end a run of an odd number of regional indicators
     bool linked_ = false;  // a linker, then only Indic extenders and linkers, lie before
-    bool start_ = true;
 };
+
+inline constexpr std::array<std::uint16_t, 16> GraphemeBreaker::kBreakRows = GraphemeBreaker::breakRows();
 
 }  // namespace tallix::measure

@@ -10,6 +10,7 @@
 // last reset.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "measure/kind.hpp"
@@ -24,6 +25,22 @@ public:
     constexpr void next(const Kind& k, End&& end) {
         using namespace tables;
         const std::uint8_t c = k.wb;
+        // Most steps need only the class before and this one (see kPairs).
+        if (!start_ && !pending_ && raw_ == prev_) [[likely]] {
+            const Decision d = kPairs[prev_ * kClasses + c];
+            if (d != kWait) {
+                if (d == kBreak) {
+                    end(offset_, wordy_);
+                    wordy_ = false;
+                }
+                ++offset_;
+                wordy_ |= k.wordy;
+                before_ = prev_;
+                prev_ = raw_ = c;
+                riOdd_ = false;
+                return;
+            }
+        }
         const std::uint64_t at = offset_++;
         const bool ignorable = c == kWbExtend || c == kWbFormat || c == kWbZWJ;
         if (start_) {
@@ -150,6 +167,38 @@ public:
 private:
     enum Decision : std::uint8_t { kBreak, kJoin, kWait };
 
+    static constexpr int kClasses = 19;
+
+    // By class before (with nothing ignored after it and nothing pending)
+    // and class now: the boundary when those two settle it whatever else
+    // came before, else kWait, which sends the step the whole way. Extend,
+    // Format and ZWJ, and regional indicators, always go the whole way.
+    static const std::array<Decision, kClasses * kClasses> kPairs;
+
+    static constexpr std::array<Decision, kClasses * kClasses> pairs() {
+        using namespace tables;
+        std::array<Decision, kClasses * kClasses> out{};
+        for (std::uint8_t p = 0; p < kClasses; ++p) {
+            for (std::uint8_t c = 0; c < kClasses; ++c) {
+                Decision d = kWait;
+                const bool plain = c != kWbExtend && c != kWbFormat && c != kWbZWJ && c != kWbRI && p != kWbRI;
+                for (std::uint8_t before = 0; plain && before < kClasses; ++before) {
+                    for (const bool extPict : {false, true}) {
+                        WordBreaker b;
+                        b.start_ = false;
+                        b.prev_ = b.raw_ = p;
+                        b.before_ = before;
+                        const Decision e = b.decide(c, extPict);
+                        if (before == 0 && !extPict) d = e;
+                        if (e != d) d = kWait;
+                    }
+                }
+                out[p * kClasses + c] = d;
+            }
+        }
+        return out;
+    }
+
     static constexpr bool ahLetter(std::uint8_t c) { return c == tables::kWbALetter || c == tables::kWbHebrewLetter; }
     static constexpr bool midNumLetQ(std::uint8_t c) {
         return c == tables::kWbMidNumLet || c == tables::kWbSingleQuote;
@@ -240,5 +289,8 @@ private:
     bool pending_ = false;
     bool start_ = true;
 };
+
+inline constexpr std::array<WordBreaker::Decision, WordBreaker::kClasses* WordBreaker::kClasses> WordBreaker::kPairs =
+    WordBreaker::pairs();
 
 }  // namespace tallix::measure
