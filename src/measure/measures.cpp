@@ -215,12 +215,7 @@ inline bool Measures::addPlain(std::uint8_t number, CodePoint c) {
     if (plainWidth == 0 || !graphemes_.nextPlain()) return false;
     const Kind& k = tables::kKinds[number];
     ++clusters_;
-    clusterFirstWide_ = plainWidth == 2;
-    clusterVisible_ = true;
-    clusterEmoji_ = false;
-    clusterAfterZwj_ = false;
-    clusterRegional_ = 0;
-    clusterWidth_ = plainWidth;
+    cluster_ = {plainWidth, plainWidth == 2, true, false, false, 0};
     lineWidth_ += plainWidth;
     if (!words_.joinsLetter(k)) words_.next(k, [this](std::uint64_t, bool wordy) { wordCount_ += wordy; });
     lineOpen_ = true;
@@ -229,29 +224,97 @@ inline bool Measures::addPlain(std::uint8_t number, CodePoint c) {
     return true;
 }
 
+// Every code point takes the same steps as add(CodePoint), on local copies
+// of the counters and breakers so that they stay in registers; the
+// normalization check hears of a boundary only when a code point that
+// needs it follows (or the run ends), as the last boundary before a
+// segment is all it keeps of them.
 void Measures::add(std::span<const CodePoint> run) {
-    const CodePoint* p = run.data();
+    const CodePoint* const p = run.data();
     const std::size_t n = run.size();
-    std::size_t i = 0;
     codePoints_ += n;
-    while (i < n) {
-        const CodePoint c = p[i++];
-        if (c >= 0x80) {
-            const std::uint8_t number = kindNumber(c);
-            if (!addPlain(number, c)) addKind(tables::kKinds[number], c);
+    GraphemeBreaker graphemes = graphemes_;
+    WordBreaker words = words_;
+    Cluster cluster = cluster_;
+    std::uint64_t clusters = clusters_;
+    std::uint64_t wordCount = wordCount_;
+    std::uint64_t lineEnds = lineEnds_;
+    std::uint64_t line = line_;
+    std::uint64_t column = column_;
+    std::uint64_t lineWidth = lineWidth_;
+    std::uint64_t widest = widest_;
+    std::uint64_t width = width_;
+    bool lineOpen = lineOpen_;
+    bool afterCR = afterCR_;
+    unsigned openQc = norm_.openQuickChecks();
+    bool held = false;  // a boundary not yet told to the check
+    CodePoint head = 0;
+    Position headAt;
+    // Kinds are looked up a piece ahead, in a loop of independent loads,
+    // so that the steps below, which depend on one another, find them at hand.
+    constexpr std::size_t kPiece = 256;
+    std::array<std::uint8_t, kPiece> kinds;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i % kPiece == 0) {
+            const std::size_t m = std::min(kPiece, n - i);
+            for (std::size_t j = 0; j < m; ++j) kinds[j] = kindNumber(p[i + j]);
+        }
+        const CodePoint c = p[i];
+        const Kind& k = tables::kKinds[kinds[i % kPiece]];
+        if (graphemes.next(k)) {
+            ++clusters;
+            cluster.start(k, c, lineWidth);
+        } else {
+            cluster.extend(k, c, lineWidth);
+        }
+        wordCount += static_cast<std::uint64_t>(words.count(k));
+        if (c == '\n' || c == '\r') [[unlikely]] {
+            // LF, CR LF (one end) and a lone CR end a line; a line end is a
+            // boundary whose place the check never reports.
+            head = c;
+            held = true;
+            if (c == '\n' && afterCR) {
+                afterCR = false;
+                continue;
+            }
+            afterCR = c == '\r';
+            ++lineEnds;
+            ++line;
+            column = 1;
+            widest = std::max(widest, lineWidth);
+            width += lineWidth;
+            lineWidth = 0;
+            lineOpen = false;
             continue;
         }
-        // The first ASCII code point takes the general step, which settles
-        // what may join across (a CR before an LF, a prepended mark, a
-        // pending word boundary); the ASCII that follows takes the fast one.
-        stepAscii(c);
-        std::size_t j = i;
-        while (j < n && p[j] < 0x80) ++j;
-        if (j > i) {
-            addAsciiRun(p + i, j - i);
-            i = j;
+        lineOpen = true;
+        afterCR = false;
+        if (k.ccc == 0 && (k.qc & openQc) == 0) [[likely]] {
+            head = c;
+            headAt = {line, column};
+            held = true;
+        } else {
+            if (held) norm_.ascii(head, headAt);
+            held = false;
+            norm_.next(c, k, {line, column});
+            openQc = norm_.openQuickChecks();
         }
+        ++column;
     }
+    if (held) norm_.ascii(head, headAt);
+    graphemes_ = graphemes;
+    words_ = words;
+    cluster_ = cluster;
+    clusters_ = clusters;
+    wordCount_ = wordCount;
+    lineEnds_ = lineEnds;
+    line_ = line;
+    column_ = column;
+    lineWidth_ = lineWidth;
+    widest_ = widest;
+    width_ = width;
+    lineOpen_ = lineOpen;
+    afterCR_ = afterCR;
 }
 
 // ASCII after ASCII: every code point but an LF after a CR starts a
@@ -331,12 +394,7 @@ void Measures::addAsciiRun(const Unit* p, std::size_t n) {
 void Measures::takeAsciiEnd(CodePoint last) {
     const Kind& k = kAsciiKinds[static_cast<std::size_t>(last)];
     graphemes_.afterAscii(k);
-    clusterWidth_ = k.width;
-    clusterVisible_ = k.width != 0;
-    clusterFirstWide_ = false;
-    clusterEmoji_ = false;
-    clusterAfterZwj_ = false;
-    clusterRegional_ = 0;
+    cluster_ = {k.width, false, k.width != 0, false, false, 0};
     if (last == '\n' || last == '\r') {
         norm_.ascii(last, {line_, 0});
     } else {
@@ -492,40 +550,23 @@ void Measures::addKind(const Kind& k, CodePoint c) {
     norm_.next(c, k, {line_, column_++});
 }
 
-// A cluster takes no column when it holds only controls, marks and
-// default-ignorable characters; two when its first character is wide or it
-// is an emoji presentation sequence (a character and U+FE0F, a flag of two
-// regional indicators, a keycap, an emoji ZWJ sequence); one otherwise. A
-// tab moves to the next multiple of eight.
-void Measures::startCluster(const Kind& k, CodePoint c) {
-    if (c == '\t') {
-        lineWidth_ = (lineWidth_ / 8 + 1) * 8;
-        clusterWidth_ = 0;
-        clusterVisible_ = false;
-        return;
-    }
-    clusterFirstWide_ = k.width == 2;
-    clusterVisible_ = k.width != 0;
-    clusterEmoji_ = false;
-    clusterAfterZwj_ = false;
-    clusterRegional_ = k.gcb == tables::kGcbRI;
-    clusterWidth_ = k.width;
-    lineWidth_ += clusterWidth_;
-}
+void Measures::startCluster(const Kind& k, CodePoint c) { cluster_.start(k, c, lineWidth_); }
 
-void Measures::extendCluster(const Kind& k, CodePoint c) {
+void Measures::extendCluster(const Kind& k, CodePoint c) { cluster_.extend(k, c, lineWidth_); }
+
+void Measures::Cluster::extend(const Kind& k, CodePoint c, std::uint64_t& lineWidth) {
     if (c == 0xFE0F || c == 0x20E3) {
-        clusterEmoji_ = clusterEmoji_ || clusterVisible_;
+        emoji = emoji || visible;
     } else if (k.gcb == tables::kGcbRI) {
-        clusterEmoji_ = clusterEmoji_ || ++clusterRegional_ >= 2;
-    } else if (clusterAfterZwj_ && k.extPict) {
-        clusterEmoji_ = true;
+        emoji = emoji || ++regional >= 2;
+    } else if (afterZwj && k.extPict) {
+        emoji = true;
     }
-    clusterAfterZwj_ = k.gcb == tables::kGcbZWJ;
-    clusterVisible_ = clusterVisible_ || k.width != 0;
-    const std::uint8_t w = !clusterVisible_ ? 0 : (clusterFirstWide_ || clusterEmoji_) ? 2 : 1;
-    lineWidth_ += w - clusterWidth_;
-    clusterWidth_ = w;
+    afterZwj = k.gcb == tables::kGcbZWJ;
+    visible = visible || k.width != 0;
+    const std::uint8_t w = !visible ? 0 : (firstWide || emoji) ? 2 : 1;
+    lineWidth += w - width;
+    width = w;
 }
 
 // LF, CR LF (one end) and a lone CR end a line.

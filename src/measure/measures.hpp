@@ -112,13 +112,42 @@ private:
     bool lineOpen_ = false;  // a code point after the last line end
     bool afterCR_ = false;
 
-    // The cluster being read: its width so far, and what may widen it.
-    std::uint8_t clusterWidth_ = 0;
-    bool clusterFirstWide_ = false;
-    bool clusterVisible_ = false;
-    bool clusterEmoji_ = false;
-    bool clusterAfterZwj_ = false;
-    std::uint8_t clusterRegional_ = 0;
+    // The cluster being read: its width so far, and what may widen it. A
+    // cluster takes no column when it holds only controls, marks and
+    // default-ignorable characters; two when its first character is wide or
+    // it is an emoji presentation sequence (a character and U+FE0F, a flag
+    // of two regional indicators, a keycap, an emoji ZWJ sequence); one
+    // otherwise. A tab moves to the next multiple of eight.
+    struct Cluster {
+        std::uint8_t width = 0;
+        bool firstWide = false;
+        bool visible = false;
+        bool emoji = false;
+        bool afterZwj = false;
+        std::uint8_t regional = 0;
+
+        // Starts a cluster with c, of kind k, on a line `lineWidth` wide so far.
+        void start(const Kind& k, CodePoint c, std::uint64_t& lineWidth) {
+            if (c == '\t') [[unlikely]] {
+                lineWidth = (lineWidth / 8 + 1) * 8;
+                width = 0;
+                visible = false;
+                return;
+            }
+            firstWide = k.width == 2;
+            visible = k.width != 0;
+            emoji = false;
+            afterZwj = false;
+            regional = k.gcb == tables::kGcbRI;
+            width = k.width;
+            lineWidth += width;
+        }
+
+        // Adds c, of kind k, to the cluster.
+        void extend(const Kind& k, CodePoint c, std::uint64_t& lineWidth);
+    };
+
+    Cluster cluster_;
 
     GraphemeBreaker graphemes_;
     WordBreaker words_;

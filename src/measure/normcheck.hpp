@@ -59,6 +59,11 @@ public:
         }
     }
 
+    // The quick-check bits (as in a kind) of the forms whose answer is not
+    // final: a code point of combining class 0 with none of these set is a
+    // boundary in every form still open, for next() the same as ASCII.
+    unsigned openQuickChecks() const { return openQc_; }
+
     // Ends the input: settles what is pending. Answers per form, in the
     // order NFC, NFD, NFKC, NFKD, and starts afresh.
     std::array<FormAnswer, kForms> finish();

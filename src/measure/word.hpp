@@ -70,6 +70,29 @@ public:
         shift(c);
     }
 
+    // Feeds one code point of kind k, as next() does; answers how many
+    // segments holding a letter or number it ended (the offsets are not
+    // needed). The common step makes no branch on whether a boundary lies
+    // before it, which in mixed text is hard to foresee.
+    int count(const Kind& k) {
+        if (!start_ && !pending_ && raw_ == prev_) [[likely]] {
+            const Decision d = kPairs[prev_ * kClasses + k.wb];
+            if (d != kWait) {
+                const bool brk = d == kBreak;
+                const int ended = brk & wordy_;
+                wordy_ = (wordy_ && !brk) || k.wordy;
+                ++offset_;
+                before_ = prev_;
+                prev_ = raw_ = k.wb;
+                riOdd_ = false;
+                return ended;
+            }
+        }
+        int ended = 0;
+        next(k, [&ended](std::uint64_t, bool wordy) { ended += wordy; });
+        return ended;
+    }
+
     // The common step inside a run of letters: a letter right after a
     // letter fed through next() (which leaves nothing pending) joins the
     // segment, which already holds a letter. Nothing is read, so callers
