@@ -45,6 +45,27 @@ public:
         prev_ = k.gcb;
     }
 
+    // The common state: no emoji sequence, Indic conjunct or run of
+    // regional indicators open; then only the class before matters, and a
+    // caller's loop may keep that in registers (see breaksCommon).
+    bool inCommon() const { return emoji_ == kNone && !linked_ && !riOdd_; }
+    std::uint8_t prevClass() const { return prev_; }
+
+    // Takes up the common state after a code point of break class prev.
+    void setCommon(std::uint8_t prev) {
+        *this = GraphemeBreaker();
+        prev_ = prev;
+    }
+
+    // In common state after class prev: whether a boundary lies before a
+    // code point of class c.
+    static bool breaksCommon(std::uint8_t prev, std::uint8_t c) { return (kBreakRows[prev] >> c) & 1u; }
+
+    // Whether the common state stays common after a code point of kind k.
+    static bool keepsCommon(const Kind& k) {
+        return !k.extPict && k.incb != tables::kIncbLinker && k.gcb != tables::kGcbRI;
+    }
+
     // Forgets everything seen: the next code point starts a cluster.
     void reset() { *this = GraphemeBreaker(); }
 

@@ -224,32 +224,32 @@ inline bool Measures::addPlain(std::uint8_t number, CodePoint c) {
     return true;
 }
 
-// Every code point takes the same steps as add(CodePoint), on local copies
-// of the counters and breakers so that they stay in registers; the
-// normalization check hears of a boundary only when a code point that
-// needs it follows (or the run ends), as the last boundary before a
-// segment is all it keeps of them.
+// Every code point takes the same steps as add(CodePoint). What most steps
+// read and write is kept in locals, so that it stays in registers: the
+// common states of the two breakers (the breakers themselves take the
+// rare steps that leave them), the counters, and the last boundary, which
+// the normalization check hears of only when a code point that needs it
+// follows (the last boundary before a segment is all it keeps of them).
+// The line is always one more than the line ends, and a line is open
+// exactly when the column is past 1.
 void Measures::add(std::span<const CodePoint> run) {
     const CodePoint* const p = run.data();
     const std::size_t n = run.size();
     codePoints_ += n;
-    GraphemeBreaker graphemes = graphemes_;
-    WordBreaker words = words_;
-    Cluster cluster = cluster_;
+    bool graphemesCommon = graphemes_.inCommon();
+    std::uint8_t graphemePrev = graphemes_.prevClass();
+    bool wordsCommon = words_.inCommon();
+    WordBreaker::Common words = words_.common();
+    std::uint64_t wordSteps = 0;  // common steps not yet told to words_
     std::uint64_t clusters = clusters_;
     std::uint64_t wordCount = wordCount_;
-    std::uint64_t lineEnds = lineEnds_;
-    std::uint64_t line = line_;
     std::uint64_t column = column_;
     std::uint64_t lineWidth = lineWidth_;
-    std::uint64_t widest = widest_;
-    std::uint64_t width = width_;
-    bool lineOpen = lineOpen_;
     bool afterCR = afterCR_;
     unsigned openQc = norm_.openQuickChecks();
     bool held = false;  // a boundary not yet told to the check
     CodePoint head = 0;
-    Position headAt;
+    std::uint64_t headColumn = 0;  // on the current line unless head ends a line
     // Kinds are looked up a piece ahead, in a loop of independent loads,
     // so that the steps below, which depend on one another, find them at hand.
     constexpr std::size_t kPiece = 256;
@@ -261,16 +261,37 @@ void Measures::add(std::span<const CodePoint> run) {
         }
         const CodePoint c = p[i];
         const Kind& k = tables::kKinds[kinds[i % kPiece]];
-        if (graphemes.next(k)) {
-            ++clusters;
-            cluster.start(k, c, lineWidth);
+
+        bool brk;
+        if (graphemesCommon && GraphemeBreaker::keepsCommon(k)) [[likely]] {
+            brk = GraphemeBreaker::breaksCommon(graphemePrev, k.gcb);
+            graphemePrev = k.gcb;
         } else {
-            cluster.extend(k, c, lineWidth);
+            if (graphemesCommon) graphemes_.setCommon(graphemePrev);
+            brk = graphemes_.next(k);
+            graphemesCommon = graphemes_.inCommon();
+            graphemePrev = graphemes_.prevClass();
         }
-        wordCount += static_cast<std::uint64_t>(words.count(k));
+        if (brk) [[likely]] {
+            ++clusters;
+            lineWidth = cluster_.start(k, c, lineWidth);
+        } else {
+            lineWidth = cluster_.extend(k, c, lineWidth);
+        }
+
+        if (!wordsCommon || !WordBreaker::stepCommon(words, k, wordCount)) [[unlikely]] {
+            if (wordsCommon) words_.setCommon(words, wordSteps);
+            wordSteps = 0;
+            words_.next(k, [&wordCount](std::uint64_t, bool wordy) { wordCount += wordy; });
+            wordsCommon = words_.inCommon();
+            words = words_.common();
+        } else {
+            ++wordSteps;
+        }
+
         if (c == '\n' || c == '\r') [[unlikely]] {
             // LF, CR LF (one end) and a lone CR end a line; a line end is a
-            // boundary whose place the check never reports.
+            // boundary whose place the check never needs.
             head = c;
             held = true;
             if (c == '\n' && afterCR) {
@@ -278,42 +299,35 @@ void Measures::add(std::span<const CodePoint> run) {
                 continue;
             }
             afterCR = c == '\r';
-            ++lineEnds;
-            ++line;
+            ++lineEnds_;
             column = 1;
-            widest = std::max(widest, lineWidth);
-            width += lineWidth;
+            widest_ = std::max(widest_, lineWidth);
+            width_ += lineWidth;
             lineWidth = 0;
-            lineOpen = false;
             continue;
         }
-        lineOpen = true;
         afterCR = false;
         if (k.ccc == 0 && (k.qc & openQc) == 0) [[likely]] {
             head = c;
-            headAt = {line, column};
+            headColumn = column;
             held = true;
         } else {
-            if (held) norm_.ascii(head, headAt);
+            if (held) norm_.ascii(head, {lineEnds_ + 1, headColumn});
             held = false;
-            norm_.next(c, k, {line, column});
+            norm_.next(c, k, {lineEnds_ + 1, column});
             openQc = norm_.openQuickChecks();
         }
         ++column;
     }
-    if (held) norm_.ascii(head, headAt);
-    graphemes_ = graphemes;
-    words_ = words;
-    cluster_ = cluster;
+    if (held) norm_.ascii(head, {lineEnds_ + 1, headColumn});
+    if (graphemesCommon) graphemes_.setCommon(graphemePrev);
+    if (wordsCommon) words_.setCommon(words, wordSteps);
     clusters_ = clusters;
     wordCount_ = wordCount;
-    lineEnds_ = lineEnds;
-    line_ = line;
+    line_ = lineEnds_ + 1;
     column_ = column;
+    lineOpen_ = column != 1;
     lineWidth_ = lineWidth;
-    widest_ = widest;
-    width_ = width;
-    lineOpen_ = lineOpen;
     afterCR_ = afterCR;
 }
 
@@ -550,11 +564,11 @@ void Measures::addKind(const Kind& k, CodePoint c) {
     norm_.next(c, k, {line_, column_++});
 }
 
-void Measures::startCluster(const Kind& k, CodePoint c) { cluster_.start(k, c, lineWidth_); }
+void Measures::startCluster(const Kind& k, CodePoint c) { lineWidth_ = cluster_.start(k, c, lineWidth_); }
 
-void Measures::extendCluster(const Kind& k, CodePoint c) { cluster_.extend(k, c, lineWidth_); }
+void Measures::extendCluster(const Kind& k, CodePoint c) { lineWidth_ = cluster_.extend(k, c, lineWidth_); }
 
-void Measures::Cluster::extend(const Kind& k, CodePoint c, std::uint64_t& lineWidth) {
+std::uint64_t Measures::Cluster::extend(const Kind& k, CodePoint c, std::uint64_t lineWidth) {
     if (c == 0xFE0F || c == 0x20E3) {
         emoji = emoji || visible;
     } else if (k.gcb == tables::kGcbRI) {
@@ -567,6 +581,7 @@ void Measures::Cluster::extend(const Kind& k, CodePoint c, std::uint64_t& lineWi
     const std::uint8_t w = !visible ? 0 : (firstWide || emoji) ? 2 : 1;
     lineWidth += w - width;
     width = w;
+    return lineWidth;
 }
 
 // LF, CR LF (one end) and a lone CR end a line.

@@ -126,25 +126,20 @@ private:
         bool afterZwj = false;
         std::uint8_t regional = 0;
 
-        // Starts a cluster with c, of kind k, on a line `lineWidth` wide so far.
-        void start(const Kind& k, CodePoint c, std::uint64_t& lineWidth) {
+        // Starts a cluster with c, of kind k, on a line `lineWidth` wide so
+        // far; answers the line's new width.
+        std::uint64_t start(const Kind& k, CodePoint c, std::uint64_t lineWidth) {
             if (c == '\t') [[unlikely]] {
-                lineWidth = (lineWidth / 8 + 1) * 8;
                 width = 0;
                 visible = false;
-                return;
+                return (lineWidth / 8 + 1) * 8;
             }
-            firstWide = k.width == 2;
-            visible = k.width != 0;
-            emoji = false;
-            afterZwj = false;
-            regional = k.gcb == tables::kGcbRI;
-            width = k.width;
-            lineWidth += width;
+            *this = {k.width, k.width == 2, k.width != 0, false, false, k.gcb == tables::kGcbRI};
+            return lineWidth + width;
         }
 
-        // Adds c, of kind k, to the cluster.
-        void extend(const Kind& k, CodePoint c, std::uint64_t& lineWidth);
+        // Adds c, of kind k, to the cluster; answers the line's new width.
+        std::uint64_t extend(const Kind& k, CodePoint c, std::uint64_t lineWidth);
     };
 
     Cluster cluster_;

@@ -70,27 +70,43 @@ public:
         shift(c);
     }
 
-    // Feeds one code point of kind k, as next() does; answers how many
-    // segments holding a letter or number it ended (the offsets are not
-    // needed). The common step makes no branch on whether a boundary lies
-    // before it, which in mixed text is hard to foresee.
-    int count(const Kind& k) {
-        if (!start_ && !pending_ && raw_ == prev_) [[likely]] {
-            const Decision d = kPairs[prev_ * kClasses + k.wb];
-            if (d != kWait) {
-                const bool brk = d == kBreak;
-                const int ended = brk & wordy_;
-                wordy_ = (wordy_ && !brk) || k.wordy;
-                ++offset_;
-                before_ = prev_;
-                prev_ = raw_ = k.wb;
-                riOdd_ = false;
-                return ended;
-            }
-        }
-        int ended = 0;
-        next(k, [&ended](std::uint64_t, bool wordy) { ended += wordy; });
-        return ended;
+    // The common state: a class seen, nothing pending, nothing ignored after
+    // the last class, no run of regional indicators open. Most steps start
+    // and end in it and read only what it holds (see stepCommon), so that a
+    // caller's loop may keep that in registers and hand it back after.
+    struct Common {
+        std::uint8_t prev = tables::kWbOther;
+        std::uint8_t before = tables::kWbOther;
+        bool wordy = false;
+    };
+    bool inCommon() const { return !start_ && !pending_ && raw_ == prev_ && !riOdd_; }
+    Common common() const { return {prev_, before_, wordy_}; }
+
+    // Takes up common state s, `steps` code points after the last step.
+    void setCommon(Common s, std::uint64_t steps) {
+        prev_ = raw_ = s.prev;
+        before_ = s.before;
+        wordy_ = s.wordy;
+        riOdd_ = false;
+        pending_ = false;
+        start_ = false;
+        offset_ += steps;
+    }
+
+    // One step from common state s by a code point of kind k, when the two
+    // classes settle it: adds the words it ends to `ended` and answers true
+    // (s stays common). Else answers false, changing nothing: the step
+    // needs next(). Makes no branch on whether a boundary lies before it,
+    // which in mixed text is hard to foresee.
+    static bool stepCommon(Common& s, const Kind& k, std::uint64_t& ended) {
+        const Decision d = kPairs[s.prev * kClasses + k.wb];
+        if (d == kWait) return false;
+        const bool brk = d == kBreak;
+        ended += static_cast<std::uint64_t>(brk & s.wordy);
+        s.wordy = (s.wordy & !brk) | k.wordy;
+        s.before = s.prev;
+        s.prev = k.wb;
+        return true;
     }
 
     // The common step inside a run of letters: a letter right after a
