@@ -59,7 +59,7 @@ public:
 
     // In common state after class prev: whether a boundary lies before a
     // code point of class c.
-    static bool breaksCommon(std::uint8_t prev, std::uint8_t c) { return (kBreakRows[prev] >> c) & 1u; }
+    static constexpr bool breaksCommon(std::uint8_t prev, std::uint8_t c) { return (kBreakRows[prev] >> c) & 1u; }
 
     // Whether the common state stays common after a code point of kind k.
     static bool keepsCommon(const Kind& k) {

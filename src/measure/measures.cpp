@@ -72,6 +72,26 @@ constexpr auto kPlainWidth = [] {
     return out;
 }();
 
+// Per kind, for runs of code points alike: zero unless the kind is plain in
+// the way kPlainWidth says but for its quick checks (which count only for
+// forms still open); else a bit of its own, its word-break class, width
+// and whether it makes a word, then its quick-check bits. Code points
+// whose keys agree above the quick-check bits, after one of them went
+// through the whole step, each take the same step.
+constexpr std::uint32_t kRunPlain = 1u << 31;
+constexpr auto kRunKey = [] {
+    std::array<std::uint32_t, std::size(tables::kKinds)> out{};
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const Kind& k = tables::kKinds[i];
+        const bool plain =
+            k.gcb == tables::kGcbOther && k.incb == tables::kIncbNone && !k.extPict && k.ccc == 0 && k.width != 0;
+        if (plain) out[i] = kRunPlain | std::uint32_t{k.wb} << 16 | std::uint32_t{k.width} << 12 | std::uint32_t{k.wordy} << 8 | k.qc;
+    }
+    return out;
+}();
+static_assert(GraphemeBreaker::breaksCommon(tables::kGcbOther, tables::kGcbOther),
+              "code points of a plain kind each start a cluster");
+
 // Runs of ASCII of at least this many bytes are measured in blocks.
 constexpr std::size_t kBlockRun = 128;
 
@@ -254,70 +274,104 @@ void Measures::add(std::span<const CodePoint> run) {
     // so that the steps below, which depend on one another, find them at hand.
     constexpr std::size_t kPiece = 256;
     std::array<std::uint8_t, kPiece> kinds;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i % kPiece == 0) {
-            const std::size_t m = std::min(kPiece, n - i);
-            for (std::size_t j = 0; j < m; ++j) kinds[j] = kindNumber(p[i + j]);
-        }
-        const CodePoint c = p[i];
-        const Kind& k = tables::kKinds[kinds[i % kPiece]];
+    for (std::size_t base = 0; base < n; base += kPiece) {
+        const CodePoint* const q = p + base;
+        const std::size_t m = std::min(kPiece, n - base);
+        for (std::size_t j = 0; j < m; ++j) kinds[j] = kindNumber(q[j]);
+        for (std::size_t i = 0; i < m; ++i) {
+            const CodePoint c = q[i];
+            const Kind& k = tables::kKinds[kinds[i]];
 
-        bool brk;
-        if (graphemesCommon && GraphemeBreaker::keepsCommon(k)) [[likely]] {
-            brk = GraphemeBreaker::breaksCommon(graphemePrev, k.gcb);
-            graphemePrev = k.gcb;
-        } else {
-            if (graphemesCommon) graphemes_.setCommon(graphemePrev);
-            brk = graphemes_.next(k);
-            graphemesCommon = graphemes_.inCommon();
-            graphemePrev = graphemes_.prevClass();
-        }
-        if (brk) [[likely]] {
-            ++clusters;
-            lineWidth = cluster_.start(k, c, lineWidth);
-        } else {
-            lineWidth = cluster_.extend(k, c, lineWidth);
-        }
+            bool brk;
+            if (graphemesCommon && GraphemeBreaker::keepsCommon(k)) [[likely]] {
+                brk = GraphemeBreaker::breaksCommon(graphemePrev, k.gcb);
+                graphemePrev = k.gcb;
+            } else {
+                if (graphemesCommon) graphemes_.setCommon(graphemePrev);
+                brk = graphemes_.next(k);
+                graphemesCommon = graphemes_.inCommon();
+                graphemePrev = graphemes_.prevClass();
+            }
+            if (brk) [[likely]] {
+                ++clusters;
+                lineWidth = cluster_.start(k, c, lineWidth);
+            } else {
+                lineWidth = cluster_.extend(k, c, lineWidth);
+            }
 
-        if (!wordsCommon || !WordBreaker::stepCommon(words, k, wordCount)) [[unlikely]] {
-            if (wordsCommon) words_.setCommon(words, wordSteps);
-            wordSteps = 0;
-            words_.next(k, [&wordCount](std::uint64_t, bool wordy) { wordCount += wordy; });
-            wordsCommon = words_.inCommon();
-            words = words_.common();
-        } else {
-            ++wordSteps;
-        }
+            if (!wordsCommon || !WordBreaker::stepCommon(words, k, wordCount)) [[unlikely]] {
+                if (wordsCommon) words_.setCommon(words, wordSteps);
+                wordSteps = 0;
+                std::uint64_t ended = 0;
+                words_.next(k, [&ended](std::uint64_t, bool wordy) { ended += wordy; });
+                wordCount += ended;
+                wordsCommon = words_.inCommon();
+                words = words_.common();
+            } else {
+                ++wordSteps;
+            }
 
-        if (c == '\n' || c == '\r') [[unlikely]] {
-            // LF, CR LF (one end) and a lone CR end a line; a line end is a
-            // boundary whose place the check never needs.
-            head = c;
-            held = true;
-            if (c == '\n' && afterCR) {
-                afterCR = false;
+            if (c == '\n' || c == '\r') [[unlikely]] {
+                // LF, CR LF (one end) and a lone CR end a line; a line end is
+                // a boundary whose place the check never needs.
+                head = c;
+                held = true;
+                if (c == '\n' && afterCR) {
+                    afterCR = false;
+                    continue;
+                }
+                afterCR = c == '\r';
+                ++lineEnds_;
+                column = 1;
+                widest_ = std::max(widest_, lineWidth);
+                width_ += lineWidth;
+                lineWidth = 0;
                 continue;
             }
-            afterCR = c == '\r';
-            ++lineEnds_;
-            column = 1;
-            widest_ = std::max(widest_, lineWidth);
-            width_ += lineWidth;
-            lineWidth = 0;
-            continue;
+            afterCR = false;
+            if (k.ccc == 0 && (k.qc & openQc) == 0) [[likely]] {
+                head = c;
+                headColumn = column;
+                held = true;
+            } else {
+                if (held) norm_.ascii(head, {lineEnds_ + 1, headColumn});
+                held = false;
+                norm_.next(c, k, {lineEnds_ + 1, column});
+                openQc = norm_.openQuickChecks();
+            }
+            ++column;
+
+            // The code points after this one that are alike, when it was
+            // plain and its step left both breakers in common state: each
+            // starts a cluster as wide, is a boundary in every open form,
+            // and takes the same word step as the one after it, except the
+            // first (which follows this one, maybe of another class before).
+            const std::uint32_t key = kRunKey[kinds[i]];
+            const std::uint32_t alike = ~0xFFu | openQc;
+            if (i + 1 < m && key != 0 && ((kRunKey[kinds[i + 1]] ^ key) & alike) == 0 && (key & openQc) == 0 &&
+                graphemesCommon && wordsCommon) {
+                WordBreaker::Common first = words;
+                std::uint64_t firstEnded = 0;
+                if (WordBreaker::stepCommon(first, k, firstEnded)) {
+                    std::size_t j = i + 1;
+                    while (j + 1 < m && ((kRunKey[kinds[j + 1]] ^ key) & alike) == 0) ++j;
+                    const std::uint64_t more = j - i;
+                    WordBreaker::Common later = first;
+                    std::uint64_t laterEnded = 0;
+                    WordBreaker::stepCommon(later, k, laterEnded);
+                    wordCount += firstEnded + (more - 1) * laterEnded;
+                    words = more == 1 ? first : later;
+                    wordSteps += more;
+                    clusters += more;
+                    lineWidth = cluster_.start(k, q[j], lineWidth) + (more - 1) * k.width;
+                    head = q[j];
+                    headColumn = column + more - 1;
+                    held = true;
+                    column += more;
+                    i = j;
+                }
+            }
         }
-        afterCR = false;
-        if (k.ccc == 0 && (k.qc & openQc) == 0) [[likely]] {
-            head = c;
-            headColumn = column;
-            held = true;
-        } else {
-            if (held) norm_.ascii(head, {lineEnds_ + 1, headColumn});
-            held = false;
-            norm_.next(c, k, {lineEnds_ + 1, column});
-            openQc = norm_.openQuickChecks();
-        }
-        ++column;
     }
     if (held) norm_.ascii(head, {lineEnds_ + 1, headColumn});
     if (graphemesCommon) graphemes_.setCommon(graphemePrev);

@@ -100,9 +100,14 @@ TEST(Measures, RunsAgreeWithSingleCodePoints) {
         return (seed >> 33) % bound;
     };
     for (int round = 0; round < 3000; ++round) {
-        std::vector<CodePoint> text(next(120));
-        // Mostly ASCII, so that runs form.
-        for (CodePoint& c : text) c = alphabet[next(4) != 0 ? next(13) : next(std::size(alphabet))];
+        std::vector<CodePoint> text;
+        const std::size_t length = next(120);
+        // Mostly ASCII, so that runs form, and now and then one character
+        // a few times over (runs of alike code points take a shortcut).
+        while (text.size() < length) {
+            const CodePoint c = alphabet[next(4) != 0 ? next(13) : next(std::size(alphabet))];
+            text.insert(text.end(), next(4) == 0 ? 1 + next(6) : 1, c);
+        }
         Measures single, runs;
         for (const CodePoint c : text) single.add(c);
         for (std::size_t i = 0; i < text.size();) {
