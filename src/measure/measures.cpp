@@ -72,26 +72,6 @@ constexpr auto kPlainWidth = [] {
     return out;
 }();
 
-// Per kind, for runs of code points alike: zero unless the kind is plain in
-// the way kPlainWidth says but for its quick checks (which count only for
-// forms still open); else a bit of its own, its word-break class, width
-// and whether it makes a word, then its quick-check bits. Code points
-// whose keys agree above the quick-check bits, after one of them went
-// through the whole step, each take the same step.
-constexpr std::uint32_t kRunPlain = 1u << 31;
-constexpr auto kRunKey = [] {
-    std::array<std::uint32_t, std::size(tables::kKinds)> out{};
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const Kind& k = tables::kKinds[i];
-        const bool plain =
-            k.gcb == tables::kGcbOther && k.incb == tables::kIncbNone && !k.extPict && k.ccc == 0 && k.width != 0;
-        if (plain) out[i] = kRunPlain | std::uint32_t{k.wb} << 16 | std::uint32_t{k.width} << 12 | std::uint32_t{k.wordy} << 8 | k.qc;
-    }
-    return out;
-}();
-static_assert(GraphemeBreaker::breaksCommon(tables::kGcbOther, tables::kGcbOther),
-              "code points of a plain kind each start a cluster");
-
 // Runs of ASCII of at least this many bytes are measured in blocks.
 constexpr std::size_t kBlockRun = 128;
 
@@ -346,31 +326,6 @@ void Measures::add(std::span<const CodePoint> run) {
             // starts a cluster as wide, is a boundary in every open form,
             // and takes the same word step as the one after it, except the
             // first (which follows this one, maybe of another class before).
-            const std::uint32_t key = kRunKey[kinds[i]];
-            const std::uint32_t alike = ~0xFFu | openQc;
-            if (i + 1 < m && key != 0 && ((kRunKey[kinds[i + 1]] ^ key) & alike) == 0 && (key & openQc) == 0 &&
-                graphemesCommon && wordsCommon) {
-                WordBreaker::Common first = words;
-                std::uint64_t firstEnded = 0;
-                if (WordBreaker::stepCommon(first, k, firstEnded)) {
-                    std::size_t j = i + 1;
-                    while (j + 1 < m && ((kRunKey[kinds[j + 1]] ^ key) & alike) == 0) ++j;
-                    const std::uint64_t more = j - i;
-                    WordBreaker::Common later = first;
-                    std::uint64_t laterEnded = 0;
-                    WordBreaker::stepCommon(later, k, laterEnded);
-                    wordCount += firstEnded + (more - 1) * laterEnded;
-                    words = more == 1 ? first : later;
-                    wordSteps += more;
-                    clusters += more;
-                    lineWidth = cluster_.start(k, q[j], lineWidth) + (more - 1) * k.width;
-                    head = q[j];
-                    headColumn = column + more - 1;
-                    held = true;
-                    column += more;
-                    i = j;
-                }
-            }
         }
     }
     if (held) norm_.ascii(head, {lineEnds_ + 1, headColumn});
