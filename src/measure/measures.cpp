@@ -224,43 +224,47 @@ inline bool Measures::addPlain(std::uint8_t number, CodePoint c) {
     return true;
 }
 
-// Every code point takes the same steps as add(CodePoint). What most steps
-// read and write is kept in locals, so that it stays in registers: the
+// Every code point takes the same steps as add(CodePoint), with what most
+// steps read and write kept in locals so that it stays in registers: the
 // common states of the two breakers (the breakers themselves take the
-// rare steps that leave them), the counters, and the last boundary, which
-// the normalization check hears of only when a code point that needs it
-// follows (the last boundary before a segment is all it keeps of them).
-// The line is always one more than the line ends, and a line is open
-// exactly when the column is past 1.
+// rare steps that leave them), and counters. Other state is kept as the
+// index in the run where it was last set and worked out only when asked
+// for: the cluster being read (cluster_ is told only when a code point
+// joins it, or the run ends), the last boundary (which the normalization
+// check hears of only when a code point that needs it follows: the last
+// boundary before a segment is all it keeps of them), and the column
+// (the index less where the line began). The line is always one more
+// than the line ends, and a line is open exactly when the column is past 1.
 void Measures::add(std::span<const CodePoint> run) {
     const CodePoint* const p = run.data();
     const std::size_t n = run.size();
+    if (n == 0) return;
+    constexpr std::size_t kNone = ~std::size_t{0};
     codePoints_ += n;
     bool graphemesCommon = graphemes_.inCommon();
     std::uint8_t graphemePrev = graphemes_.prevClass();
     bool wordsCommon = words_.inCommon();
     WordBreaker::Common words = words_.common();
-    std::uint64_t wordSteps = 0;  // common steps not yet told to words_
-    std::uint64_t clusters = clusters_;
+    std::size_t wordsTold = 0;  // words_ has taken the steps before this index
+    std::uint64_t joined = 0;   // code points that joined the cluster before them
     std::uint64_t wordCount = wordCount_;
-    std::uint64_t column = column_;
     std::uint64_t lineWidth = lineWidth_;
-    bool afterCR = afterCR_;
+    std::uint64_t columnBase = column_;  // the column of p[i] is columnBase + i
+    std::size_t clusterAt = kNone;       // where the cluster being read began, when cluster_ has not been told
+    std::size_t headAt = kNone;          // the last boundary not yet told to the check
     unsigned openQc = norm_.openQuickChecks();
-    bool held = false;  // a boundary not yet told to the check
-    CodePoint head = 0;
-    std::uint64_t headColumn = 0;  // on the current line unless head ends a line
+    const auto position = [this, &columnBase](std::size_t at) { return Position{lineEnds_ + 1, columnBase + at}; };
     // Kinds are looked up a piece ahead, in a loop of independent loads,
     // so that the steps below, which depend on one another, find them at hand.
     constexpr std::size_t kPiece = 256;
     std::array<std::uint8_t, kPiece> kinds;
     for (std::size_t base = 0; base < n; base += kPiece) {
-        const CodePoint* const q = p + base;
         const std::size_t m = std::min(kPiece, n - base);
-        for (std::size_t j = 0; j < m; ++j) kinds[j] = kindNumber(q[j]);
-        for (std::size_t i = 0; i < m; ++i) {
-            const CodePoint c = q[i];
-            const Kind& k = tables::kKinds[kinds[i]];
+        for (std::size_t j = 0; j < m; ++j) kinds[j] = kindNumber(p[base + j]);
+        for (std::size_t j = 0; j < m; ++j) {
+            const std::size_t at = base + j;
+            const CodePoint c = p[at];
+            const Kind& k = tables::kKinds[kinds[j]];
 
             bool brk;
             if (graphemesCommon && GraphemeBreaker::keepsCommon(k)) [[likely]] {
@@ -272,72 +276,65 @@ void Measures::add(std::span<const CodePoint> run) {
                 graphemesCommon = graphemes_.inCommon();
                 graphemePrev = graphemes_.prevClass();
             }
-            if (brk) [[likely]] {
-                ++clusters;
-                lineWidth = cluster_.start(k, c, lineWidth);
+            if (brk && c != '\t') [[likely]] {
+                lineWidth += k.width;
+                clusterAt = at;
             } else {
-                lineWidth = cluster_.extend(k, c, lineWidth);
+                if (clusterAt != kNone) cluster_.start(kindOf(p[clusterAt]), p[clusterAt], 0);
+                clusterAt = kNone;
+                if (brk) {
+                    lineWidth = cluster_.start(k, c, lineWidth);
+                } else {
+                    ++joined;
+                    lineWidth = cluster_.extend(k, c, lineWidth);
+                }
             }
 
             if (!wordsCommon || !WordBreaker::stepCommon(words, k, wordCount)) [[unlikely]] {
-                if (wordsCommon) words_.setCommon(words, wordSteps);
-                wordSteps = 0;
+                if (wordsCommon) words_.setCommon(words, at - wordsTold);
                 std::uint64_t ended = 0;
                 words_.next(k, [&ended](std::uint64_t, bool wordy) { ended += wordy; });
                 wordCount += ended;
+                wordsTold = at + 1;
                 wordsCommon = words_.inCommon();
                 words = words_.common();
-            } else {
-                ++wordSteps;
             }
 
             if (c == '\n' || c == '\r') [[unlikely]] {
                 // LF, CR LF (one end) and a lone CR end a line; a line end is
-                // a boundary whose place the check never needs.
-                head = c;
-                held = true;
-                if (c == '\n' && afterCR) {
-                    afterCR = false;
-                    continue;
-                }
-                afterCR = c == '\r';
+                // a boundary whose place the check never needs. The next
+                // code point is in column 1.
+                headAt = at;
+                columnBase = 0 - at;
+                const bool afterCR = at == 0 ? afterCR_ : p[at - 1] == '\r';
+                if (c == '\n' && afterCR) continue;
                 ++lineEnds_;
-                column = 1;
                 widest_ = std::max(widest_, lineWidth);
                 width_ += lineWidth;
                 lineWidth = 0;
                 continue;
             }
-            afterCR = false;
             if (k.ccc == 0 && (k.qc & openQc) == 0) [[likely]] {
-                head = c;
-                headColumn = column;
-                held = true;
+                headAt = at;
             } else {
-                if (held) norm_.ascii(head, {lineEnds_ + 1, headColumn});
-                held = false;
-                norm_.next(c, k, {lineEnds_ + 1, column});
+                if (headAt != kNone) norm_.ascii(p[headAt], position(headAt));
+                headAt = kNone;
+                norm_.next(c, k, position(at));
                 openQc = norm_.openQuickChecks();
             }
-            ++column;
-
-            // The code points after this one that are alike, when it was
-            // plain and its step left both breakers in common state: each
-            // starts a cluster as wide, is a boundary in every open form,
-            // and takes the same word step as the one after it, except the
-            // first (which follows this one, maybe of another class before).
         }
     }
-    if (held) norm_.ascii(head, {lineEnds_ + 1, headColumn});
+    if (headAt != kNone) norm_.ascii(p[headAt], position(headAt));
+    if (clusterAt != kNone) cluster_.start(kindOf(p[clusterAt]), p[clusterAt], 0);
     if (graphemesCommon) graphemes_.setCommon(graphemePrev);
-    if (wordsCommon) words_.setCommon(words, wordSteps);
-    clusters_ = clusters;
+    if (wordsCommon) words_.setCommon(words, n - wordsTold);
+    clusters_ += n - joined;
     wordCount_ = wordCount;
     line_ = lineEnds_ + 1;
-    column_ = column;
-    lineOpen_ = column != 1;
+    column_ = columnBase + n;
+    lineOpen_ = column_ != 1;
     lineWidth_ = lineWidth;
-    afterCR_ = afterCR;
+    afterCR_ = p[n - 1] == '\r';
 }
 
 // ASCII after ASCII: every code point but an LF after a CR starts a
