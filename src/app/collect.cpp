@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -115,9 +116,32 @@ Status finishInput(scan::ReadResult& result, std::uint64_t n, const Whereabouts&
     return {};
 }
 
-// Decodes one named file with the threads the request allows (no measures:
-// they take the code points in order) into `counts` and, when asked, its
-// sequence; fills in `input` on success.
+// The measures of one piece of a file.
+class MeasureFollower final : public parallel::Follower {
+public:
+    explicit MeasureFollower(std::string_view name) : name_(name) {}
+    void take(const CodePoint* p, std::size_t n) override { measures_.add(std::span<const CodePoint>(p, n)); }
+    void takeAscii(const unsigned char* p, std::size_t n) override {
+        std::array<CodePoint, 2048> run;
+        while (n > 0) {
+            const std::size_t k = std::min(n, run.size());
+            std::copy_n(p, k, run.begin());
+            measures_.add(std::span<const CodePoint>(run.data(), k));
+            p += k;
+            n -= k;
+        }
+    }
+    void finish(std::uint64_t bytes) override { result_ = measures_.finishInput(name_, bytes); }
+    const measure::MeasureResult& result() const { return result_; }
+
+private:
+    std::string_view name_;
+    measure::Measures measures_;
+    measure::MeasureResult result_;
+};
+
+// Decodes one named file with the threads the request allows into `counts`
+// and, when asked, its sequence and measures; fills in `input` on success.
 Status decodeSplit(int fd, const std::string& name, const CollectRequest& request, scan::CodePointCounts& counts,
                    scan::InputSource& input, const CollectHooks& hooks) {
     input.name = name;
@@ -125,7 +149,14 @@ Status decodeSplit(int fd, const std::string& name, const CollectRequest& reques
     parallel::Destination to{counts, request.keepSequences ? &input.sequence : nullptr,
                              [&](CodePoint c, std::uint64_t index) { where.note(c, index); },
                              [&](const std::array<std::uint64_t, 4>& nuls) { where.addNuls(nuls); }};
+    // The measures of each piece, added up in input order.
+    measure::MeasureResult measured;
+    const parallel::Following following{
+        [&] { return std::make_unique<MeasureFollower>(input.name); },
+        [&](parallel::Follower& f) { measured.follow(static_cast<MeasureFollower&>(f).result()); }};
+    if (request.measures != nullptr) to.following = &following;
     scan::ReadResult result = parallel::decodeFile(fd, name, input.name, request.encoding, {.jobs = request.jobs}, to);
+    if (result.status && request.measures != nullptr) input.measures = std::move(measured);
     return finishInput(result, to.decoded, where, input, hooks);
 }
 
@@ -187,9 +218,11 @@ Status readNamed(const std::string& name, const CollectRequest& request, scan::C
         const int err = errno;
         return fail("open failed: path " + name + ": open " + name + ": " + std::strerror(err));
     }
-    if (request.measures == nullptr) return decodeSplit(fd.get(), name, request, counts, input, hooks);
-    scan::Source source(fd.get(), name);
-    return decodeInput(source, name, request, counts, input, hooks);
+    if (request.measures != nullptr && request.jobs <= 1) {
+        scan::Source source(fd.get(), name);
+        return decodeInput(source, name, request, counts, input, hooks);
+    }
+    return decodeSplit(fd.get(), name, request, counts, input, hooks);
 }
 
 }  // namespace
