@@ -30,9 +30,12 @@ std::optional<std::uint64_t> lineStartFrom(int fd, const Layout& layout, std::ui
     }
     // Whole code units from the text's start.
     std::uint64_t at = from - (from - layout.start) % unit;
+    // Lines are mostly short: a small look first, then larger ones.
     std::vector<unsigned char> buf(kReadSize);
+    std::size_t look = 1024;
     while (at + unit <= size) {
-        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kReadSize, (size - at) / unit * unit));
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(look, (size - at) / unit * unit));
+        look = std::min(look * 4, kReadSize);
         if (!readAt(fd, buf.data(), n, at)) return std::nullopt;
         for (std::size_t i = 0; i < n; i += unit) {
             if (buf[i] == lf[0] && std::memcmp(buf.data() + i, lf, unit) == 0) return at + i + unit;
