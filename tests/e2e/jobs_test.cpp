@@ -128,6 +128,51 @@ TEST(Jobs, CheckAndMeasuresOfSplitFilesAsOneThread) {
     }
 }
 
+// Many small inputs, read ahead on other threads: the same reports and the
+// same warnings and errors in input order, the first failure ending the run
+// (or each one logged with --keep-going), whatever thread read what first.
+TEST(Jobs, ManyInputsAsOneThread) {
+    Files files;
+    std::vector<std::string> names;
+    for (int k = 0; k < 40; ++k) {
+        const std::string name = "f" + std::to_string(k) + ".txt";
+        std::string bytes;
+        switch (k % 5) {
+        case 0: bytes = "plain " + std::to_string(k) + "\n"; break;
+        case 1: bytes = "Gr\xC3\xBC\xC3\x9F\xE2\x80\xAE" + std::string(k * 100, 'x'); break;
+        case 2: bytes = std::string("\xFF\xFEh\0i\0", 6); break;             // a mark over --encoding
+        case 3: bytes = std::string("a\0b\0c\0d\0e\0f\0g\0h\0", 16); break;  // UTF-16 read as UTF-8
+        case 4: bytes = k == 19 || k == 34 ? "bad \xC0 byte" : "e\xCC\x81\r\n"; break;
+        }
+        files.write(name, bytes);
+        names.push_back(name);
+    }
+    names.insert(names.begin() + 25, "missing.txt");
+    names.insert(names.begin() + 5, "-");
+    for (const std::vector<std::string>& opts :
+         std::vector<std::vector<std::string>>{{"--json"},
+                                               {"--keep-going", "--json"},
+                                               {"--keep-going", "--per-file"},
+                                               {"--keep-going", "--measure", "--json", "--encoding=UTF-8"},
+                                               {"--keep-going", "--details", "--json"},
+                                               {"--check", "--keep-going"}}) {
+        std::vector<std::string> one{"-j1"}, many{"--jobs=3"};
+        one.insert(one.end(), opts.begin(), opts.end());
+        one.insert(one.end(), names.begin(), names.end());
+        many.insert(many.end(), opts.begin(), opts.end());
+        many.insert(many.end(), names.begin(), names.end());
+        SCOPED_TRACE(opts.back());
+        Invocation call;
+        call.workDir = files.dir();
+        call.stdinBytes = "from standard input\n";
+        call.args = one;
+        const RunResult single = runTallix(call);
+        ASSERT_FALSE(single.err.empty());
+        call.args = many;
+        expectSameRuns(single, runTallix(call));
+    }
+}
+
 // More threads than bytes, and the details of a small file.
 TEST(Jobs, MoreThreadsThanBytes) {
     Files files;
