@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -67,6 +69,24 @@ Status readOne(scan::Source& source, const std::string& name, std::optional<scan
     return settle(decode(source, name, static_cast<std::uint64_t>(bom.length), scan::label(settled)), name, log, where);
 }
 
+// A small file checked ahead of its turn on another thread: what it found
+// and how its decoding ended, to be written at its turn.
+struct CheckedAhead {
+    std::vector<check::Finding> found;
+    std::array<std::uint64_t, check::kClassCount> counts{};
+    check::Position stopped;  // where decoding stopped
+    scan::ReadResult result;
+};
+
+// Reading ahead: `read(name)` checks a small regular file, or answers null
+// to leave the input to its turn; `take(name, checked)` writes what it
+// found at its turn and answers how it ended.
+struct ReadAhead {
+    unsigned jobs = 1;
+    std::function<std::unique_ptr<CheckedAhead>(const std::string& name)> read;
+    std::function<Status(const std::string& name, CheckedAhead& checked)> take;
+};
+
 // Reads each input in turn; stops at the first failure, or with
 // --keep-going logs it and goes on. A named file goes first to
 // `split(fd, name)`, which answers nullopt when it leaves the file to be
@@ -75,8 +95,17 @@ Status readOne(scan::Source& source, const std::string& name, std::optional<scan
 template <class Decode, class Where, class Split>
 std::pair<Status, std::uint64_t> readAll(const Options& options, const CheckInputs& inputs, const RunIO& io,
                                          Logger& log, const text::Writer& out, Decode&& decode, Where&& where,
-                                         Split&& split) {
+                                         Split&& split, const ReadAhead& ahead = {}) {
     std::uint64_t failures = 0;
+    // With --keep-going a failed input is logged and left out.
+    const auto judged = [&](Status s) -> Status {
+        if (!s && options.keepGoing) {
+            log.error(s.error());
+            ++failures;
+            return {};
+        }
+        return s;
+    };
     const auto one = [&](const std::string& name) -> Status {
         Status s;
         if (name == "-" || (inputs.names.empty() && !inputs.none)) {
@@ -97,22 +126,36 @@ std::pair<Status, std::uint64_t> readAll(const Options& options, const CheckInpu
                 ::close(fd);
             }
         }
-        if (!s && options.keepGoing) {
-            log.error(s.error());
-            ++failures;
-            return {};
-        }
-        return s;
+        return judged(std::move(s));
     };
     if (inputs.names.empty()) {
         if (inputs.none) return {Status{}, 0};
         return {one("-"), failures};
     }
-    for (const std::string& name : inputs.names) {
-        if (Status s = one(name); !s) return {std::move(s), failures};
-        if (out.brokenPipe()) break;
+    const std::vector<std::string>& names = inputs.names;
+    if (!ahead.read || ahead.jobs <= 1 || names.size() < 2) {
+        for (const std::string& name : names) {
+            if (Status s = one(name); !s) return {std::move(s), failures};
+            if (out.brokenPipe()) break;
+        }
+        return {Status{}, failures};
     }
-    return {Status{}, failures};
+    // Small files are read ahead of their turn on the run's threads; each
+    // input is taken in input order.
+    std::vector<std::unique_ptr<CheckedAhead>> early(names.size());
+    Status stoppedBy;
+    parallel::runInOrder(
+        names.size(), ahead.jobs, 2 * std::size_t{ahead.jobs}, [&](std::size_t k) { early[k] = ahead.read(names[k]); },
+        [&](std::size_t k) {
+            const std::unique_ptr<CheckedAhead> r = std::move(early[k]);
+            Status s = r != nullptr ? judged(ahead.take(names[k], *r)) : one(names[k]);
+            if (!s) {
+                stoppedBy = std::move(s);
+                return false;
+            }
+            return !out.brokenPipe();
+        });
+    return {std::move(stoppedBy), failures};
 }
 
 // Pieces of a large file checked ahead, on other threads, of their turn to
@@ -267,6 +310,40 @@ scan::ReadResult checkInPieces(int fd, const std::string& name, const parallel::
     return answer;
 }
 
+// Checks a regular file smaller than two pieces, on whatever thread calls;
+// null for any other input, which is read at its turn (standard input,
+// pipes and devices are never read early; a file that cannot be opened
+// fails at its turn).
+std::unique_ptr<CheckedAhead> checkAhead(const std::string& name, std::optional<scan::Encoding> encoding,
+                                         const check::CheckConfig& config) {
+    struct stat st {};
+    if (name == "-" || ::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_size) >= 2 * kCheckPiece)
+        return nullptr;
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    auto r = std::make_unique<CheckedAhead>();
+    {
+        scan::Source source(fd, name);
+        const scan::ByteOrderMark bom = scan::detectByteOrderMark(source);
+        const scan::Encoding settled = bom.length > 0 || !encoding ? bom.encoding : *encoding;
+        Held held;
+        check::Checker checker(config, held);
+        checker.begin(scan::label(settled), static_cast<std::uint64_t>(bom.length));
+        {
+            check::Checker::Batch batch(checker);
+            r->result = scan::readInput(source, name, encoding, batch);
+            batch.flush();
+        }
+        r->stopped = checker.where();
+        checker.end();
+        r->counts = checker.counts();
+        r->found = std::move(held.found);
+    }
+    ::close(fd);
+    return r;
+}
+
 // Colour on standard output as the log decides it for standard error.
 bool colourOn(const Options& options, int fd) {
     const LogLook look = logLook(isTerminal(fd), options.color, std::getenv("NO_COLOR"), std::getenv("TERM"));
@@ -318,7 +395,17 @@ int runCheck(const Options& options, const CheckInputs& inputs, const RunIO& io,
             scan::ReadResult r = checkInPieces(fd, name, *plan, inputs.encoding, jobs, config, relay, out, stopped);
             for (std::size_t c = 0; c < counts.size(); ++c) counts[c] += relay.counts()[c];
             return settle(std::move(r), name, log, [&] { return std::pair{stopped.line, stopped.column}; });
-        });
+        },
+        ReadAhead{jobs, [&](const std::string& name) { return checkAhead(name, inputs.encoding, config); },
+                  [&](const std::string& name, CheckedAhead& r) {
+                      ++files;
+                      output->input(name);
+                      for (const check::Finding& f : r.found) output->finding(f);
+                      for (std::size_t c = 0; c < counts.size(); ++c) counts[c] += r.counts[c];
+                      return settle(std::move(r.result), name, log, [&] {
+                          return std::pair{r.stopped.line, r.stopped.column};
+                      });
+                  }});
     for (std::size_t c = 0; c < counts.size(); ++c) counts[c] += checker.counts()[c];
     output->finish(counts, options.checkClasses, files);
     const Status written = out.flush();

@@ -155,7 +155,9 @@ TEST(Jobs, ManyInputsAsOneThread) {
                                                {"--keep-going", "--per-file"},
                                                {"--keep-going", "--measure", "--json", "--encoding=UTF-8"},
                                                {"--keep-going", "--details", "--json"},
-                                               {"--check", "--keep-going"}}) {
+                                               {"--check", "--keep-going"},
+                                               {"--check=all", "--json"},
+                                               {"--check=all", "--sarif", "--keep-going"}}) {
         std::vector<std::string> one{"-j1"}, many{"--jobs=3"};
         one.insert(one.end(), opts.begin(), opts.end());
         one.insert(one.end(), names.begin(), names.end());
