@@ -1,6 +1,6 @@
-// The cost of the measures per input byte: code points fed one at a time
-// to a Measures accumulator, over pure ASCII and over mixed text (many
-// scripts, emoji, combining marks). The text is a corpus file named by
+// The cost of the measures per input byte: code points fed in runs to a
+// Measures accumulator (ASCII also as bytes), over pure ASCII and over
+// mixed text (many scripts, emoji, combining marks). The text is a corpus file named by
 // TALLIX_BENCH_CORPUS (decoded as UTF-8), or else a built-in paragraph
 // repeated to 8 MiB.
 #include <benchmark/benchmark.h>
@@ -46,7 +46,22 @@ void run(benchmark::State& state, const Text& text) {
 void BM_MeasureAscii(benchmark::State& state) { run(state, ascii()); }
 void BM_MeasureMixed(benchmark::State& state) { run(state, mixed()); }
 
+// ASCII handed on as bytes, in the stretches the UTF-8 decoder hands on.
+void BM_MeasureAsciiBytes(benchmark::State& state) {
+    const Text& text = ascii();
+    std::vector<unsigned char> bytes(text.codePoints.begin(), text.codePoints.end());
+    tallix::measure::Measures m;
+    for (auto _ : state) {
+        const std::span<const unsigned char> all(bytes);
+        for (std::size_t i = 0; i < all.size(); i += 4096)
+            m.addAscii(all.subspan(i, std::min<std::size_t>(4096, all.size() - i)));
+        benchmark::DoNotOptimize(m.finishInput("bench", text.bytes));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.bytes));
+}
+
 BENCHMARK(BM_MeasureAscii)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeasureAsciiBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeasureMixed)->Unit(benchmark::kMillisecond);
 
 }  // namespace
