@@ -250,8 +250,7 @@ void Measures::add(std::span<const CodePoint> run) {
     codePoints_ += n;
     bool graphemesCommon = graphemes_.inCommon();
     std::uint8_t graphemePrev = graphemes_.prevClass();
-    bool wordsCommon = words_.inCommon();
-    WordBreaker::Common words = words_.common();
+    WordBreaker::Common words = words_.commonOrNot();
     std::size_t wordsTold = 0;  // words_ has taken the steps before this index
     std::uint64_t joined = 0;   // code points that joined the cluster before them
     std::uint64_t wordCount = wordCount_;
@@ -297,14 +296,13 @@ void Measures::add(std::span<const CodePoint> run) {
                 }
             }
 
-            if (!wordsCommon || !WordBreaker::stepCommon(words, k, wordCount)) [[unlikely]] {
-                if (wordsCommon) words_.setCommon(words, at - wordsTold);
+            if (!WordBreaker::stepCommon(words, k, wordCount)) [[unlikely]] {
+                if (words.prev != WordBreaker::kNotCommon) words_.setCommon(words, at - wordsTold);
                 std::uint64_t ended = 0;
                 words_.next(k, [&ended](std::uint64_t, bool wordy) { ended += wordy; });
                 wordCount += ended;
                 wordsTold = at + 1;
-                wordsCommon = words_.inCommon();
-                words = words_.common();
+                words = words_.commonOrNot();
             }
 
             if (c == '\n' || c == '\r') [[unlikely]] {
@@ -334,7 +332,7 @@ void Measures::add(std::span<const CodePoint> run) {
     if (headAt != kNone) norm_.ascii(p[headAt], position(headAt));
     if (clusterAt != kNone) cluster_.start(kindOf(p[clusterAt]), p[clusterAt], 0);
     if (graphemesCommon) graphemes_.setCommon(graphemePrev);
-    if (wordsCommon) words_.setCommon(words, n - wordsTold);
+    if (words.prev != WordBreaker::kNotCommon) words_.setCommon(words, n - wordsTold);
     clusters_ += n - joined;
     wordCount_ = wordCount;
     line_ = lineEnds_ + 1;

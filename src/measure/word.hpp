@@ -82,6 +82,13 @@ public:
     bool inCommon() const { return !start_ && !pending_ && raw_ == prev_ && !riOdd_; }
     Common common() const { return {prev_, before_, wordy_}; }
 
+    // A class that marks a Common as not in use: stepCommon never takes a
+    // step from it.
+    static constexpr std::uint8_t kNotCommon = 19;
+
+    // The common state, or one marked kNotCommon when the breaker is not in it.
+    Common commonOrNot() const { return inCommon() ? common() : Common{kNotCommon, kNotCommon, false}; }
+
     // Takes up common state s, `steps` code points after the last step.
     void setCommon(Common s, std::uint64_t steps) {
         prev_ = raw_ = s.prev;
@@ -212,11 +219,13 @@ private:
     // and class now: the boundary when those two settle it whatever else
     // came before, else kWait, which sends the step the whole way. Extend,
     // Format and ZWJ, and regional indicators, always go the whole way.
-    static const std::array<Decision, kClasses * kClasses> kPairs;
+    // A last row, for kNotCommon, waits on every class.
+    static const std::array<Decision, (kClasses + 1) * kClasses> kPairs;
 
-    static constexpr std::array<Decision, kClasses * kClasses> pairs() {
+    static constexpr std::array<Decision, (kClasses + 1) * kClasses> pairs() {
         using namespace tables;
-        std::array<Decision, kClasses * kClasses> out{};
+        std::array<Decision, (kClasses + 1) * kClasses> out{};
+        for (std::uint8_t c = 0; c < kClasses; ++c) out[kNotCommon * kClasses + c] = kWait;
         for (std::uint8_t p = 0; p < kClasses; ++p) {
             for (std::uint8_t c = 0; c < kClasses; ++c) {
                 Decision d = kWait;
@@ -329,7 +338,7 @@ private:
     bool start_ = true;
 };
 
-inline constexpr std::array<WordBreaker::Decision, WordBreaker::kClasses* WordBreaker::kClasses> WordBreaker::kPairs =
-    WordBreaker::pairs();
+inline constexpr std::array<WordBreaker::Decision, (WordBreaker::kClasses + 1)* WordBreaker::kClasses>
+    WordBreaker::kPairs = WordBreaker::pairs();
 
 }  // namespace tallix::measure
