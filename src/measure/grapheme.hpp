@@ -51,6 +51,13 @@ public:
     bool inCommon() const { return emoji_ == kNone && !linked_ && !riOdd_; }
     std::uint8_t prevClass() const { return prev_; }
 
+    // A class no character has, marking the common state as not in use.
+    static constexpr std::uint8_t kNotCommon = 15;
+    static_assert(tables::kGcbLVT < kNotCommon);
+
+    // The class before when in common state, else kNotCommon.
+    std::uint8_t commonOrNot() const { return inCommon() ? prev_ : kNotCommon; }
+
     // Takes up the common state after a code point of break class prev.
     void setCommon(std::uint8_t prev) {
         *this = GraphemeBreaker();

@@ -248,8 +248,7 @@ void Measures::add(std::span<const CodePoint> run) {
     if (n == 0) return;
     constexpr std::size_t kNone = ~std::size_t{0};
     codePoints_ += n;
-    bool graphemesCommon = graphemes_.inCommon();
-    std::uint8_t graphemePrev = graphemes_.prevClass();
+    std::uint8_t graphemePrev = graphemes_.commonOrNot();
     WordBreaker::Common words = words_.commonOrNot();
     std::size_t wordsTold = 0;  // words_ has taken the steps before this index
     std::uint64_t joined = 0;   // code points that joined the cluster before them
@@ -273,14 +272,13 @@ void Measures::add(std::span<const CodePoint> run) {
             const Kind& k = tables::kKinds[kinds[j]];
 
             bool brk;
-            if (graphemesCommon && GraphemeBreaker::keepsCommon(k)) [[likely]] {
+            if (graphemePrev != GraphemeBreaker::kNotCommon && GraphemeBreaker::keepsCommon(k)) [[likely]] {
                 brk = GraphemeBreaker::breaksCommon(graphemePrev, k.gcb);
                 graphemePrev = k.gcb;
             } else {
-                if (graphemesCommon) graphemes_.setCommon(graphemePrev);
+                if (graphemePrev != GraphemeBreaker::kNotCommon) graphemes_.setCommon(graphemePrev);
                 brk = graphemes_.next(k);
-                graphemesCommon = graphemes_.inCommon();
-                graphemePrev = graphemes_.prevClass();
+                graphemePrev = graphemes_.commonOrNot();
             }
             if (brk && c != '\t') [[likely]] {
                 lineWidth += k.width;
@@ -331,7 +329,7 @@ void Measures::add(std::span<const CodePoint> run) {
     }
     if (headAt != kNone) norm_.ascii(p[headAt], position(headAt));
     if (clusterAt != kNone) cluster_.start(kindOf(p[clusterAt]), p[clusterAt], 0);
-    if (graphemesCommon) graphemes_.setCommon(graphemePrev);
+    if (graphemePrev != GraphemeBreaker::kNotCommon) graphemes_.setCommon(graphemePrev);
     if (words.prev != WordBreaker::kNotCommon) words_.setCommon(words, n - wordsTold);
     clusters_ += n - joined;
     wordCount_ = wordCount;
