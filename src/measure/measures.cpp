@@ -262,14 +262,14 @@ void Measures::add(std::span<const CodePoint> run) {
     // Kinds are looked up a piece ahead, in a loop of independent loads,
     // so that the steps below, which depend on one another, find them at hand.
     constexpr std::size_t kPiece = 256;
-    std::array<std::uint8_t, kPiece> kinds;
+    std::array<Kind, kPiece> kinds;
     for (std::size_t base = 0; base < n; base += kPiece) {
         const std::size_t m = std::min(kPiece, n - base);
-        for (std::size_t j = 0; j < m; ++j) kinds[j] = kindNumber(p[base + j]);
+        for (std::size_t j = 0; j < m; ++j) kinds[j] = tables::kKinds[kindNumber(p[base + j])];
         for (std::size_t j = 0; j < m; ++j) {
             const std::size_t at = base + j;
             const CodePoint c = p[at];
-            const Kind& k = tables::kKinds[kinds[j]];
+            const Kind& k = kinds[j];
 
             bool brk;
             if (graphemePrev != GraphemeBreaker::kNotCommon && GraphemeBreaker::keepsCommon(k)) [[likely]] {
