@@ -127,14 +127,7 @@ public:
     explicit MeasureFollower(std::string_view name) : name_(name) {}
     void take(const CodePoint* p, std::size_t n) override { measures_.add(std::span<const CodePoint>(p, n)); }
     void takeAscii(const unsigned char* p, std::size_t n) override {
-        std::array<CodePoint, 2048> run;
-        while (n > 0) {
-            const std::size_t k = std::min(n, run.size());
-            std::copy_n(p, k, run.begin());
-            measures_.add(std::span<const CodePoint>(run.data(), k));
-            p += k;
-            n -= k;
-        }
+        measures_.addAscii(std::span<const unsigned char>(p, n));
     }
     void finish(std::uint64_t bytes) override { result_ = measures_.finishInput(name_, bytes); }
     const measure::MeasureResult& result() const { return result_; }
