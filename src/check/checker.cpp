@@ -1,6 +1,7 @@
 #include "check/checker.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "measure/kind.hpp"
 #include "text/utf8.hpp"
@@ -201,8 +202,18 @@ void Checker::feedBlock(const CodePoint* p, std::size_t n) {
             }
         }
         if ((state_ & ~kWordOpen) == 0 && plainAbove_ && confusable_ &&
-            (state_ == 0 || (!wordGivenUp_ && !wordEmptied_ && !wordSplit_))) {
+            (state_ == 0 || (!wordGivenUp_ && !wordEmptied_))) {
             i = plainRun(p, i, n);
+            if (i == n) break;
+        } else if (state_ == kQueued && plainAbove_ && confusable_) {
+            // Findings wait for the rest of their line's cut: the characters
+            // up to where the next cut is due change nothing else.
+            const std::size_t end = i + static_cast<std::size_t>(std::min<std::uint64_t>(n - i, untilDue()));
+            i = plainRun(p, i, end);
+            state_ |= kQueued;
+            sync();
+            buildDue(false);
+            release(false);
             if (i == n) break;
         }
         feed(p[i]);
@@ -221,6 +232,7 @@ std::size_t Checker::plainRun(const CodePoint* p, std::size_t i, std::size_t n) 
     bool ascii = wordAscii_;
     bool lookAlike = wordLookAlike_;
     std::uint16_t set = wordSet_;
+    bool split = wordSplit_;
     std::uint64_t index = index_;
     std::uint64_t extra = extra_;
     const unsigned shift = unitShift_;
@@ -234,7 +246,7 @@ std::size_t Checker::plainRun(const CodePoint* p, std::size_t i, std::size_t n) 
                     if (ascii && lookAlike) break;
                     inWord = false;
                 } else {
-                    if (len >= kMaxWord || (kind == kLetter && set != latinSet_)) break;
+                    if (len >= kMaxWord || (kind == kLetter && set != latinSet_ && !meet(set, split, latinSet_))) break;
                     ++len;
                     ascii = true;
                 }
@@ -244,7 +256,7 @@ std::size_t Checker::plainRun(const CodePoint* p, std::size_t i, std::size_t n) 
             if ((inf.flags & kClassFlags) != 0) break;
             if ((inf.flags & kWordFlag) != 0) {
                 if (inWord) {
-                    if ((inf.set != 0 && inf.set != set) || len >= kMaxWord) break;
+                    if (len >= kMaxWord || (inf.set != 0 && inf.set != set && !meet(set, split, inf.set))) break;
                     ++len;
                     ++nonAscii;
                     lookAlike = lookAlike && (inf.flags & kSkeletonFlag) != 0;
@@ -272,6 +284,7 @@ std::size_t Checker::plainRun(const CodePoint* p, std::size_t i, std::size_t n) 
                     ascii = before > 0;
                     lookAlike = (inf.flags & kSkeletonFlag) != 0;
                     set = letter ? latinSet_ : inf.set;
+                    split = false;
                 }
             } else if (inWord) {
                 if (ascii && lookAlike) break;
@@ -294,10 +307,36 @@ std::size_t Checker::plainRun(const CodePoint* p, std::size_t i, std::size_t n) 
     wordSet_ = set;
     wordGivenUp_ = false;
     wordEmptied_ = false;
-    wordSplit_ = false;
+    wordSplit_ = split;
     index_ = index;
     extra_ = extra;
     return i;
+}
+
+std::uint64_t Checker::untilDue() const {
+    const std::uint64_t column = index_ - lineStart_;
+    for (std::size_t k = firstUnbuilt_; k < queue_.size(); ++k) {
+        const Entry& e = queue_[k];
+        if (e.built) continue;
+        // buildDue makes its cut once the line reaches this column.
+        const std::uint64_t due = e.f.pos.column + kContextSide + 1;
+        return due > column ? due - column : 0;
+    }
+    return UINT64_MAX;
+}
+
+bool Checker::meet(std::uint16_t& set, bool& split, std::uint16_t other) {
+    // What wordSet does while the word keeps a script in common.
+    if (set == 0) {
+        set = other;
+        return true;
+    }
+    Set common = split ? set_ : setOf(set);
+    intersect(common, setOf(other));
+    if (isEmpty(common)) return false;
+    set_ = common;
+    split = true;
+    return true;
 }
 
 void Checker::nfcStep(CodePoint c) {
@@ -695,45 +734,72 @@ void Checker::buildContext(Entry& e) {
     }
     const std::uint64_t lo = std::max(col > kContextSide ? col - kContextSide : 1, oldest);
     const std::uint64_t hi = std::min(column_, col + kContextSide);
-    std::string& ctx = e.f.context;
-    std::string& pad = e.f.caretPad;
+    // Made in place, then copied once: at most kLabel bytes per code point.
+    constexpr std::size_t kLabel = 10;  // "<U+10FFFF>"
+    char ctx[6 + (2 * kContextSide + 1) * kLabel];
+    char pad[3 + kContextSide * kLabel];
+    std::size_t cn = 0;
+    std::size_t pn = 0;
     if (lo > 1) {
-        ctx += "...";
-        pad += "   ";
+        std::memcpy(ctx, "...", 3);
+        std::memset(pad, ' ', 3);
+        cn = pn = 3;
     }
     for (std::uint64_t k = lo; k <= hi; ++k) {
         const CodePoint c = at(k);
+        const auto u = static_cast<std::uint32_t>(c);
         std::size_t width = 1;
         bool escape = k == col;
         std::uint16_t flags = 0;
         if (!escape) {
-            if (c < 0x80) {
-                escape = c != '\t' && (c < 0x20 || c == 0x7F);
+            if (u < 0x80) {
+                escape = u != '\t' && (u < 0x20 || u == 0x7F);
             } else {
                 flags = info(c).flags;
                 escape = (flags & (kShown | kUnprintable)) != 0;
             }
         }
         if (escape) {
-            std::string label(1, '<');
-            label.append(codeLabel(c)).push_back('>');
-            ctx += label;
-            width = label.size();
-        } else if (c < 0x80) {
-            ctx += static_cast<char>(c);
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            const std::size_t at = cn;
+            std::memcpy(ctx + cn, "<U+", 3);
+            cn += 3;
+            const int digits = u > 0xFFFFF ? 6 : u > 0xFFFF ? 5 : 4;
+            for (int d = digits - 1; d >= 0; --d) ctx[cn++] = kHex[(u >> (4 * d)) & 0xF];
+            ctx[cn++] = '>';
+            width = cn - at;
+        } else if (u < 0x80) {
+            ctx[cn++] = static_cast<char>(u);
         } else {
-            text::appendUTF8(ctx, c);
+            if (u < 0x800) {
+                ctx[cn++] = static_cast<char>(0xC0 | (u >> 6));
+            } else {
+                if (u < 0x10000) {
+                    ctx[cn++] = static_cast<char>(0xE0 | (u >> 12));
+                } else {
+                    ctx[cn++] = static_cast<char>(0xF0 | (u >> 18));
+                    ctx[cn++] = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+                }
+                ctx[cn++] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            }
+            ctx[cn++] = static_cast<char>(0x80 | (u & 0x3F));
             width = (flags & kWide) != 0 ? 2 : (flags & kZeroWidth) != 0 ? 0 : 1;
         }
         if (k < col) {
-            if (c == '\t' && !escape) {
-                pad += '\t';
+            if (u == '\t' && !escape) {
+                pad[pn++] = '\t';
             } else {
-                pad.append(width, ' ');
+                std::memset(pad + pn, ' ', width);
+                pn += width;
             }
         }
     }
-    if (hi < column_) ctx += "...";
+    if (hi < column_) {
+        std::memcpy(ctx + cn, "...", 3);
+        cn += 3;
+    }
+    e.f.context.assign(ctx, cn);
+    e.f.caretPad.assign(pad, pn);
 }
 
 void Checker::release(bool force) {

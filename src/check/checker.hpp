@@ -218,6 +218,13 @@ private:
     // Takes the characters from p[i] on that change no verdict and need no
     // slow path; answers where it stopped.
     std::size_t plainRun(const CodePoint* p, std::size_t i, std::size_t n);
+    // Code points that can come before the first cut still to make is due.
+    std::uint64_t untilDue() const;
+    // For plainRun: a character of script set `other` (not 0, not `set`)
+    // joins the open word whose first set is `set` and whose meet is in
+    // set_ when `split`; answers false, changing nothing, when the word
+    // would be left with no script in common.
+    bool meet(std::uint16_t& set, bool& split, std::uint16_t other);
 
     // The open word ends with nothing to report.
     bool wordPlain() const { return wordGivenUp_ || (!wordEmptied_ && !(wordAscii_ && wordLookAlike_)); }
