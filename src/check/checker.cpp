@@ -233,6 +233,7 @@ std::size_t Checker::plainRun(const CodePoint* p, std::size_t i, std::size_t n) 
     bool lookAlike = wordLookAlike_;
     std::uint16_t set = wordSet_;
     bool split = wordSplit_;
+    bool emoji = false;  // the last character carries an emoji sequence on
     std::uint64_t index = index_;
     std::uint64_t extra = extra_;
     const unsigned shift = unitShift_;
@@ -240,6 +241,7 @@ std::size_t Checker::plainRun(const CodePoint* p, std::size_t i, std::size_t n) 
         const CodePoint c = p[i];
         if (static_cast<std::uint32_t>(c) < 0x80) {
             if (static_cast<std::uint32_t>(c - 0x20) >= 0x5F) break;
+            emoji = false;
             const std::uint8_t kind = kAsciiKind[static_cast<std::size_t>(c)];
             if (inWord) {
                 if (kind == kBreak) {
@@ -253,42 +255,54 @@ std::size_t Checker::plainRun(const CodePoint* p, std::size_t i, std::size_t n) 
             }
         } else {
             const Info inf = info(c);
-            if ((inf.flags & kClassFlags) != 0) break;
-            if ((inf.flags & kWordFlag) != 0) {
+            if ((inf.flags & kClassFlags) != 0) {
+                // A pictograph of no class: it ends a word, and what may
+                // follow it in an emoji sequence is looked at by feed.
+                if ((inf.flags & (kClassFlags | kWordFlag)) != kPictographicFlag) break;
                 if (inWord) {
-                    if (len >= kMaxWord || (inf.set != 0 && inf.set != set && !meet(set, split, inf.set))) break;
-                    ++len;
-                    ++nonAscii;
-                    lookAlike = lookAlike && (inf.flags & kSkeletonFlag) != 0;
-                } else {
-                    // A word starts here, with the ASCII letters and digits
-                    // right before it.
-                    std::uint64_t before = 0;
-                    bool letter = false;
-                    bool tooLong = false;
-                    while (before < index - lineStart_) {
-                        const auto b = static_cast<CodePoint>(ring_[(index - 1 - before) % kRing]);
-                        if (b >= 0x80 || kAsciiKind[static_cast<std::size_t>(b)] == kBreak) break;
-                        letter = letter || b > '9';
-                        if (++before >= kMaxWord) {
-                            tooLong = true;
-                            break;
-                        }
-                    }
-                    if (tooLong || (letter && inf.set != 0 && inf.set != latinSet_)) break;
-                    const std::uint64_t first = index - before;
-                    wordStart_ = {line_, first - lineStart_ + 1, start_ + first * asciiUnit_ + extra, first};
-                    inWord = true;
-                    len = static_cast<std::uint32_t>(before + 1);
-                    nonAscii = 1;
-                    ascii = before > 0;
-                    lookAlike = (inf.flags & kSkeletonFlag) != 0;
-                    set = letter ? latinSet_ : inf.set;
-                    split = false;
+                    if (ascii && lookAlike) break;
+                    inWord = false;
                 }
-            } else if (inWord) {
-                if (ascii && lookAlike) break;
-                inWord = false;
+                emoji = true;
+            } else {
+                // Skin tones and the keycap mark carry a sequence on.
+                emoji = emoji && ((c >= 0x1F3FB && c <= 0x1F3FF) || c == 0x20E3);
+                if ((inf.flags & kWordFlag) != 0) {
+                    if (inWord) {
+                        if (len >= kMaxWord || (inf.set != 0 && inf.set != set && !meet(set, split, inf.set))) break;
+                        ++len;
+                        ++nonAscii;
+                        lookAlike = lookAlike && (inf.flags & kSkeletonFlag) != 0;
+                    } else {
+                        // A word starts here, with the ASCII letters and digits
+                        // right before it.
+                        std::uint64_t before = 0;
+                        bool letter = false;
+                        bool tooLong = false;
+                        while (before < index - lineStart_) {
+                            const auto b = static_cast<CodePoint>(ring_[(index - 1 - before) % kRing]);
+                            if (b >= 0x80 || kAsciiKind[static_cast<std::size_t>(b)] == kBreak) break;
+                            letter = letter || b > '9';
+                            if (++before >= kMaxWord) {
+                                tooLong = true;
+                                break;
+                            }
+                        }
+                        if (tooLong || (letter && inf.set != 0 && inf.set != latinSet_)) break;
+                        const std::uint64_t first = index - before;
+                        wordStart_ = {line_, first - lineStart_ + 1, start_ + first * asciiUnit_ + extra, first};
+                        inWord = true;
+                        len = static_cast<std::uint32_t>(before + 1);
+                        nonAscii = 1;
+                        ascii = before > 0;
+                        lookAlike = (inf.flags & kSkeletonFlag) != 0;
+                        set = letter ? latinSet_ : inf.set;
+                        split = false;
+                    }
+                } else if (inWord) {
+                    if (ascii && lookAlike) break;
+                    inWord = false;
+                }
             }
             if (shift == 0) {
                 extra += static_cast<unsigned>(c >= 0x800) + static_cast<unsigned>(c >= 0x10000) + 1;
@@ -299,7 +313,7 @@ std::size_t Checker::plainRun(const CodePoint* p, std::size_t i, std::size_t n) 
         ring_[index % kRing] = static_cast<char32_t>(c);
         ++index;
     }
-    state_ = inWord ? kWordOpen : 0;
+    state_ = (inWord ? kWordOpen : 0) | (emoji ? kEmoji : 0);
     wordLen_ = len;
     wordNonAscii_ = nonAscii;
     wordAscii_ = ascii;

@@ -193,6 +193,7 @@ private:
     // Flag bits of the table that the inline paths test.
     static constexpr std::uint16_t kClassFlags = 1 | 2 | 4 | 8 | 16 | 32 | 128;
     static constexpr std::uint16_t kWordFlag = 64;
+    static constexpr std::uint16_t kPictographicFlag = 128;
     static constexpr std::uint16_t kSkeletonFlag = 256;
 
     struct Entry {
