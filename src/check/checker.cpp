@@ -664,7 +664,15 @@ void Checker::merge(const std::vector<Finding>& decided) {
     // The blocked entries are the last ones of the queue.
     std::size_t first = queue_.size();
     while (first > 0 && queue_[first - 1].blocked) --first;
-    if (decided.empty() && first == queue_.size()) return;
+    if (decided.empty()) {
+        // Nothing new: the held findings are in input order already.
+        if (first == queue_.size()) return;
+        for (std::size_t i = first; i < queue_.size(); ++i) queue_[i].blocked = false;
+        firstUnbuilt_ = std::min(firstUnbuilt_, first);
+        buildDue(false);
+        release(false);
+        return;
+    }
     for (const Finding& d : decided) {
         if (!allow_.empty() && allowed(d.cp)) continue;
         bool replaced = false;
