@@ -149,6 +149,10 @@ public:
     // are taken whole.
     void feedBlock(const CodePoint* p, std::size_t n);
 
+    // The next code point by the general path alone, without the shortcuts
+    // of feed and feedBlock: what they must agree with, for tests.
+    void feedGeneral(CodePoint c) { slow(c); }
+
     // The position of the next code point.
     Position where() const { return {line_, index_ - lineStart_ + 1, start_ + index_ * asciiUnit_ + extra_, index_}; }
 
