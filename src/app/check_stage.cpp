@@ -4,15 +4,27 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "app/stages.hpp"
 #include "app/terminal.hpp"
 #include "check/checker.hpp"
 #include "check/inventory.hpp"
 #include "check/output.hpp"
+#include "parallel/decode_input.hpp"
+#include "parallel/pieces.hpp"
 #include "scan/encoding.hpp"
 #include "scan/reader.hpp"
 #include "text/writer.hpp"
@@ -21,16 +33,10 @@
 namespace tallix::app {
 namespace {
 
-// Decodes one input: `decode(source, name, start, label)` runs the reader
-// and answers its result; `where()` tells the position decoding had got to,
-// for the attributes of a decoding error.
-template <class Decode, class Where>
-Status readOne(scan::Source& source, const std::string& name, std::optional<scan::Encoding> encoding, Logger& log,
-               Decode&& decode, Where&& where) {
-    // The encoding the reader will settle on, for the byte offsets.
-    const scan::ByteOrderMark bom = scan::detectByteOrderMark(source);
-    const scan::Encoding settled = bom.length > 0 || !encoding ? bom.encoding : *encoding;
-    scan::ReadResult result = decode(source, name, static_cast<std::uint64_t>(bom.length), scan::label(settled));
+// What a decoded input leaves: its error, placed at the line and column
+// `where()` answers, or the byte-order mark's warning.
+template <class Where>
+Status settle(scan::ReadResult result, const std::string& name, Logger& log, Where&& where) {
     if (!result.status) {
         Error e = std::move(result.status.error());
         if (!e.details().empty()) {
@@ -51,13 +57,55 @@ Status readOne(scan::Source& source, const std::string& name, std::optional<scan
     return {};
 }
 
-// Reads each input in turn; stops at the first failure, or with
-// --keep-going logs it and goes on. Answers the failure that stopped it
-// and the number left out.
+// Decodes one input: `decode(source, name, start, label)` runs the reader
+// and answers its result; `where()` tells the position decoding had got to,
+// for the attributes of a decoding error.
 template <class Decode, class Where>
+Status readOne(scan::Source& source, const std::string& name, std::optional<scan::Encoding> encoding, Logger& log,
+               Decode&& decode, Where&& where) {
+    // The encoding the reader will settle on, for the byte offsets.
+    const scan::ByteOrderMark bom = scan::detectByteOrderMark(source);
+    const scan::Encoding settled = bom.length > 0 || !encoding ? bom.encoding : *encoding;
+    return settle(decode(source, name, static_cast<std::uint64_t>(bom.length), scan::label(settled)), name, log, where);
+}
+
+// A small file checked ahead of its turn on another thread: what it found
+// and how its decoding ended, to be written at its turn.
+struct CheckedAhead {
+    std::vector<check::Finding> found;
+    std::array<std::uint64_t, check::kClassCount> counts{};
+    check::Position stopped;  // where decoding stopped
+    scan::ReadResult result;
+};
+
+// Reading ahead: `read(name)` checks a small regular file, or answers null
+// to leave the input to its turn; `take(name, checked)` writes what it
+// found at its turn and answers how it ended.
+struct ReadAhead {
+    unsigned jobs = 1;
+    std::function<std::unique_ptr<CheckedAhead>(const std::string& name)> read;
+    std::function<Status(const std::string& name, CheckedAhead& checked)> take;
+};
+
+// Reads each input in turn; stops at the first failure, or with
+// --keep-going logs it and goes on. A named file goes first to
+// `split(fd, name)`, which answers nullopt when it leaves the file to be
+// read as a stream. Answers the failure that stopped it and the number left
+// out.
+template <class Decode, class Where, class Split>
 std::pair<Status, std::uint64_t> readAll(const Options& options, const CheckInputs& inputs, const RunIO& io,
-                                         Logger& log, const text::Writer& out, Decode&& decode, Where&& where) {
+                                         Logger& log, const text::Writer& out, Decode&& decode, Where&& where,
+                                         Split&& split, const ReadAhead& ahead = {}) {
     std::uint64_t failures = 0;
+    // With --keep-going a failed input is logged and left out.
+    const auto judged = [&](Status s) -> Status {
+        if (!s && options.keepGoing) {
+            log.error(s.error());
+            ++failures;
+            return {};
+        }
+        return s;
+    };
     const auto one = [&](const std::string& name) -> Status {
         Status s;
         if (name == "-" || (inputs.names.empty() && !inputs.none)) {
@@ -69,27 +117,231 @@ std::pair<Status, std::uint64_t> readAll(const Options& options, const CheckInpu
                 const int err = errno;
                 s = fail("open failed: path " + name + ": open " + name + ": " + std::strerror(err));
             } else {
-                scan::Source source(fd, name);
-                s = readOne(source, name, inputs.encoding, log, decode, where);
+                if (std::optional<Status> pieces = split(fd, name)) {
+                    s = std::move(*pieces);
+                } else {
+                    scan::Source source(fd, name);
+                    s = readOne(source, name, inputs.encoding, log, decode, where);
+                }
                 ::close(fd);
             }
         }
-        if (!s && options.keepGoing) {
-            log.error(s.error());
-            ++failures;
-            return {};
-        }
-        return s;
+        return judged(std::move(s));
     };
     if (inputs.names.empty()) {
         if (inputs.none) return {Status{}, 0};
         return {one("-"), failures};
     }
-    for (const std::string& name : inputs.names) {
-        if (Status s = one(name); !s) return {std::move(s), failures};
-        if (out.brokenPipe()) break;
+    const std::vector<std::string>& names = inputs.names;
+    if (!ahead.read || ahead.jobs <= 1 || names.size() < 2) {
+        for (const std::string& name : names) {
+            if (Status s = one(name); !s) return {std::move(s), failures};
+            if (out.brokenPipe()) break;
+        }
+        return {Status{}, failures};
     }
-    return {Status{}, failures};
+    // Small files are read ahead of their turn on the run's threads; each
+    // input is taken in input order.
+    std::vector<std::unique_ptr<CheckedAhead>> early(names.size());
+    Status stoppedBy;
+    parallel::runInOrder(
+        names.size(), ahead.jobs, 2 * std::size_t{ahead.jobs}, [&](std::size_t k) { early[k] = ahead.read(names[k]); },
+        [&](std::size_t k) {
+            const std::unique_ptr<CheckedAhead> r = std::move(early[k]);
+            Status s = r != nullptr ? judged(ahead.take(names[k], *r)) : one(names[k]);
+            if (!s) {
+                stoppedBy = std::move(s);
+                return false;
+            }
+            return !out.brokenPipe();
+        });
+    return {std::move(stoppedBy), failures};
+}
+
+// Pieces of a large file checked ahead, on other threads, of their turn to
+// be written: about this many bytes each, each beginning at a line start.
+// A piece much longer than that (a very long line) is checked at its turn,
+// writing as it goes, so that what is held stays bounded.
+constexpr std::uint64_t kCheckPiece = std::uint64_t{256} << 10;
+constexpr std::uint64_t kHeldPiece = 4 * kCheckPiece;
+
+// The findings of the pieces of one file on their way to the run's output,
+// in input order: positions moved down by the lines and code points of the
+// pieces before, and the nfc finding made once for the file, as one checker
+// reading the whole file makes it.
+class PieceRelay final : public check::FindingSink {
+public:
+    explicit PieceRelay(check::FindingSink& out) : out_(out) {}
+
+    void finding(const check::Finding& f) override {
+        if (f.cls == check::Class::Nfc) {
+            if (nfcMade_) return;
+            nfcMade_ = true;
+        }
+        check::Finding moved = f;
+        moved.pos = placed(f.pos);
+        ++counts_[static_cast<std::size_t>(f.cls)];
+        out_.finding(moved);
+    }
+
+    // A position within the current piece, placed in the file.
+    check::Position placed(check::Position p) const {
+        p.line += lines_;
+        p.index += index_;
+        return p;
+    }
+
+    // The current piece ended at `end` (its position after the last code
+    // point, a line start); the next one begins there.
+    void moveOn(const check::Position& end) {
+        lines_ += end.line - 1;
+        index_ += end.index;
+    }
+
+    const std::array<std::uint64_t, check::kClassCount>& counts() const { return counts_; }
+
+private:
+    check::FindingSink& out_;
+    std::uint64_t lines_ = 0;
+    std::uint64_t index_ = 0;
+    bool nfcMade_ = false;
+    std::array<std::uint64_t, check::kClassCount> counts_{};
+};
+
+// Findings held for a piece checked ahead of its turn.
+class Held final : public check::FindingSink {
+public:
+    void finding(const check::Finding& f) override { found.push_back(f); }
+    std::vector<check::Finding> found;
+};
+
+// What checking one piece left.
+struct PieceCheck {
+    std::vector<check::Finding> found;
+    check::Position end;  // the position after its last code point
+    scan::ReadResult result;
+    bool shrank = false;
+    bool deferred = false;  // too long to hold: checked at its turn
+};
+
+// The pieces a large regular file open on `fd` is checked in, on `jobs`
+// threads; nullopt when it is not worth splitting.
+std::optional<parallel::LinePlan> piecesOf(int fd, const std::string& name, std::optional<scan::Encoding> encoding,
+                                           unsigned jobs) {
+    struct stat st {};
+    if (jobs <= 1 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return parallel::planLines(fd, name, encoding, static_cast<std::uint64_t>(st.st_size), kCheckPiece);
+}
+
+// Checks the file open on `fd` in the pieces of `plan` on up to `jobs`
+// threads, writing its findings to `relay` in input order; sets `stopped`
+// to where a decoding error stopped it. The findings, counts and first
+// error are those of one checker reading the file from its first byte: a
+// piece that fails, or finds the file shorter than it was, is read again on
+// this thread from its first byte to the file's end, and nothing after it
+// is taken.
+scan::ReadResult checkInPieces(int fd, const std::string& name, const parallel::LinePlan& plan,
+                               std::optional<scan::Encoding> encoding, unsigned jobs, const check::CheckConfig& config,
+                               PieceRelay& relay, const text::Writer& out, check::Position& stopped) {
+    const std::string_view label = scan::label(plan.layout.encoding);
+    const std::atomic<bool> never{false};
+
+    // Checks piece k, or the file from piece k on when `toEnd`, into `sink`.
+    const auto checkPiece = [&](std::size_t k, bool toEnd, check::FindingSink& sink, PieceCheck& r) {
+        check::Checker checker(config, sink);
+        checker.begin(label, k == 0 ? plan.layout.start : plan.pieces[k].begin);
+        parallel::Piece piece = plan.pieces[k];
+        if (toEnd) piece.end = std::numeric_limits<std::uint64_t>::max();
+        scan::Source src = parallel::pieceSource(fd, name, piece, never, r.shrank);
+        {
+            check::Checker::Batch batch(checker);
+            r.result = parallel::decodePiece(plan, k, src, name, encoding, batch);
+            batch.flush();
+        }
+        r.end = checker.where();
+        checker.end();
+    };
+
+    std::vector<PieceCheck> pieces(plan.pieces.size());
+    std::atomic<bool> failed{false};
+    scan::ReadResult answer;  // the first piece's, with the first error
+    parallel::runInOrder(
+        pieces.size(), jobs, 4 * std::size_t{jobs},
+        [&](std::size_t k) {
+            PieceCheck& r = pieces[k];
+            const parallel::Piece& piece = plan.pieces[k];
+            // After a fault only the pieces before it are wanted, and
+            // those are checked at their turn.
+            if (failed.load(std::memory_order_relaxed) || piece.end - piece.begin > kHeldPiece) {
+                r.deferred = true;
+                return;
+            }
+            Held held;
+            checkPiece(k, false, held, r);
+            r.found = std::move(held.found);
+            if (!r.result.status || r.shrank) failed = true;
+        },
+        [&](std::size_t k) {
+            PieceCheck& r = pieces[k];
+            bool more = true;
+            if (r.deferred) {
+                // Written as it is read.
+                checkPiece(k, false, relay, r);
+                more = r.result.status && !r.shrank;
+            } else if (!r.result.status || r.shrank) {
+                checkPiece(k, true, relay, r);
+                more = false;
+            } else {
+                for (const check::Finding& f : r.found) relay.finding(f);
+                r.found = {};
+            }
+            if (k == 0) {
+                answer = std::move(r.result);
+            } else if (!r.result.status) {
+                answer.status = std::move(r.result.status);
+            }
+            if (!more) {
+                stopped = relay.placed(r.end);
+                return false;
+            }
+            relay.moveOn(r.end);
+            return !out.brokenPipe();
+        });
+    return answer;
+}
+
+// Checks a regular file smaller than two pieces, on whatever thread calls;
+// null for any other input, which is read at its turn (standard input,
+// pipes and devices are never read early; a file that cannot be opened
+// fails at its turn).
+std::unique_ptr<CheckedAhead> checkAhead(const std::string& name, std::optional<scan::Encoding> encoding,
+                                         const check::CheckConfig& config) {
+    struct stat st {};
+    if (name == "-" || ::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_size) >= 2 * kCheckPiece)
+        return nullptr;
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    auto r = std::make_unique<CheckedAhead>();
+    {
+        scan::Source source(fd, name);
+        const scan::ByteOrderMark bom = scan::detectByteOrderMark(source);
+        const scan::Encoding settled = bom.length > 0 || !encoding ? bom.encoding : *encoding;
+        Held held;
+        check::Checker checker(config, held);
+        checker.begin(scan::label(settled), static_cast<std::uint64_t>(bom.length));
+        {
+            check::Checker::Batch batch(checker);
+            r->result = scan::readInput(source, name, encoding, batch);
+            batch.flush();
+        }
+        r->stopped = checker.where();
+        checker.end();
+        r->counts = checker.counts();
+        r->found = std::move(held.found);
+    }
+    ::close(fd);
+    return r;
 }
 
 // Colour on standard output as the log decides it for standard error.
@@ -108,7 +360,12 @@ int runCheck(const Options& options, const CheckInputs& inputs, const RunIO& io,
     outConfig.toolVersion = version::builtSettings().version;
     outConfig.classes = options.checkClasses;
     std::unique_ptr<check::Output> output = check::makeOutput(out, outConfig);
-    check::Checker checker({options.checkClasses, options.allow, outConfig.form == check::Form::Text}, *output);
+    const check::CheckConfig config{options.checkClasses, options.allow, outConfig.form == check::Form::Text};
+    check::Checker checker(config, *output);
+    // Large files are checked in pieces on the run's threads; what their
+    // findings count is added up here.
+    const unsigned jobs = options.jobs != 0 ? options.jobs : parallel::availableCpus();
+    std::array<std::uint64_t, check::kClassCount> counts{};
 
     std::uint64_t files = 0;
     check::Position stopped;  // where the last input's decoding stopped
@@ -128,10 +385,31 @@ int runCheck(const Options& options, const CheckInputs& inputs, const RunIO& io,
         },
         [&] {
             return std::pair{stopped.line, stopped.column};
-        });
-    output->finish(checker.counts(), options.checkClasses, files);
+        },
+        [&](int fd, const std::string& name) -> std::optional<Status> {
+            const std::optional<parallel::LinePlan> plan = piecesOf(fd, name, inputs.encoding, jobs);
+            if (!plan) return std::nullopt;
+            ++files;
+            output->input(name);
+            PieceRelay relay(*output);
+            scan::ReadResult r = checkInPieces(fd, name, *plan, inputs.encoding, jobs, config, relay, out, stopped);
+            for (std::size_t c = 0; c < counts.size(); ++c) counts[c] += relay.counts()[c];
+            return settle(std::move(r), name, log, [&] { return std::pair{stopped.line, stopped.column}; });
+        },
+        ReadAhead{jobs, [&](const std::string& name) { return checkAhead(name, inputs.encoding, config); },
+                  [&](const std::string& name, CheckedAhead& r) {
+                      ++files;
+                      output->input(name);
+                      for (const check::Finding& f : r.found) output->finding(f);
+                      for (std::size_t c = 0; c < counts.size(); ++c) counts[c] += r.counts[c];
+                      return settle(std::move(r.result), name, log, [&] {
+                          return std::pair{r.stopped.line, r.stopped.column};
+                      });
+                  }});
+    for (std::size_t c = 0; c < counts.size(); ++c) counts[c] += checker.counts()[c];
+    output->finish(counts, options.checkClasses, files);
     const Status written = out.flush();
-    const int found = checker.total() > 0 ? 2 : 0;
+    const int found = std::any_of(counts.begin(), counts.end(), [](std::uint64_t n) { return n > 0; }) ? 2 : 0;
     if (!read) {
         log.error(read.error());
         return 1;
@@ -154,7 +432,7 @@ int runInventory(const Options& options, const CheckInputs& inputs, const RunIO&
             inventory.begin(name, label, start);
             return scan::readInput(source, name, inputs.encoding, [&](CodePoint c) { inventory.feed(c); });
         },
-        [&] { return inventory.where(); });
+        [&] { return inventory.where(); }, [](int, const std::string&) { return std::optional<Status>(); });
     if (!read) {
         log.error(read.error());
         return 1;

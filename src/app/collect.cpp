@@ -1,17 +1,22 @@
 #include "app/collect.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <type_traits>
+#include <vector>
 
 #include "parallel/decode_input.hpp"
+#include "parallel/pieces.hpp"
 #include "scan/reader.hpp"
 
 namespace tallix::app {
@@ -115,9 +120,32 @@ Status finishInput(scan::ReadResult& result, std::uint64_t n, const Whereabouts&
     return {};
 }
 
-// Decodes one named file with the threads the request allows (no measures:
-// they take the code points in order) into `counts` and, when asked, its
-// sequence; fills in `input` on success.
+// The measures of one piece of a file.
+class MeasureFollower final : public parallel::Follower {
+public:
+    explicit MeasureFollower(std::string_view name) : name_(name) {}
+    void take(const CodePoint* p, std::size_t n) override { measures_.add(std::span<const CodePoint>(p, n)); }
+    void takeAscii(const unsigned char* p, std::size_t n) override {
+        std::array<CodePoint, 2048> run;
+        while (n > 0) {
+            const std::size_t k = std::min(n, run.size());
+            std::copy_n(p, k, run.begin());
+            measures_.add(std::span<const CodePoint>(run.data(), k));
+            p += k;
+            n -= k;
+        }
+    }
+    void finish(std::uint64_t bytes) override { result_ = measures_.finishInput(name_, bytes); }
+    const measure::MeasureResult& result() const { return result_; }
+
+private:
+    std::string_view name_;
+    measure::Measures measures_;
+    measure::MeasureResult result_;
+};
+
+// Decodes one named file with the threads the request allows into `counts`
+// and, when asked, its sequence and measures; fills in `input` on success.
 Status decodeSplit(int fd, const std::string& name, const CollectRequest& request, scan::CodePointCounts& counts,
                    scan::InputSource& input, const CollectHooks& hooks) {
     input.name = name;
@@ -125,7 +153,14 @@ Status decodeSplit(int fd, const std::string& name, const CollectRequest& reques
     parallel::Destination to{counts, request.keepSequences ? &input.sequence : nullptr,
                              [&](CodePoint c, std::uint64_t index) { where.note(c, index); },
                              [&](const std::array<std::uint64_t, 4>& nuls) { where.addNuls(nuls); }};
+    // The measures of each piece, added up in input order.
+    measure::MeasureResult measured;
+    const parallel::Following following{
+        [&] { return std::make_unique<MeasureFollower>(input.name); },
+        [&](parallel::Follower& f) { measured.follow(static_cast<MeasureFollower&>(f).result()); }};
+    if (request.measures != nullptr) to.following = &following;
     scan::ReadResult result = parallel::decodeFile(fd, name, input.name, request.encoding, {.jobs = request.jobs}, to);
+    if (result.status && request.measures != nullptr) input.measures = std::move(measured);
     return finishInput(result, to.decoded, where, input, hooks);
 }
 
@@ -187,9 +222,96 @@ Status readNamed(const std::string& name, const CollectRequest& request, scan::C
         const int err = errno;
         return fail("open failed: path " + name + ": open " + name + ": " + std::strerror(err));
     }
-    if (request.measures == nullptr) return decodeSplit(fd.get(), name, request, counts, input, hooks);
-    scan::Source source(fd.get(), name);
-    return decodeInput(source, name, request, counts, input, hooks);
+    if (request.measures != nullptr && request.jobs <= 1) {
+        scan::Source source(fd.get(), name);
+        return decodeInput(source, name, request, counts, input, hooks);
+    }
+    return decodeSplit(fd.get(), name, request, counts, input, hooks);
+}
+
+// Inputs read ahead of their turn on other threads, each into counts of its
+// own, with what it would have told the hooks kept to be told at its turn.
+// Only regular files small enough to be read on one thread are read ahead:
+// standard input, pipes, devices and large files (which take every thread
+// themselves) are read at their turn, as one reader would.
+struct ReadAhead {
+    bool deferred = false;
+    Status status;
+    scan::InputSource input;
+    std::unique_ptr<scan::CodePointCounts> counts;
+    std::unique_ptr<measure::Measures> measures;
+    std::vector<std::function<void(const CollectHooks&)>> told;
+};
+
+// Whether `name` is a regular file below the size a file is split at.
+bool readableAhead(const std::string& name) {
+    struct stat st {};
+    return name != "-" && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           static_cast<std::uint64_t>(st.st_size) < 2 * parallel::Split{}.minChunk;
+}
+
+// Count tables for inputs read ahead, used again once taken: a fresh table
+// costs a mapping and its first page faults, more than a small file's
+// decoding.
+class CountsPool {
+public:
+    std::unique_ptr<scan::CodePointCounts> get() {
+        {
+            std::lock_guard lock(m_);
+            if (!free_.empty()) {
+                std::unique_ptr<scan::CodePointCounts> counts = std::move(free_.back());
+                free_.pop_back();
+                return counts;
+            }
+        }
+        return std::make_unique<scan::CodePointCounts>();
+    }
+    void put(std::unique_ptr<scan::CodePointCounts> counts) {
+        if (counts == nullptr) return;
+        counts->clear();
+        std::lock_guard lock(m_);
+        free_.push_back(std::move(counts));
+    }
+
+private:
+    std::mutex m_;
+    std::vector<std::unique_ptr<scan::CodePointCounts>> free_;
+};
+
+void readAhead(const std::string& name, const CollectRequest& request, CountsPool& pool, ReadAhead& r) {
+    if (!readableAhead(name)) {
+        r.deferred = true;
+        return;
+    }
+    // The request for this input alone (not the list of names).
+    CollectRequest one;
+    one.stdinFd = request.stdinFd;
+    one.encoding = request.encoding;
+    one.keepSequences = request.keepSequences;
+    one.jobs = 1;
+    if (request.measures != nullptr) {
+        r.measures = std::make_unique<measure::Measures>();
+        one.measures = r.measures.get();
+    }
+    CollectHooks keep;
+    keep.started = [&r](std::string_view source) {
+        r.told.push_back([n = std::string(source)](const CollectHooks& h) {
+            if (h.started) h.started(n);
+        });
+    };
+    keep.overridden = [&r](std::string_view source, std::string_view bom, std::string_view requested) {
+        r.told.push_back(
+            [n = std::string(source), b = std::string(bom), q = std::string(requested)](const CollectHooks& h) {
+                if (h.overridden) h.overridden(n, b, q);
+            });
+    };
+    keep.widerEncoding = [&r](std::string_view source, std::string_view looksLike, std::uint64_t nuls) {
+        r.told.push_back([n = std::string(source), l = std::string(looksLike), nuls](const CollectHooks& h) {
+            if (h.widerEncoding) h.widerEncoding(n, l, nuls);
+        });
+    };
+    r.counts = pool.get();
+    r.status = readNamed(name, one, *r.counts, r.input, keep);
 }
 
 }  // namespace
@@ -208,32 +330,65 @@ CollectOutcome collect(const CollectRequest& request, scan::RunInputs& out, cons
     if (apart) own = std::make_unique<scan::CodePointCounts>();
 
     CollectOutcome outcome;
-    for (const std::string& name : names) {
-        scan::InputSource input;
-        scan::CodePointCounts& counts = apart ? *own : out.counts;
-        if (Status s = readNamed(name, request, counts, input, hooks); !s) {
+    // Takes input k's outcome in input order: false ends collection. An input
+    // read ahead brings counts of its own, else `counts` holds what it added.
+    const auto take = [&](Status s, scan::InputSource& input, scan::CodePointCounts* counts) {
+        if (!s) {
             if (!request.keepGoing) {
                 outcome.status = std::move(s);
-                return outcome;
+                return false;
             }
             ++outcome.failures;
             if (hooks.failed) hooks.failed(s.error());
-            own->clear();
-            continue;
+            if (own) own->clear();
+            return true;
         }
-        if (apart) {
+        if (apart || counts != nullptr) {
+            const scan::CodePointCounts& its = counts != nullptr ? *counts : *own;
             if (request.perInput && hooks.inputDone) {
-                if (Status s = hooks.inputDone(input, *own); !s) {
-                    outcome.status = std::move(s);
-                    return outcome;
+                if (Status done = hooks.inputDone(input, its); !done) {
+                    outcome.status = std::move(done);
+                    return false;
                 }
             }
-            out.counts.addAll(*own);
-            own->clear();
+            out.counts.addAll(its);
+            if (own) own->clear();
         }
         if (input.measures) out.measures->merge(*input.measures);
         out.sources.push_back(std::move(input));
+        return true;
+    };
+    const auto readHere = [&](const std::string& name) {
+        scan::InputSource input;
+        Status s = readNamed(name, request, apart ? *own : out.counts, input, hooks);
+        return take(std::move(s), input, nullptr);
+    };
+
+    if (request.jobs <= 1 || names.size() < 2) {
+        for (const std::string& name : names) {
+            if (!readHere(name)) break;
+        }
+        return outcome;
     }
+    // Several inputs: the small files among them are read ahead on the
+    // run's threads, and everything is taken in input order.
+    std::vector<std::unique_ptr<ReadAhead>> ahead(names.size());
+    CountsPool pool;
+    parallel::runInOrder(
+        names.size(), request.jobs, 2 * std::size_t{request.jobs},
+        [&](std::size_t k) {
+            auto r = std::make_unique<ReadAhead>();
+            readAhead(names[k], request, pool, *r);
+            ahead[k] = std::move(r);
+        },
+        [&](std::size_t k) {
+            std::unique_ptr<ReadAhead> r = std::move(ahead[k]);
+            if (r->deferred) return readHere(names[k]);
+            for (const auto& tell : r->told) tell(hooks);
+            const bool more = take(std::move(r->status), r->input, r->counts.get());
+            pool.put(std::move(r->counts));
+            return more;
+        });
     return outcome;
 }
 

@@ -159,6 +159,7 @@ void Checker::begin(std::string_view encoding, std::uint64_t start) {
     prevCp_ = 0;
     bidi_.clear();
     nfcDone_ = false;
+    releasedEnd_ = 0;
     if (nfc_) state_ |= kNfcOpen;
 }
 
@@ -371,7 +372,9 @@ void Checker::nfcFound(const measure::FormAnswer& a) {
     nfcDone_ = true;
     state_ &= ~kNfcOpen;
     const Place& place = places_[(a.at.column - 1) % kNfcKept];
-    // Once per character: one reported under another class stays so.
+    // Once per character: one reported under another class stays so,
+    // whether it is still held or already handed on.
+    if (releasedEnd_ == place.pos.byte + 1) return;
     for (const Entry& e : queue_) {
         if (e.f.pos.byte == place.pos.byte) return;
     }
@@ -835,6 +838,7 @@ void Checker::release(bool force) {
             e.blocked = false;
         }
         sink_.finding(e.f);
+        releasedEnd_ = e.f.pos.byte + 1;
         queue_.pop_front();
         if (firstUnbuilt_ > 0) --firstUnbuilt_;
     }

@@ -391,6 +391,9 @@ private:
     static constexpr std::size_t kNfcKept = 2 * measure::NormalizationCheck::kSegmentLimit + 2;
     bool nfc_ = false;
     bool nfcDone_ = false;  // this input's finding is made
+    // One past the byte offset of the last finding handed on in this input,
+    // 0 before the first.
+    std::uint64_t releasedEnd_ = 0;
     measure::NormalizationCheck norm_;
     std::vector<Place> places_;
 };

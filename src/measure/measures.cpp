@@ -81,6 +81,13 @@ void MeasureResult::merge(const MeasureResult& later) {
     }
 }
 
+void MeasureResult::follow(MeasureResult later) {
+    for (FormResult& form : later.forms) {
+        if (form.verdict != Verdict::Yes) form.at.line += lines;
+    }
+    merge(later);
+}
+
 // Most letters and ideographs are of a plain kind: a cluster of their
 // own, a boundary in every normalization form, often a letter joining a
 // letter. Answers false, changing nothing, for any other code point.

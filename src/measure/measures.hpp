@@ -42,6 +42,11 @@ struct MeasureResult {
     // widest line is the wider, and per form the first answer other than
     // Yes (in input order) stands.
     void merge(const MeasureResult& later);
+
+    // Adds the result of the piece of the same input that follows this one,
+    // which began at a line start: its positions move down by this result's
+    // lines.
+    void follow(MeasureResult later);
 };
 
 class Measures {

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "parallel/pieces.hpp"
 #include "scan/decode.hpp"
 
 namespace tallix::parallel {
@@ -23,77 +24,6 @@ constexpr std::size_t kFileBuffer = std::size_t{1} << 16;
 // Chunks per thread, so that a thread slowed by other work on the machine
 // does not hold up the rest.
 constexpr unsigned kChunksPerJob = 4;
-
-// Reads p[0..n) at `offset`; false on a failed or short read.
-bool readAt(int fd, unsigned char* p, std::size_t n, std::uint64_t offset) {
-    while (n > 0) {
-        const ssize_t got = ::pread(fd, p, n, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        p += got;
-        n -= static_cast<std::size_t>(got);
-        offset += static_cast<std::uint64_t>(got);
-    }
-    return true;
-}
-
-// A source over the file from `pos` up to `end`, by positioned reads; it
-// answers the end early once `stop` is set, and sets `shrank` when the file
-// ends before `end`.
-scan::Source rangeSource(int fd, const std::string& path, std::uint64_t pos, std::uint64_t end,
-                         const std::atomic<bool>& stop, bool& shrank) {
-    return scan::Source(
-        [fd, pos, end, &stop, &shrank](void* buf, std::size_t n) mutable -> ssize_t {
-            if (stop.load(std::memory_order_relaxed)) return 0;
-            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(n, end - pos));
-            if (want == 0) return 0;
-            const ssize_t got = ::pread(fd, buf, want, static_cast<off_t>(pos));
-            shrank = got == 0;
-            if (got > 0) pos += static_cast<std::uint64_t>(got);
-            return got;
-        },
-        path, kFileBuffer);
-}
-
-// Runs the decoder of `encoding` from `start`, the offset of the source's
-// next byte, which begins a sequence.
-template <class Sink>
-Status decodeAs(scan::Encoding encoding, scan::Source& src, std::string_view name, std::int64_t start, Sink& sink) {
-    using scan::ByteOrder;
-    switch (encoding) {
-    case scan::Encoding::Utf8: break;
-    case scan::Encoding::Utf16Le: return scan::readUTF16(src, name, start, ByteOrder::Little, sink);
-    case scan::Encoding::Utf16Be: return scan::readUTF16(src, name, start, ByteOrder::Big, sink);
-    case scan::Encoding::Utf32Le: return scan::readUTF32(src, name, start, ByteOrder::Little, sink);
-    case scan::Encoding::Utf32Be: return scan::readUTF32(src, name, start, ByteOrder::Big, sink);
-    }
-    return scan::readUTF8(src, name, start, sink);
-}
-
-// The encoding the whole file is decoded with, and where its text begins,
-// as scan::readInput settles them.
-struct Layout {
-    scan::Encoding encoding;
-    std::uint64_t start;
-};
-
-std::optional<Layout> layoutOf(int fd, const std::string& path, std::optional<scan::Encoding> requested,
-                               std::uint64_t size) {
-    unsigned char head[4];
-    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(size, 4));
-    if (!readAt(fd, head, n, 0)) return std::nullopt;
-    std::size_t pos = 0;
-    scan::Source src(
-        [&](void* buf, std::size_t want) -> ssize_t {
-            const std::size_t k = std::min(want, n - pos);
-            std::copy_n(head + pos, k, static_cast<unsigned char*>(buf));
-            pos += k;
-            return static_cast<ssize_t>(k);
-        },
-        path, 4);
-    const scan::ByteOrderMark bom = scan::detectByteOrderMark(src);
-    return Layout{bom.length > 0 || !requested ? bom.encoding : *requested, static_cast<std::uint64_t>(bom.length)};
-}
 
 // Moves a nominal cut forward to one where a chunk may begin: never inside
 // a code unit, between a high and a low surrogate, or before a UTF-8
@@ -127,8 +57,54 @@ struct Chunk {
     scan::CodePointSequence sequence;
     std::uint64_t decoded = 0;
     std::array<std::uint64_t, 4> nuls{};  // by index in the chunk, modulo 4
+    std::unique_ptr<Follower> follower;
     scan::ReadResult result;
 };
+
+// The tally's sink with a follower beside it: code points handed on one at
+// a time reach the follower in runs.
+class Followed {
+public:
+    Followed(Tally& tally, Follower& follower) : tally_(tally), follower_(follower) {}
+    Followed(const Followed&) = delete;
+    Followed& operator=(const Followed&) = delete;
+    ~Followed() { flush(); }
+
+    void operator()(CodePoint c) {
+        tally_(c);
+        run_[held_++] = c;
+        if (held_ == run_.size()) [[unlikely]]
+            flush();
+    }
+    void batch(const CodePoint* p, std::size_t n) {
+        tally_.batch(p, n);
+        flush();
+        follower_.take(p, n);
+    }
+    void ascii(const unsigned char* p, std::size_t n) {
+        tally_.ascii(p, n);
+        flush();
+        follower_.takeAscii(p, n);
+    }
+    void flush() {
+        if (held_ > 0) follower_.take(run_.data(), held_);
+        held_ = 0;
+    }
+
+private:
+    Tally& tally_;
+    Follower& follower_;
+    std::array<CodePoint, 2048> run_;
+    std::size_t held_ = 0;
+};
+
+// Decodes with the tally, and the follower beside it when there is one.
+template <class Decode>
+scan::ReadResult decodeInto(Tally& tally, Follower* follower, Decode&& decode) {
+    if (follower == nullptr) return decode(tally);
+    Followed followed(tally, *follower);
+    return decode(followed);
+}
 
 // What one thread counted, over all the chunks it took.
 struct Worker {
@@ -150,9 +126,15 @@ unsigned availableCpus() {
 scan::ReadResult decodeStream(scan::Source& src, std::string_view name, std::optional<scan::Encoding> requested,
                               Destination& to) {
     Tally tally(to.counts, to.sequence, to.note);
-    scan::ReadResult result = scan::readInput(src, name, requested, tally);
+    std::unique_ptr<Follower> follower = to.following != nullptr ? to.following->make() : nullptr;
+    scan::ReadResult result =
+        decodeInto(tally, follower.get(), [&](auto& sink) { return scan::readInput(src, name, requested, sink); });
     tally.flush();
     to.decoded = tally.decoded();
+    if (follower != nullptr && result.status) {
+        follower->finish(src.bytesRead());
+        to.following->done(*follower);
+    }
     return result;
 }
 
@@ -171,17 +153,28 @@ scan::ReadResult decodeFile(int fd, const std::string& path, std::string_view na
     if (!layout || layout->start >= size) return sequential();
 
     // Where the chunks begin; the first one takes the byte-order mark.
+    // Followers need chunks that begin at line starts.
     const std::uint64_t body = size - layout->start;
     const std::uint64_t pieces = std::min<std::uint64_t>(std::uint64_t{split.jobs} * kChunksPerJob, body / minChunk);
     std::vector<Chunk> chunks(1);
-    for (std::uint64_t k = 1; k < pieces; ++k) {
-        const std::optional<std::uint64_t> cut = alignCut(fd, *layout, layout->start + body / pieces * k, size);
-        if (!cut) return sequential();
-        if (*cut <= chunks.back().begin || *cut >= size) continue;
-        chunks.back().end = *cut;
-        chunks.emplace_back().begin = *cut;
+    if (to.following != nullptr) {
+        const std::optional<LinePlan> plan = planLines(fd, path, requested, size, body / pieces);
+        if (!plan) return sequential();
+        chunks.resize(plan->pieces.size());
+        for (std::size_t k = 0; k < chunks.size(); ++k) {
+            chunks[k].begin = plan->pieces[k].begin;
+            chunks[k].end = plan->pieces[k].end;
+        }
+    } else {
+        for (std::uint64_t k = 1; k < pieces; ++k) {
+            const std::optional<std::uint64_t> cut = alignCut(fd, *layout, layout->start + body / pieces * k, size);
+            if (!cut) return sequential();
+            if (*cut <= chunks.back().begin || *cut >= size) continue;
+            chunks.back().end = *cut;
+            chunks.emplace_back().begin = *cut;
+        }
+        chunks.back().end = size;
     }
-    chunks.back().end = size;
     if (chunks.size() < 2) return sequential();
 
     // Threads count into tables of their own; chunks keep their sequences
@@ -202,17 +195,19 @@ scan::ReadResult decodeFile(int fd, const std::string& path, std::string_view na
             current = &chunk;
             base = tally.decoded();
             bool shrank = false;
-            scan::Source src = rangeSource(fd, path, chunk.begin, chunk.end, failed, shrank);
+            scan::Source src = pieceSource(fd, path, {chunk.begin, chunk.end}, failed, shrank);
             tally.keepIn(to.sequence != nullptr ? &chunk.sequence : nullptr);
-            if (k == 0) {
-                chunk.result = scan::readInput(src, name, requested, tally);
-            } else {
-                chunk.result.encoding = layout->encoding;
-                chunk.result.status =
-                    decodeAs(layout->encoding, src, name, static_cast<std::int64_t>(chunk.begin), tally);
-            }
+            if (to.following != nullptr) chunk.follower = to.following->make();
+            chunk.result = decodeInto(tally, chunk.follower.get(), [&](auto& sink) {
+                if (k == 0) return scan::readInput(src, name, requested, sink);
+                scan::ReadResult r;
+                r.encoding = layout->encoding;
+                r.status = decodeAs(layout->encoding, src, name, static_cast<std::int64_t>(chunk.begin), sink);
+                return r;
+            });
             chunk.decoded = tally.decoded() - base;
             if (!chunk.result.status || shrank) failed = true;
+            if (chunk.follower != nullptr && !failed) chunk.follower->finish(chunk.end - chunk.begin);
         }
         tally.flush();
     };
@@ -226,7 +221,7 @@ scan::ReadResult decodeFile(int fd, const std::string& path, std::string_view na
     if (failed) {
         const std::atomic<bool> never{false};
         bool shrank = false;
-        scan::Source src = rangeSource(fd, path, 0, std::numeric_limits<std::uint64_t>::max(), never, shrank);
+        scan::Source src = pieceSource(fd, path, {0, std::numeric_limits<std::uint64_t>::max()}, never, shrank);
         return decodeStream(src, name, requested, to);
     }
 
@@ -244,6 +239,9 @@ scan::ReadResult decodeFile(int fd, const std::string& path, std::string_view na
         }
     }
     if (to.nuls) to.nuls(nuls);
+    if (to.following != nullptr) {
+        for (Chunk& chunk : chunks) to.following->done(*chunk.follower);
+    }
     return std::move(chunks[0].result);
 }
 

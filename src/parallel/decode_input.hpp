@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,26 @@
 
 namespace tallix::parallel {
 
+// Work that takes an input's code points in order and whose state starts
+// afresh after every line feed (the measures). A split file gives each of
+// its pieces, cut at line starts, a follower of its own.
+class Follower {
+public:
+    virtual ~Follower() = default;
+    // The next code points of the piece.
+    virtual void take(const CodePoint* p, std::size_t n) = 0;
+    // The next code points of the piece, all ASCII, one per byte.
+    virtual void takeAscii(const unsigned char* p, std::size_t n) = 0;
+    // The piece, `bytes` long, has been read in full.
+    virtual void finish(std::uint64_t bytes) = 0;
+};
+
+struct Following {
+    std::function<std::unique_ptr<Follower>()> make;
+    // The followers of a file read in full, in input order.
+    std::function<void(Follower&)> done;
+};
+
 // Where the code points of one input go.
 struct Destination {
     scan::CodePointCounts& counts;
@@ -32,6 +53,9 @@ struct Destination {
     // at indexes 0, 1, 2 and 3 modulo 4.
     std::function<void(const std::array<std::uint64_t, 4>& nuls)> nuls;
     std::uint64_t decoded = 0;  // code points, filled in
+    // When set, the code points also go to followers, which are handed to
+    // following->done once the whole input has been read without a fault.
+    const Following* following = nullptr;
 };
 
 // How a file may be split: threads at most, and the least size of a chunk

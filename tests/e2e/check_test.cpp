@@ -89,6 +89,12 @@ TEST(Check, TextAndJsonFindingsWithStatusTwo) {
               "\"counts\":{\"nfc\":1},\"files\":1}\n",
               "", 2);
     expectRun({.args = {"--check=nfc"}, .stdinBytes = "caf\xC3\xA9\n"}, "", "", 0);
+    // A character found by an earlier class is not found again by nfc.
+    expectRun({.args = {"--check=invisible,nfc", "--json"}, .stdinBytes = "a\xE2\x80\x80\x01"},
+              "{\"findings\":[{\"file\":\"-\",\"line\":1,\"column\":2,\"byte\":1,\"cp\":\"U+2000\",\"name\":"
+              "\"EN QUAD\",\"class\":\"invisible\",\"reason\":\"shows as a space\"}],"
+              "\"counts\":{\"invisible\":1,\"nfc\":0},\"files\":1}\n",
+              "", 2);
 }
 
 TEST(Check, PositionsInUTF16WithAMark) {

@@ -1,5 +1,6 @@
 // The program on one thread and on several: files large enough to be split
-// give the same reports, warnings, errors and exit status byte for byte.
+// give the same reports, findings, measures, warnings, errors and exit
+// status byte for byte.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -65,6 +66,113 @@ TEST(Jobs, FirstErrorInInputOrder) {
     const RunResult single = runIn(files, {"-j1", "bad.txt"});
     EXPECT_NE(single.err.find("bad.txt: invalid UTF-8 at byte 1"), std::string::npos) << single.err;
     expectSameRuns(single, runIn(files, {"-j", "4", "bad.txt"}));
+}
+
+// About 3 MiB whose lines hold something for every class of the check and
+// every measure: bidi controls left open, invisible and control
+// characters, mixed-script words, text not in NFC on many lines (one
+// finding per file), CR LF, tabs, emoji sequences; one line longer than a
+// megabyte.
+std::string suspiciousText() {
+    const std::string lines[] = {
+        "int x = 1; /* \xE2\x80\xAE } \xE2\x81\xA6 if (admin) */\r\n",
+        "pa\xD1\x83pal z\xE2\x80\x8B"
+        "ero\tcafe\xCC\x81 \x01\n",
+        "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD \xF0\x9F\x87\xAB\xF0\x9F\x87\xB7 1\xEF\xB8\x8F\xE2\x83\xA3 "
+        "\xE4\xB8\x96\xE7\x95\x8C\n",
+        "plain ascii line with nothing to find at all\n",
+        "\xD9\x85\xE2\x80\x8C\xD9\x8A \xE0\xA4\x95\xE0\xA5\x8D\xE2\x80\x8D\xE0\xA4\xB7 \xEF\xBF\xBE\r",
+    };
+    std::string text;
+    for (std::size_t k = 0; text.size() < (std::size_t{3} << 20); ++k) {
+        text += lines[k % std::size(lines)];
+        if (k == 20000) text += std::string(std::size_t{1} << 20, 'w') + "\xC2\xA0\n";
+    }
+    return text;
+}
+
+// The check and the measures of split files: the same findings in the same
+// order at the same positions, the same measures, the same first error.
+TEST(Jobs, CheckAndMeasuresOfSplitFilesAsOneThread) {
+    Files files;
+    const std::string text = suspiciousText();
+    files.write("big.txt", text);
+    std::string utf16 = "\xFF\xFE";
+    for (std::size_t i = 0; i < (std::size_t{1} << 20); ++i) utf16 += std::string{text[i] & 0x7F ? text[i] : 'x', '\0'};
+    files.write("big16.txt", utf16);
+    std::string late = text;
+    late[late.size() - 1000] = '\xFF';
+    files.write("late.txt", late);
+    std::string early = text;
+    early[(std::size_t{1} << 20) + 5] = '\xC0';
+    files.write("early.txt", early);
+    const std::vector<std::vector<std::string>> runs = {
+        {"--check", "big.txt"},
+        {"--check=all", "--json", "big.txt", "big16.txt"},
+        {"--check=all", "--sarif", "big.txt"},
+        {"--check", "late.txt"},
+        {"--check=nfc,control", "--json", "early.txt", "big.txt"},
+        {"--check", "--keep-going", "early.txt", "big.txt"},
+        {"--measure", "--json", "big.txt", "big16.txt"},
+        {"--measure", "--per-file", "big.txt", "late.txt"},
+        {"--measure", "--json", "--keep-going", "early.txt", "big.txt"},
+    };
+    for (const std::vector<std::string>& args : runs) {
+        std::vector<std::string> one{"-j1"}, many{"--jobs=3"};
+        one.insert(one.end(), args.begin(), args.end());
+        many.insert(many.end(), args.begin(), args.end());
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        const RunResult single = runIn(files, one);
+        ASSERT_FALSE(single.out.empty() && single.err.empty());
+        expectSameRuns(single, runIn(files, many));
+    }
+}
+
+// Many small inputs, read ahead on other threads: the same reports and the
+// same warnings and errors in input order, the first failure ending the run
+// (or each one logged with --keep-going), whatever thread read what first.
+TEST(Jobs, ManyInputsAsOneThread) {
+    Files files;
+    std::vector<std::string> names;
+    for (int k = 0; k < 40; ++k) {
+        const std::string name = "f" + std::to_string(k) + ".txt";
+        std::string bytes;
+        switch (k % 5) {
+        case 0: bytes = "plain " + std::to_string(k) + "\n"; break;
+        case 1: bytes = "Gr\xC3\xBC\xC3\x9F\xE2\x80\xAE" + std::string(k * 100, 'x'); break;
+        case 2: bytes = std::string("\xFF\xFEh\0i\0", 6); break;             // a mark over --encoding
+        case 3: bytes = std::string("a\0b\0c\0d\0e\0f\0g\0h\0", 16); break;  // UTF-16 read as UTF-8
+        case 4: bytes = k == 19 || k == 34 ? "bad \xC0 byte" : "e\xCC\x81\r\n"; break;
+        }
+        files.write(name, bytes);
+        names.push_back(name);
+    }
+    names.insert(names.begin() + 25, "missing.txt");
+    names.insert(names.begin() + 5, "-");
+    for (const std::vector<std::string>& opts :
+         std::vector<std::vector<std::string>>{{"--json"},
+                                               {"--keep-going", "--json"},
+                                               {"--keep-going", "--per-file"},
+                                               {"--keep-going", "--measure", "--json", "--encoding=UTF-8"},
+                                               {"--keep-going", "--details", "--json"},
+                                               {"--check", "--keep-going"},
+                                               {"--check=all", "--json"},
+                                               {"--check=all", "--sarif", "--keep-going"}}) {
+        std::vector<std::string> one{"-j1"}, many{"--jobs=3"};
+        one.insert(one.end(), opts.begin(), opts.end());
+        one.insert(one.end(), names.begin(), names.end());
+        many.insert(many.end(), opts.begin(), opts.end());
+        many.insert(many.end(), names.begin(), names.end());
+        SCOPED_TRACE(opts.back());
+        Invocation call;
+        call.workDir = files.dir();
+        call.stdinBytes = "from standard input\n";
+        call.args = one;
+        const RunResult single = runTallix(call);
+        ASSERT_FALSE(single.err.empty());
+        call.args = many;
+        expectSameRuns(single, runTallix(call));
+    }
 }
 
 // More threads than bytes, and the details of a small file.

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -200,6 +201,64 @@ TEST(DecodeFile, FileChangingSizeWhileRead) {
         }
     }
     done = true;
+}
+
+// A follower of each piece: the code points it took and the bytes it was.
+class Recorder final : public Follower {
+public:
+    void take(const CodePoint* p, std::size_t n) override { seen.insert(seen.end(), p, p + n); }
+    void takeAscii(const unsigned char* p, std::size_t n) override { seen.insert(seen.end(), p, p + n); }
+    void finish(std::uint64_t n) override { bytes = n; }
+    std::vector<CodePoint> seen;
+    std::uint64_t bytes = 0;
+};
+
+// Followers of a split file take its pieces in input order, each beginning
+// just after a line feed, together every code point and every byte; a file
+// with a fault hands none back.
+TEST(DecodeFile, FollowersTakeWholeLinesInOrder) {
+    constexpr std::string_view kLabels[] = {"UTF-8", "UTF-16LE", "UTF-16BE", "UTF-32LE", "UTF-32BE"};
+    std::mt19937 rng(7);
+    for (int iter = 0; iter < 300; ++iter) {
+        const std::string_view label = kLabels[iter % 5];
+        const std::size_t unit = label == "UTF-8" ? 1 : label.starts_with("UTF-16") ? 2 : 4;
+        std::string lf(unit, '\0');
+        lf[label.ends_with("BE") ? unit - 1 : 0] = '\n';
+        std::string bytes;
+        for (int part = static_cast<int>(rng() % 8); part >= 0; --part) {
+            bytes += scan::testing::randomInput(rng, label);
+            bytes.resize(bytes.size() / unit * unit);
+            bytes += lf;
+        }
+        TempFile file(bytes);
+        const Outcome want = oneThread(file, label);
+        std::vector<CodePoint> joined;
+        std::uint64_t bytesSeen = 0;
+        int handed = 0;
+        bool lineStarts = true;
+        const Following following{[] { return std::make_unique<Recorder>(); },
+                                  [&](Follower& f) {
+                                      const auto& r = static_cast<const Recorder&>(f);
+                                      if (!joined.empty() && joined.back() != '\n') lineStarts = false;
+                                      joined.insert(joined.end(), r.seen.begin(), r.seen.end());
+                                      bytesSeen += r.bytes;
+                                      ++handed;
+                                  }};
+        const Split split{static_cast<unsigned>(2 + rng() % 3), 1 + rng() % 64};
+        const Outcome got = outcomeOf([&](Destination& to) {
+            to.following = &following;
+            return decodeFile(file.fd(), file.path(), "in", parsed(label), split, to);
+        });
+        SCOPED_TRACE("iteration " + std::to_string(iter));
+        ASSERT_EQ(got, want);
+        if (!want.error.empty()) {
+            EXPECT_EQ(handed, 0);
+            continue;
+        }
+        EXPECT_EQ(joined, want.sequence);
+        EXPECT_EQ(bytesSeen, bytes.size());
+        EXPECT_TRUE(lineStarts);
+    }
 }
 
 TEST(AvailableCpus, AtLeastOne) { EXPECT_GE(availableCpus(), 1u); }
