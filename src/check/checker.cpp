@@ -222,6 +222,45 @@ void Checker::feedBlock(const CodePoint* p, std::size_t n) {
     }
 }
 
+void Checker::feedAscii(const unsigned char* p, std::size_t n) {
+    std::size_t i = 0;
+    while (i < n) {
+        if (state_ == 0) {
+            // The printable run from i. A byte below 0x80 is printable when
+            // adding 0x60 sets its high bit and adding 1 does not; no carry
+            // crosses into the next byte.
+            constexpr std::uint64_t kHigh = 0x8080808080808080u;
+            std::size_t j = i;
+            for (; n - j >= 8; j += 8) {
+                std::uint64_t w;
+                std::memcpy(&w, p + j, 8);
+                if (((w + 0x6060606060606060u) & ~(w + 0x0101010101010101u) & kHigh) != kHigh) break;
+            }
+            while (j < n && static_cast<unsigned>(p[j] - 0x20) < 0x5F) ++j;
+            if (j > i) {
+                // Only the last kRing of them can still be shown.
+                const std::size_t from = j - i > kRing ? j - kRing : i;
+                for (std::size_t k = from; k < j; ++k) ring_[(index_ + (k - i)) % kRing] = static_cast<char32_t>(p[k]);
+                index_ += j - i;
+                i = j;
+                if (i == n) break;
+            }
+        }
+        if (state_ == 0) {
+            // A line end or a control, by itself.
+            feed(static_cast<CodePoint>(p[i]));
+            ++i;
+            continue;
+        }
+        // With something pending, as code points, a short piece at a time.
+        CodePoint cps[64];
+        const std::size_t m = std::min(n - i, std::size(cps));
+        for (std::size_t k = 0; k < m; ++k) cps[k] = static_cast<CodePoint>(p[i + k]);
+        feedBlock(cps, m);
+        i += m;
+    }
+}
+
 std::size_t Checker::plainRun(const CodePoint* p, std::size_t i, std::size_t n) {
     // What feed, plainStep and the ASCII path do for words that end with
     // nothing to report and the characters between them, with the state of

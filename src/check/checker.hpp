@@ -71,8 +71,9 @@ struct CheckConfig {
 
 class Checker {
 public:
-    // Code points collected for feedBlock, or runs of them handed on whole
-    // (a decoder's sink); flush() before end() and before asking where().
+    // Code points collected for feedBlock, or runs of them (and of ASCII
+    // bytes) handed on whole (a decoder's sink); flush() before end() and
+    // before asking where().
     class Batch {
     public:
         explicit Batch(Checker& checker) : checker_(checker) {}
@@ -83,6 +84,10 @@ public:
         void batch(const CodePoint* p, std::size_t n) {
             flush();
             checker_.feedBlock(p, n);
+        }
+        void ascii(const unsigned char* p, std::size_t n) {
+            flush();
+            checker_.feedAscii(p, n);
         }
         void flush() {
             checker_.feedBlock(buf_.data(), n_);
@@ -148,6 +153,10 @@ public:
     // The next n code points: runs of printable ASCII with nothing pending
     // are taken whole.
     void feedBlock(const CodePoint* p, std::size_t n);
+
+    // The next n code points, all ASCII, as bytes: printable ones with
+    // nothing pending are taken eight at a time without being widened.
+    void feedAscii(const unsigned char* p, std::size_t n);
 
     // The next code point by the general path alone, without the shortcuts
     // of feed and feedBlock: what they must agree with, for tests.
