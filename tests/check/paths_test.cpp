@@ -72,6 +72,8 @@ std::vector<CodePoint> randomText(std::mt19937& rng) {
         U" ",
         U" ",
         U"a",
+        U"\x01",
+        U"\x7F",
         U"b",
         U"x",
         U"7",
