@@ -202,15 +202,15 @@ void Checker::feedBlock(const CodePoint* p, std::size_t n) {
                 if (i == n) break;
             }
         }
-        if ((state_ & ~kWordOpen) == 0 && plainAbove_ && confusable_ &&
-            (state_ == 0 || (!wordGivenUp_ && !wordEmptied_))) {
-            i = plainRun(p, i, n);
+        if ((state_ & ~(kWordOpen | kEmoji)) == 0 && plainAbove_ && confusable_ &&
+            ((state_ & kWordOpen) == 0 || (!wordGivenUp_ && !wordEmptied_))) {
+            i = plainRun(p, i, n, true);
             if (i == n) break;
         } else if (state_ == kQueued && plainAbove_ && confusable_) {
             // Findings wait for the rest of their line's cut: the characters
             // up to where the next cut is due change nothing else.
             const std::size_t end = i + static_cast<std::size_t>(std::min<std::uint64_t>(n - i, untilDue()));
-            i = plainRun(p, i, end);
+            i = plainRun(p, i, end, false);
             state_ |= kQueued;
             sync();
             buildDue(false);
@@ -261,26 +261,43 @@ void Checker::feedAscii(const unsigned char* p, std::size_t n) {
     }
 }
 
-std::size_t Checker::plainRun(const CodePoint* p, std::size_t i, std::size_t n) {
+std::size_t Checker::plainRun(const CodePoint* p, std::size_t i, std::size_t n, bool lines) {
     // What feed, plainStep and the ASCII path do for words that end with
     // nothing to report and the characters between them, with the state of
     // the word in registers: words of a few letters come and go without
     // leaving the loop. Anything else stops it, for feed to take.
-    bool inWord = state_ == kWordOpen;
+    bool inWord = (state_ & kWordOpen) != 0;
     std::uint32_t len = wordLen_;
     std::uint32_t nonAscii = wordNonAscii_;
     bool ascii = wordAscii_;
     bool lookAlike = wordLookAlike_;
     std::uint16_t set = wordSet_;
     bool split = wordSplit_;
-    bool emoji = false;  // the last character carries an emoji sequence on
+    bool emoji = (state_ & kEmoji) != 0;  // the last character carries an emoji sequence on
     std::uint64_t index = index_;
     std::uint64_t extra = extra_;
     const unsigned shift = unitShift_;
     for (; i < n; ++i) {
         const CodePoint c = p[i];
         if (static_cast<std::uint32_t>(c) < 0x80) {
-            if (static_cast<std::uint32_t>(c - 0x20) >= 0x5F) break;
+            if (static_cast<std::uint32_t>(c - 0x20) >= 0x5F) [[unlikely]] {
+                // A line feed ends the line where nothing waits for its end
+                // (no finding, no open bidi control); a tab is a character
+                // like a space. Other controls are for feed.
+                if (c == '\n' && lines && bidi_.empty()) {
+                    if (inWord) {
+                        if (ascii && lookAlike) break;
+                        inWord = false;
+                    }
+                    emoji = false;
+                    ring_[index % kRing] = static_cast<char32_t>(c);
+                    ++index;
+                    ++line_;
+                    lineStart_ = index;
+                    continue;
+                }
+                if (c != '\t') break;
+            }
             emoji = false;
             const std::uint8_t kind = kAsciiKind[static_cast<std::size_t>(c)];
             if (inWord) {
