@@ -273,6 +273,7 @@ std::size_t Checker::plainRun(const CodePoint* p, std::size_t i, std::size_t n, 
     bool lookAlike = wordLookAlike_;
     std::uint16_t set = wordSet_;
     bool split = wordSplit_;
+    std::uint16_t met = 0;                // a set the word has met since the run began
     bool emoji = (state_ & kEmoji) != 0;  // the last character carries an emoji sequence on
     std::uint64_t index = index_;
     std::uint64_t extra = extra_;
@@ -326,7 +327,12 @@ std::size_t Checker::plainRun(const CodePoint* p, std::size_t i, std::size_t n, 
                 emoji = emoji && ((c >= 0x1F3FB && c <= 0x1F3FF) || c == 0x20E3);
                 if ((inf.flags & kWordFlag) != 0) {
                     if (inWord) {
-                        if (len >= kMaxWord || (inf.set != 0 && inf.set != set && !meet(set, split, inf.set))) break;
+                        if (len >= kMaxWord ||
+                            (inf.set != 0 && inf.set != set && inf.set != met && !meet(set, split, inf.set))) {
+                            break;
+                        }
+                        // Meeting the same set again changes nothing.
+                        met = inf.set != set ? inf.set : met;
                         ++len;
                         ++nonAscii;
                         lookAlike = lookAlike && (inf.flags & kSkeletonFlag) != 0;
@@ -355,6 +361,7 @@ std::size_t Checker::plainRun(const CodePoint* p, std::size_t i, std::size_t n, 
                         lookAlike = (inf.flags & kSkeletonFlag) != 0;
                         set = letter ? latinSet_ : inf.set;
                         split = false;
+                        met = 0;
                     }
                 } else if (inWord) {
                     if (ascii && lookAlike) break;
