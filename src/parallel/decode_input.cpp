@@ -23,7 +23,7 @@ namespace {
 constexpr std::size_t kFileBuffer = std::size_t{1} << 16;
 // Chunks per thread, so that a thread slowed by other work on the machine
 // does not hold up the rest.
-constexpr unsigned kChunksPerJob = 4;
+constexpr unsigned kChunksPerJob = 16;
 
 // Moves a nominal cut forward to one where a chunk may begin: never inside
 // a code unit, between a high and a low surrogate, or before a UTF-8

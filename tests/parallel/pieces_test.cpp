@@ -1,45 +1,18 @@
 // Line-aligned pieces of a file and the ordered runner that works on them.
 #include "parallel/pieces.hpp"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
 #include <mutex>
-#include <random>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "parallel/temp_file.hpp"
+
 namespace tallix::parallel {
 namespace {
-
-class TempFile {
-public:
-    explicit TempFile(const std::string& bytes) {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "tallix-pieces-XXXXXX").string();
-        ::close(::mkstemp(tmpl.data()));
-        path_ = tmpl;
-        std::ofstream(path_, std::ios::binary) << bytes;
-        fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    }
-    ~TempFile() {
-        ::close(fd_);
-        std::filesystem::remove(path_);
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    int fd() const { return fd_; }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-    int fd_ = -1;
-};
 
 std::string plan(const std::string& bytes, std::string_view encoding, std::uint64_t pieceSize) {
     TempFile file(bytes);
