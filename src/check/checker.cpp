@@ -1,6 +1,7 @@
 #include "check/checker.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "measure/kind.hpp"
 #include "text/utf8.hpp"
@@ -201,9 +202,19 @@ void Checker::feedBlock(const CodePoint* p, std::size_t n) {
                 if (i == n) break;
             }
         }
-        if ((state_ & ~kWordOpen) == 0 && plainAbove_ && confusable_ &&
-            (state_ == 0 || (!wordGivenUp_ && !wordEmptied_ && !wordSplit_))) {
-            i = plainRun(p, i, n);
+        if ((state_ & ~(kWordOpen | kEmoji)) == 0 && plainAbove_ && confusable_ &&
+            ((state_ & kWordOpen) == 0 || (!wordGivenUp_ && !wordEmptied_))) {
+            i = plainRun(p, i, n, true);
+            if (i == n) break;
+        } else if (state_ == kQueued && plainAbove_ && confusable_) {
+            // Findings wait for the rest of their line's cut: the characters
+            // up to where the next cut is due change nothing else.
+            const std::size_t end = i + static_cast<std::size_t>(std::min<std::uint64_t>(n - i, untilDue()));
+            i = plainRun(p, i, end, false);
+            state_ |= kQueued;
+            sync();
+            buildDue(false);
+            release(false);
             if (i == n) break;
         }
         feed(p[i]);
@@ -211,72 +222,151 @@ void Checker::feedBlock(const CodePoint* p, std::size_t n) {
     }
 }
 
-std::size_t Checker::plainRun(const CodePoint* p, std::size_t i, std::size_t n) {
+void Checker::feedAscii(const unsigned char* p, std::size_t n) {
+    std::size_t i = 0;
+    while (i < n) {
+        if (state_ == 0) {
+            // The printable run from i. A byte below 0x80 is printable when
+            // adding 0x60 sets its high bit and adding 1 does not; no carry
+            // crosses into the next byte.
+            constexpr std::uint64_t kHigh = 0x8080808080808080u;
+            std::size_t j = i;
+            for (; n - j >= 8; j += 8) {
+                std::uint64_t w;
+                std::memcpy(&w, p + j, 8);
+                if (((w + 0x6060606060606060u) & ~(w + 0x0101010101010101u) & kHigh) != kHigh) break;
+            }
+            while (j < n && static_cast<unsigned>(p[j] - 0x20) < 0x5F) ++j;
+            if (j > i) {
+                // Only the last kRing of them can still be shown.
+                const std::size_t from = j - i > kRing ? j - kRing : i;
+                for (std::size_t k = from; k < j; ++k) ring_[(index_ + (k - i)) % kRing] = static_cast<char32_t>(p[k]);
+                index_ += j - i;
+                i = j;
+                if (i == n) break;
+            }
+        }
+        if (state_ == 0) {
+            // A line end or a control, by itself.
+            feed(static_cast<CodePoint>(p[i]));
+            ++i;
+            continue;
+        }
+        // With something pending, as code points, a short piece at a time.
+        CodePoint cps[64];
+        const std::size_t m = std::min(n - i, std::size(cps));
+        for (std::size_t k = 0; k < m; ++k) cps[k] = static_cast<CodePoint>(p[i + k]);
+        feedBlock(cps, m);
+        i += m;
+    }
+}
+
+std::size_t Checker::plainRun(const CodePoint* p, std::size_t i, std::size_t n, bool lines) {
     // What feed, plainStep and the ASCII path do for words that end with
     // nothing to report and the characters between them, with the state of
     // the word in registers: words of a few letters come and go without
     // leaving the loop. Anything else stops it, for feed to take.
-    bool inWord = state_ == kWordOpen;
+    bool inWord = (state_ & kWordOpen) != 0;
     std::uint32_t len = wordLen_;
     std::uint32_t nonAscii = wordNonAscii_;
     bool ascii = wordAscii_;
     bool lookAlike = wordLookAlike_;
     std::uint16_t set = wordSet_;
+    bool split = wordSplit_;
+    std::uint16_t met = 0;                // a set the word has met since the run began
+    bool emoji = (state_ & kEmoji) != 0;  // the last character carries an emoji sequence on
     std::uint64_t index = index_;
     std::uint64_t extra = extra_;
     const unsigned shift = unitShift_;
     for (; i < n; ++i) {
         const CodePoint c = p[i];
         if (static_cast<std::uint32_t>(c) < 0x80) {
-            if (static_cast<std::uint32_t>(c - 0x20) >= 0x5F) break;
+            if (static_cast<std::uint32_t>(c - 0x20) >= 0x5F) [[unlikely]] {
+                // A line feed ends the line where nothing waits for its end
+                // (no finding, no open bidi control); a tab is a character
+                // like a space. Other controls are for feed.
+                if (c == '\n' && lines && bidi_.empty()) {
+                    if (inWord) {
+                        if (ascii && lookAlike) break;
+                        inWord = false;
+                    }
+                    emoji = false;
+                    ring_[index % kRing] = static_cast<char32_t>(c);
+                    ++index;
+                    ++line_;
+                    lineStart_ = index;
+                    continue;
+                }
+                if (c != '\t') break;
+            }
+            emoji = false;
             const std::uint8_t kind = kAsciiKind[static_cast<std::size_t>(c)];
             if (inWord) {
                 if (kind == kBreak) {
                     if (ascii && lookAlike) break;
                     inWord = false;
                 } else {
-                    if (len >= kMaxWord || (kind == kLetter && set != latinSet_)) break;
+                    if (len >= kMaxWord || (kind == kLetter && set != latinSet_ && !meet(set, split, latinSet_))) break;
                     ++len;
                     ascii = true;
                 }
             }
         } else {
             const Info inf = info(c);
-            if ((inf.flags & kClassFlags) != 0) break;
-            if ((inf.flags & kWordFlag) != 0) {
+            if ((inf.flags & kClassFlags) != 0) {
+                // A pictograph of no class: it ends a word, and what may
+                // follow it in an emoji sequence is looked at by feed.
+                if ((inf.flags & (kClassFlags | kWordFlag)) != kPictographicFlag) break;
                 if (inWord) {
-                    if ((inf.set != 0 && inf.set != set) || len >= kMaxWord) break;
-                    ++len;
-                    ++nonAscii;
-                    lookAlike = lookAlike && (inf.flags & kSkeletonFlag) != 0;
-                } else {
-                    // A word starts here, with the ASCII letters and digits
-                    // right before it.
-                    std::uint64_t before = 0;
-                    bool letter = false;
-                    bool tooLong = false;
-                    while (before < index - lineStart_) {
-                        const auto b = static_cast<CodePoint>(ring_[(index - 1 - before) % kRing]);
-                        if (b >= 0x80 || kAsciiKind[static_cast<std::size_t>(b)] == kBreak) break;
-                        letter = letter || b > '9';
-                        if (++before >= kMaxWord) {
-                            tooLong = true;
+                    if (ascii && lookAlike) break;
+                    inWord = false;
+                }
+                emoji = true;
+            } else {
+                // Skin tones and the keycap mark carry a sequence on.
+                emoji = emoji && ((c >= 0x1F3FB && c <= 0x1F3FF) || c == 0x20E3);
+                if ((inf.flags & kWordFlag) != 0) {
+                    if (inWord) {
+                        if (len >= kMaxWord ||
+                            (inf.set != 0 && inf.set != set && inf.set != met && !meet(set, split, inf.set))) {
                             break;
                         }
+                        // Meeting the same set again changes nothing.
+                        met = inf.set != set ? inf.set : met;
+                        ++len;
+                        ++nonAscii;
+                        lookAlike = lookAlike && (inf.flags & kSkeletonFlag) != 0;
+                    } else {
+                        // A word starts here, with the ASCII letters and digits
+                        // right before it.
+                        std::uint64_t before = 0;
+                        bool letter = false;
+                        bool tooLong = false;
+                        while (before < index - lineStart_) {
+                            const auto b = static_cast<CodePoint>(ring_[(index - 1 - before) % kRing]);
+                            if (b >= 0x80 || kAsciiKind[static_cast<std::size_t>(b)] == kBreak) break;
+                            letter = letter || b > '9';
+                            if (++before >= kMaxWord) {
+                                tooLong = true;
+                                break;
+                            }
+                        }
+                        if (tooLong || (letter && inf.set != 0 && inf.set != latinSet_)) break;
+                        const std::uint64_t first = index - before;
+                        wordStart_ = {line_, first - lineStart_ + 1, start_ + first * asciiUnit_ + extra, first};
+                        inWord = true;
+                        len = static_cast<std::uint32_t>(before + 1);
+                        nonAscii = 1;
+                        ascii = before > 0;
+                        lookAlike = (inf.flags & kSkeletonFlag) != 0;
+                        set = letter ? latinSet_ : inf.set;
+                        split = false;
+                        met = 0;
                     }
-                    if (tooLong || (letter && inf.set != 0 && inf.set != latinSet_)) break;
-                    const std::uint64_t first = index - before;
-                    wordStart_ = {line_, first - lineStart_ + 1, start_ + first * asciiUnit_ + extra, first};
-                    inWord = true;
-                    len = static_cast<std::uint32_t>(before + 1);
-                    nonAscii = 1;
-                    ascii = before > 0;
-                    lookAlike = (inf.flags & kSkeletonFlag) != 0;
-                    set = letter ? latinSet_ : inf.set;
+                } else if (inWord) {
+                    if (ascii && lookAlike) break;
+                    inWord = false;
                 }
-            } else if (inWord) {
-                if (ascii && lookAlike) break;
-                inWord = false;
             }
             if (shift == 0) {
                 extra += static_cast<unsigned>(c >= 0x800) + static_cast<unsigned>(c >= 0x10000) + 1;
@@ -287,7 +377,7 @@ std::size_t Checker::plainRun(const CodePoint* p, std::size_t i, std::size_t n) 
         ring_[index % kRing] = static_cast<char32_t>(c);
         ++index;
     }
-    state_ = inWord ? kWordOpen : 0;
+    state_ = (inWord ? kWordOpen : 0) | (emoji ? kEmoji : 0);
     wordLen_ = len;
     wordNonAscii_ = nonAscii;
     wordAscii_ = ascii;
@@ -295,10 +385,36 @@ std::size_t Checker::plainRun(const CodePoint* p, std::size_t i, std::size_t n) 
     wordSet_ = set;
     wordGivenUp_ = false;
     wordEmptied_ = false;
-    wordSplit_ = false;
+    wordSplit_ = split;
     index_ = index;
     extra_ = extra;
     return i;
+}
+
+std::uint64_t Checker::untilDue() const {
+    const std::uint64_t column = index_ - lineStart_;
+    for (std::size_t k = firstUnbuilt_; k < queue_.size(); ++k) {
+        const Entry& e = queue_[k];
+        if (e.built) continue;
+        // buildDue makes its cut once the line reaches this column.
+        const std::uint64_t due = e.f.pos.column + kContextSide + 1;
+        return due > column ? due - column : 0;
+    }
+    return UINT64_MAX;
+}
+
+bool Checker::meet(std::uint16_t& set, bool& split, std::uint16_t other) {
+    // What wordSet does while the word keeps a script in common.
+    if (set == 0) {
+        set = other;
+        return true;
+    }
+    Set common = split ? set_ : setOf(set);
+    intersect(common, setOf(other));
+    if (isEmpty(common)) return false;
+    set_ = common;
+    split = true;
+    return true;
 }
 
 void Checker::nfcStep(CodePoint c) {
@@ -614,7 +730,15 @@ void Checker::merge(const std::vector<Finding>& decided) {
     // The blocked entries are the last ones of the queue.
     std::size_t first = queue_.size();
     while (first > 0 && queue_[first - 1].blocked) --first;
-    if (decided.empty() && first == queue_.size()) return;
+    if (decided.empty()) {
+        // Nothing new: the held findings are in input order already.
+        if (first == queue_.size()) return;
+        for (std::size_t i = first; i < queue_.size(); ++i) queue_[i].blocked = false;
+        firstUnbuilt_ = std::min(firstUnbuilt_, first);
+        buildDue(false);
+        release(false);
+        return;
+    }
     for (const Finding& d : decided) {
         if (!allow_.empty() && allowed(d.cp)) continue;
         bool replaced = false;
@@ -698,45 +822,72 @@ void Checker::buildContext(Entry& e) {
     }
     const std::uint64_t lo = std::max(col > kContextSide ? col - kContextSide : 1, oldest);
     const std::uint64_t hi = std::min(column_, col + kContextSide);
-    std::string& ctx = e.f.context;
-    std::string& pad = e.f.caretPad;
+    // Made in place, then copied once: at most kLabel bytes per code point.
+    constexpr std::size_t kLabel = 10;  // "<U+10FFFF>"
+    char ctx[6 + (2 * kContextSide + 1) * kLabel];
+    char pad[3 + kContextSide * kLabel];
+    std::size_t cn = 0;
+    std::size_t pn = 0;
     if (lo > 1) {
-        ctx += "...";
-        pad += "   ";
+        std::memcpy(ctx, "...", 3);
+        std::memset(pad, ' ', 3);
+        cn = pn = 3;
     }
     for (std::uint64_t k = lo; k <= hi; ++k) {
         const CodePoint c = at(k);
+        const auto u = static_cast<std::uint32_t>(c);
         std::size_t width = 1;
         bool escape = k == col;
         std::uint16_t flags = 0;
         if (!escape) {
-            if (c < 0x80) {
-                escape = c != '\t' && (c < 0x20 || c == 0x7F);
+            if (u < 0x80) {
+                escape = u != '\t' && (u < 0x20 || u == 0x7F);
             } else {
                 flags = info(c).flags;
                 escape = (flags & (kShown | kUnprintable)) != 0;
             }
         }
         if (escape) {
-            std::string label(1, '<');
-            label.append(codeLabel(c)).push_back('>');
-            ctx += label;
-            width = label.size();
-        } else if (c < 0x80) {
-            ctx += static_cast<char>(c);
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            const std::size_t at = cn;
+            std::memcpy(ctx + cn, "<U+", 3);
+            cn += 3;
+            const int digits = u > 0xFFFFF ? 6 : u > 0xFFFF ? 5 : 4;
+            for (int d = digits - 1; d >= 0; --d) ctx[cn++] = kHex[(u >> (4 * d)) & 0xF];
+            ctx[cn++] = '>';
+            width = cn - at;
+        } else if (u < 0x80) {
+            ctx[cn++] = static_cast<char>(u);
         } else {
-            text::appendUTF8(ctx, c);
+            if (u < 0x800) {
+                ctx[cn++] = static_cast<char>(0xC0 | (u >> 6));
+            } else {
+                if (u < 0x10000) {
+                    ctx[cn++] = static_cast<char>(0xE0 | (u >> 12));
+                } else {
+                    ctx[cn++] = static_cast<char>(0xF0 | (u >> 18));
+                    ctx[cn++] = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+                }
+                ctx[cn++] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            }
+            ctx[cn++] = static_cast<char>(0x80 | (u & 0x3F));
             width = (flags & kWide) != 0 ? 2 : (flags & kZeroWidth) != 0 ? 0 : 1;
         }
         if (k < col) {
-            if (c == '\t' && !escape) {
-                pad += '\t';
+            if (u == '\t' && !escape) {
+                pad[pn++] = '\t';
             } else {
-                pad.append(width, ' ');
+                std::memset(pad + pn, ' ', width);
+                pn += width;
             }
         }
     }
-    if (hi < column_) ctx += "...";
+    if (hi < column_) {
+        std::memcpy(ctx + cn, "...", 3);
+        cn += 3;
+    }
+    e.f.context.assign(ctx, cn);
+    e.f.caretPad.assign(pad, pn);
 }
 
 void Checker::release(bool force) {

@@ -71,8 +71,9 @@ struct CheckConfig {
 
 class Checker {
 public:
-    // Code points collected for feedBlock, or runs of them handed on whole
-    // (a decoder's sink); flush() before end() and before asking where().
+    // Code points collected for feedBlock, or runs of them (and of ASCII
+    // bytes) handed on whole (a decoder's sink); flush() before end() and
+    // before asking where().
     class Batch {
     public:
         explicit Batch(Checker& checker) : checker_(checker) {}
@@ -83,6 +84,10 @@ public:
         void batch(const CodePoint* p, std::size_t n) {
             flush();
             checker_.feedBlock(p, n);
+        }
+        void ascii(const unsigned char* p, std::size_t n) {
+            flush();
+            checker_.feedAscii(p, n);
         }
         void flush() {
             checker_.feedBlock(buf_.data(), n_);
@@ -149,6 +154,14 @@ public:
     // are taken whole.
     void feedBlock(const CodePoint* p, std::size_t n);
 
+    // The next n code points, all ASCII, as bytes: printable ones with
+    // nothing pending are taken eight at a time without being widened.
+    void feedAscii(const unsigned char* p, std::size_t n);
+
+    // The next code point by the general path alone, without the shortcuts
+    // of feed and feedBlock: what they must agree with, for tests.
+    void feedGeneral(CodePoint c) { slow(c); }
+
     // The position of the next code point.
     Position where() const { return {line_, index_ - lineStart_ + 1, start_ + index_ * asciiUnit_ + extra_, index_}; }
 
@@ -193,6 +206,7 @@ private:
     // Flag bits of the table that the inline paths test.
     static constexpr std::uint16_t kClassFlags = 1 | 2 | 4 | 8 | 16 | 32 | 128;
     static constexpr std::uint16_t kWordFlag = 64;
+    static constexpr std::uint16_t kPictographicFlag = 128;
     static constexpr std::uint16_t kSkeletonFlag = 256;
 
     struct Entry {
@@ -216,8 +230,15 @@ private:
     void nfcStep(CodePoint c);
     void nfcFound(const measure::FormAnswer& a);
     // Takes the characters from p[i] on that change no verdict and need no
-    // slow path; answers where it stopped.
-    std::size_t plainRun(const CodePoint* p, std::size_t i, std::size_t n);
+    // slow path, line feeds too when `lines`; answers where it stopped.
+    std::size_t plainRun(const CodePoint* p, std::size_t i, std::size_t n, bool lines);
+    // Code points that can come before the first cut still to make is due.
+    std::uint64_t untilDue() const;
+    // For plainRun: a character of script set `other` (not 0, not `set`)
+    // joins the open word whose first set is `set` and whose meet is in
+    // set_ when `split`; answers false, changing nothing, when the word
+    // would be left with no script in common.
+    bool meet(std::uint16_t& set, bool& split, std::uint16_t other);
 
     // The open word ends with nothing to report.
     bool wordPlain() const { return wordGivenUp_ || (!wordEmptied_ && !(wordAscii_ && wordLookAlike_)); }

@@ -12,6 +12,48 @@ namespace {
 
 constexpr char kHexUpper[] = "0123456789ABCDEF";
 
+// The names of the code points met last, by code point: names are looked up
+// once for the many findings of the same few characters.
+class NameCache {
+public:
+    const std::string& operator()(CodePoint c) {
+        Slot& s = slots_[static_cast<std::uint32_t>(c) % kSlots];
+        if (s.cp != c) {
+            s.cp = c;
+            s.name = characterName(c);
+        }
+        return s.name;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 1024;
+    struct Slot {
+        CodePoint cp = -1;
+        std::string name;
+    };
+    std::array<Slot, kSlots> slots_;
+};
+
+// Whether s goes into JSON as it is, between quotes.
+bool plainJSON(std::string_view s) {
+    for (const char ch : s) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b < 0x20 || b >= 0x7F || b == '"' || b == '\\') return false;
+    }
+    return true;
+}
+
+// A JSON string, quickly when it needs no escapes.
+void putJSONString(text::Writer& out, std::string_view s, bool plain) {
+    if (plain) {
+        out.put('"');
+        out.put(s);
+        out.put('"');
+    } else {
+        report::writeJSONString(out, s);
+    }
+}
+
 const char* const kBold = "\x1b[1m";
 const char* const kClassColor = "\x1b[1;35m";
 const char* const kCaretColor = "\x1b[1;32m";
@@ -37,7 +79,7 @@ public:
         out_.put(": ");
         out_.put(codePointLabel(f.cp));
         out_.put(' ');
-        out_.put(characterName(f.cp));
+        out_.put(names_(f.cp));
         if (const std::string reason = reasonText(f); !reason.empty()) {
             out_.put(" (");
             out_.put(reason);
@@ -61,19 +103,23 @@ private:
     text::Writer& out_;
     bool color_;
     std::string name_;
+    NameCache names_;
 };
 
 class JsonOutput : public Output {
 public:
     explicit JsonOutput(text::Writer& out) : out_(out) { out_.put("{\"findings\":["); }
 
-    void input(std::string_view name) override { name_ = name; }
+    void input(std::string_view name) override {
+        name_ = name;
+        plainName_ = plainJSON(name_);
+    }
 
     void finding(const Finding& f) override {
         if (!first_) out_.put(',');
         first_ = false;
         out_.put("{\"file\":");
-        report::writeJSONString(out_, name_);
+        putJSONString(out_, name_, plainName_);
         out_.put(",\"line\":");
         out_.putInt(static_cast<std::int64_t>(f.pos.line));
         out_.put(",\"column\":");
@@ -83,7 +129,8 @@ public:
         out_.put(",\"cp\":\"");
         out_.put(codePointLabel(f.cp));
         out_.put("\",\"name\":");
-        report::writeJSONString(out_, characterName(f.cp));
+        const std::string& charName = names_(f.cp);
+        putJSONString(out_, charName, plainJSON(charName));
         out_.put(",\"class\":\"");
         out_.put(className(f.cls));
         out_.put("\",\"reason\":");
@@ -111,7 +158,9 @@ public:
 private:
     text::Writer& out_;
     std::string name_;
+    bool plainName_ = true;
     bool first_ = true;
+    NameCache names_;
 };
 
 class SarifOutput : public Output {
@@ -146,7 +195,7 @@ public:
     void finding(const Finding& f) override {
         if (!first_) out_.put(',');
         first_ = false;
-        std::string message = codePointLabel(f.cp) + " " + characterName(f.cp);
+        std::string message = codePointLabel(f.cp) + " " + names_(f.cp);
         if (const std::string reason = reasonText(f); !reason.empty()) {
             message += " (";
             message += reason;
@@ -177,6 +226,7 @@ private:
     text::Writer& out_;
     std::string uri_;
     bool first_ = true;
+    NameCache names_;
 };
 
 }  // namespace

@@ -1,0 +1,188 @@
+// The shortcuts of the checker against its general path: random texts made
+// of the pieces that change verdicts (look-alikes, words changing script,
+// emoji sequences, joiners, bidi controls, line ends, long words) give the
+// same findings, with the same positions and line cuts, whether the code
+// points come one by one through the general path, one by one through
+// feed, in blocks of any size through feedBlock, or with their ASCII
+// stretches as bytes through feedAscii.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "check/checker.hpp"
+
+namespace tallix::check {
+namespace {
+
+struct Collect : FindingSink {
+    std::vector<Finding> found;
+    void finding(const Finding& f) override { found.push_back(f); }
+};
+
+enum class Path { General, Feed, Blocks, Ascii };
+
+std::vector<Finding> run(const std::vector<CodePoint>& text, std::string_view encoding, ClassSet classes, bool contexts,
+                         Path path, std::mt19937& rng) {
+    Collect sink;
+    Checker checker({classes, {}, contexts}, sink);
+    checker.begin(encoding, 2);
+    if (path == Path::Blocks) {
+        for (std::size_t i = 0; i < text.size();) {
+            const std::size_t n = std::min<std::size_t>(text.size() - i, 1 + rng() % 300);
+            checker.feedBlock(text.data() + i, n);
+            i += n;
+        }
+    } else if (path == Path::Ascii) {
+        // Stretches of ASCII as bytes, the rest as blocks.
+        for (std::size_t i = 0; i < text.size();) {
+            const std::size_t most = 1 + rng() % 400;
+            std::size_t n = 0;
+            std::string bytes;
+            while (i + n < text.size() && text[i + n] < 0x80 && n < most) {
+                bytes += static_cast<char>(text[i + n]);
+                ++n;
+            }
+            if (n > 0) {
+                checker.feedAscii(reinterpret_cast<const unsigned char*>(bytes.data()), n);
+            } else {
+                n = 1;
+                checker.feedBlock(text.data() + i, n);
+            }
+            i += n;
+        }
+    } else {
+        for (const CodePoint c : text) {
+            if (path == Path::General) {
+                checker.feedGeneral(c);
+            } else {
+                checker.feed(c);
+            }
+        }
+    }
+    checker.end();
+    return sink.found;
+}
+
+// Pieces of text, picked at random.
+std::vector<CodePoint> randomText(std::mt19937& rng) {
+    static const std::vector<std::u32string> pieces = {
+        U" ",
+        U" ",
+        U" ",
+        U"a",
+        U"\x01",
+        U"\x7F",
+        U"b",
+        U"x",
+        U"7",
+        U"-",
+        U".",
+        U"\t",
+        U"\n",
+        U"\r",
+        U"\r\n",
+        U"word",
+        U"paypal",
+        U"\u00E9",
+        U"\u00FF",
+        U"\u0101",
+        U"\u00F7",  // Latin, a sign
+        U"\u0430",
+        U"\u0435",
+        U"\u043E",
+        U"\u0436",
+        U"\u0440\u0430\u0443",  // Cyrillic
+        U"\u03B1",
+        U"\u03BF",
+        U"\u03A2",  // Greek, unassigned
+        U"\u3072\u3089",
+        U"\u30AB\u30BF",
+        U"\u6F22\u5B57",
+        U"\u30FC",
+        U"\u3002",  // Japanese
+        U"\uD55C\uAE00",
+        U"\u0915\u094D\u0937",
+        U"\u0645\u0631",  // Hangul, Devanagari, Arabic
+        U"\U0001F600",
+        U"\U0001F44D\U0001F3FD",
+        U"\u2764\uFE0F",
+        U"1\uFE0F\u20E3",
+        U"\U0001F3FF",
+        U"\U0001F468\u200D\U0001F469",
+        U"\u200D",
+        U"\u200C",
+        U"\uFE0F",
+        U"\U000E0067",
+        U"\U0001F3F4\U000E0067\U000E0062\U000E007F",
+        U"\u202E",
+        U"\u2066",
+        U"\u2069",
+        U"\u202C",
+        U"\u202A",  // bidi
+        U"\u200B",
+        U"\u00A0",
+        U"\uFEFF",
+        U"\uE000",
+        U"\uFDD0",
+        U"\u0085",
+        U"\U000E0100",
+        U"\U0001F469\U0001F3FD\u200D\U0001F4BB",
+        U"\u0023\uFE0F\u20E3\u200D\U0001F525",
+        U"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklm",  // 65 letters
+        U"lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor incididunt ut labore "
+        U"et dolore magna aliqua ut enim ad minim veniam quis nostrud exercitation ullamco laboris nisi ut "
+        U"aliquip ex ea commodo consequat duis aute irure dolor in reprehenderit in voluptate velit esse",
+    };
+    std::vector<CodePoint> text;
+    const std::size_t count = rng() % 400;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::u32string& piece = pieces[rng() % pieces.size()];
+        for (const char32_t ch : piece) text.push_back(static_cast<CodePoint>(ch));
+    }
+    return text;
+}
+
+void expectSame(const std::vector<Finding>& want, const std::vector<Finding>& got, const std::string& what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const Finding& w = want[i];
+        const Finding& g = got[i];
+        EXPECT_EQ(g.cp, w.cp) << what << " #" << i;
+        EXPECT_EQ(g.cls, w.cls) << what << " #" << i;
+        EXPECT_EQ(g.reason, w.reason) << what << " #" << i;
+        EXPECT_EQ(g.skeleton, w.skeleton) << what << " #" << i;
+        EXPECT_EQ(g.pos.line, w.pos.line) << what << " #" << i;
+        EXPECT_EQ(g.pos.column, w.pos.column) << what << " #" << i;
+        EXPECT_EQ(g.pos.byte, w.pos.byte) << what << " #" << i;
+        EXPECT_EQ(g.pos.index, w.pos.index) << what << " #" << i;
+        EXPECT_EQ(g.context, w.context) << what << " #" << i;
+        EXPECT_EQ(g.caretPad, w.caretPad) << what << " #" << i;
+    }
+}
+
+TEST(Paths, ShortcutsAgreeWithTheGeneralPath) {
+    std::mt19937 rng(20261217);
+    const ClassSet classSets[] = {kDefaultClasses, kAllClasses, bit(Class::Confusable),
+                                  bit(Class::Confusable) | bit(Class::Bidi) | bit(Class::Invisible)};
+    const std::string_view encodings[] = {"UTF-8", "UTF-16LE", "UTF-32BE"};
+    for (int round = 0; round < 300; ++round) {
+        const std::vector<CodePoint> text = randomText(rng);
+        for (const ClassSet classes : classSets) {
+            for (const bool contexts : {false, true}) {
+                const std::string_view encoding = encodings[static_cast<std::size_t>(round) % std::size(encodings)];
+                const std::string what = "round " + std::to_string(round) + " classes " + std::to_string(classes) +
+                                         (contexts ? " with contexts" : "");
+                const std::vector<Finding> want = run(text, encoding, classes, contexts, Path::General, rng);
+                expectSame(want, run(text, encoding, classes, contexts, Path::Feed, rng), what + " feed");
+                expectSame(want, run(text, encoding, classes, contexts, Path::Blocks, rng), what + " blocks");
+                expectSame(want, run(text, encoding, classes, contexts, Path::Ascii, rng), what + " ascii");
+                if (::testing::Test::HasFailure()) return;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tallix::check
