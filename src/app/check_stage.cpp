@@ -209,10 +209,22 @@ private:
 };
 
 // Findings held for a piece checked ahead of its turn.
+// At most kHeldFindings of them: a piece or file that finds more is checked
+// again at its turn, writing as it goes, so that what is held stays bounded
+// whatever the text (every character of a CJK text is found by nonascii).
+constexpr std::size_t kHeldFindings = 2048;
+
 class Held final : public check::FindingSink {
 public:
-    void finding(const check::Finding& f) override { found.push_back(f); }
+    void finding(const check::Finding& f) override {
+        if (found.size() == kHeldFindings) {
+            full.store(true, std::memory_order_relaxed);
+            return;
+        }
+        found.push_back(f);
+    }
     std::vector<check::Finding> found;
+    std::atomic<bool> full{false};  // findings were left out
 };
 
 // What checking one piece left.
@@ -247,12 +259,14 @@ scan::ReadResult checkInPieces(int fd, const std::string& name, const parallel::
     const std::atomic<bool> never{false};
 
     // Checks piece k, or the file from piece k on when `toEnd`, into `sink`.
-    const auto checkPiece = [&](std::size_t k, bool toEnd, check::FindingSink& sink, PieceCheck& r) {
+    // Reading stops early once `stop` is set.
+    const auto checkPiece = [&](std::size_t k, bool toEnd, check::FindingSink& sink, const std::atomic<bool>& stop,
+                                PieceCheck& r) {
         check::Checker checker(config, sink);
         checker.begin(label, k == 0 ? plan.layout.start : plan.pieces[k].begin);
         parallel::Piece piece = plan.pieces[k];
         if (toEnd) piece.end = std::numeric_limits<std::uint64_t>::max();
-        scan::Source src = parallel::pieceSource(fd, name, piece, never, r.shrank);
+        scan::Source src = parallel::pieceSource(fd, name, piece, stop, r.shrank);
         {
             check::Checker::Batch batch(checker);
             r.result = parallel::decodePiece(plan, k, src, name, encoding, batch);
@@ -277,7 +291,11 @@ scan::ReadResult checkInPieces(int fd, const std::string& name, const parallel::
                 return;
             }
             Held held;
-            checkPiece(k, false, held, r);
+            checkPiece(k, false, held, held.full, r);
+            if (held.full) {
+                r.deferred = true;
+                return;
+            }
             r.found = std::move(held.found);
             if (!r.result.status || r.shrank) failed = true;
         },
@@ -286,14 +304,14 @@ scan::ReadResult checkInPieces(int fd, const std::string& name, const parallel::
             bool more = true;
             if (r.deferred) {
                 // Written as it is read.
-                checkPiece(k, false, relay, r);
+                checkPiece(k, false, relay, never, r);
                 more = r.result.status && !r.shrank;
             } else if (!r.result.status || r.shrank) {
-                checkPiece(k, true, relay, r);
+                checkPiece(k, true, relay, never, r);
                 more = false;
             } else {
                 for (const check::Finding& f : r.found) relay.finding(f);
-                r.found = {};
+                r.found = std::vector<check::Finding>();  // its memory too
             }
             if (k == 0) {
                 answer = std::move(r.result);
@@ -339,6 +357,7 @@ std::unique_ptr<CheckedAhead> checkAhead(const std::string& name, std::optional<
         checker.end();
         r->counts = checker.counts();
         r->found = std::move(held.found);
+        if (held.full) r.reset();
     }
     ::close(fd);
     return r;

@@ -138,7 +138,7 @@ TEST(Jobs, ManyInputsAsOneThread) {
         const std::string name = "f" + std::to_string(k) + ".txt";
         std::string bytes;
         switch (k % 5) {
-        case 0: bytes = "plain " + std::to_string(k) + "\n"; break;
+        case 0: bytes = k == 10 ? std::string(5000, '\x01') : "plain " + std::to_string(k) + "\n"; break;
         case 1: bytes = "Gr\xC3\xBC\xC3\x9F\xE2\x80\xAE" + std::string(k * 100, 'x'); break;
         case 2: bytes = std::string("\xFF\xFEh\0i\0", 6); break;             // a mark over --encoding
         case 3: bytes = std::string("a\0b\0c\0d\0e\0f\0g\0h\0", 16); break;  // UTF-16 read as UTF-8
