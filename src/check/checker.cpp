@@ -430,14 +430,23 @@ void Checker::nfcStep(CodePoint c) {
     if (a.verdict != measure::Verdict::Yes) nfcFound(a);
 }
 
+bool Checker::nfcWaits(const Position& p) const {
+    if ((state_ & kNfcOpen) == 0) return false;
+    const std::optional<measure::Position> from = norm_.pendingFrom(measure::Form::NFC);
+    return from && p.index + 1 >= from->column;
+}
+
 void Checker::nfcFound(const measure::FormAnswer& a) {
     if (a.verdict == measure::Verdict::Yes) return;
     nfcDone_ = true;
     state_ &= ~kNfcOpen;
     const Place& place = places_[(a.at.column - 1) % kNfcKept];
     // Once per character: one reported under another class stays so,
-    // whether it is still held or already handed on.
-    if (releasedEnd_ == place.pos.byte + 1) return;
+    // whether it is still held or already handed on. Findings wait for the
+    // answer (nfcWaits); only a queue forced out when full can have handed
+    // on one after this place, and then the nfc finding is left out rather
+    // than written out of order.
+    if (place.pos.byte < releasedEnd_) return;
     for (const Entry& e : queue_) {
         if (e.f.pos.byte == place.pos.byte) return;
     }
@@ -893,6 +902,9 @@ void Checker::buildContext(Entry& e) {
 void Checker::release(bool force) {
     while (!queue_.empty()) {
         Entry& e = queue_.front();
+        // A finding at or after the start of a segment whose NFC answer is
+        // still to come waits for it: the nfc finding may belong before it.
+        if (!force && nfcWaits(e.f.pos)) break;
         if (e.waitBidi || e.blocked || !e.built) {
             if (!force) break;
             force = false;

@@ -399,6 +399,8 @@ private:
     };
     static constexpr std::size_t kNfcKept = 2 * measure::NormalizationCheck::kSegmentLimit + 2;
     bool nfc_ = false;
+    // Whether a finding at p waits for the NFC answer of the open segment.
+    bool nfcWaits(const Position& p) const;
     bool nfcDone_ = false;  // this input's finding is made
     // One past the byte offset of the last finding handed on in this input,
     // 0 before the first.

@@ -71,6 +71,14 @@ public:
     // The answer for form f so far: final once it is not Yes.
     const FormAnswer& answer(Form f) const { return states_[static_cast<std::size_t>(f)].answer; }
 
+    // While form f's segment waits to be normalized: where it starts, the
+    // earliest place its answer may yet point at; else none.
+    std::optional<Position> pendingFrom(Form f) const {
+        const auto i = static_cast<std::size_t>(f);
+        if (((suspect_ >> i) & 1u) == 0) return std::nullopt;
+        return states_[i].start;
+    }
+
 private:
     struct State {
         std::vector<CodePoint> segment;  // since the last boundary of this form

@@ -89,11 +89,19 @@ TEST(Check, TextAndJsonFindingsWithStatusTwo) {
               "\"counts\":{\"nfc\":1},\"files\":1}\n",
               "", 2);
     expectRun({.args = {"--check=nfc"}, .stdinBytes = "caf\xC3\xA9\n"}, "", "", 0);
-    // A character found by an earlier class is not found again by nfc.
-    expectRun({.args = {"--check=invisible,nfc", "--json"}, .stdinBytes = "a\xE2\x80\x80\x01"},
+    // A character found by an earlier class is not found again by nfc, and
+    // findings after a segment wait for its NFC answer, which may come first.
+    expectRun({.args = {"--check=invisible,control,nfc", "--json"}, .stdinBytes = "a\xE2\x80\x80\xE2\x80\x80\x01"},
               "{\"findings\":[{\"file\":\"-\",\"line\":1,\"column\":2,\"byte\":1,\"cp\":\"U+2000\",\"name\":"
-              "\"EN QUAD\",\"class\":\"invisible\",\"reason\":\"shows as a space\"}],"
-              "\"counts\":{\"invisible\":1,\"nfc\":0},\"files\":1}\n",
+              "\"EN QUAD\",\"class\":\"invisible\",\"reason\":\"shows as a space\"},{\"file\":\"-\",\"line\":1,"
+              "\"column\":3,\"byte\":4,\"cp\":\"U+2000\",\"name\":\"EN QUAD\",\"class\":\"invisible\",\"reason\":"
+              "\"shows as a space\"},{\"file\":\"-\",\"line\":1,\"column\":4,\"byte\":7,\"cp\":\"U+0001\",\"name\":"
+              "\"START OF HEADING\",\"class\":\"control\",\"reason\":\"\"}],"
+              "\"counts\":{\"invisible\":2,\"control\":1,\"nfc\":0},\"files\":1}\n",
+              "", 2);
+    expectRun({.args = {"--check=invisible,nfc"}, .stdinBytes = "A\xCC\x8A\xE2\x80\x80\n"},
+              "-:1:1: nfc: U+0041 LATIN CAPITAL LETTER A (not in NFC from here)\n<U+0041>\xCC\x8A<U+2000>\n^\n"
+              "-:1:3: invisible: U+2000 EN QUAD (shows as a space)\nA\xCC\x8A<U+2000>\n ^\n",
               "", 2);
 }
 
