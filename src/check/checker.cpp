@@ -194,10 +194,7 @@ void Checker::feedBlock(const CodePoint* p, std::size_t n) {
             }
             while (j < n && printable(p[j])) ++j;
             if (j > i) {
-                // Only the last kRing of them can still be shown.
-                const std::size_t from = j - i > kRing ? j - kRing : i;
-                for (std::size_t k = from; k < j; ++k) ring_[(index_ + (k - i)) % kRing] = static_cast<char32_t>(p[k]);
-                index_ += j - i;
+                takePrintable(p, i, j);
                 i = j;
                 if (i == n) break;
             }
@@ -238,10 +235,7 @@ void Checker::feedAscii(const unsigned char* p, std::size_t n) {
             }
             while (j < n && static_cast<unsigned>(p[j] - 0x20) < 0x5F) ++j;
             if (j > i) {
-                // Only the last kRing of them can still be shown.
-                const std::size_t from = j - i > kRing ? j - kRing : i;
-                for (std::size_t k = from; k < j; ++k) ring_[(index_ + (k - i)) % kRing] = static_cast<char32_t>(p[k]);
-                index_ += j - i;
+                takePrintable(p, i, j);
                 i = j;
                 if (i == n) break;
             }

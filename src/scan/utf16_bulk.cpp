@@ -75,20 +75,14 @@ WideBulk sse2_16(const unsigned char* p, std::size_t n, CodePoint* out) {
 }
 #endif
 
-template <WideBulk (*Little)(const unsigned char*, std::size_t, CodePoint*),
-          WideBulk (*BigOrder)(const unsigned char*, std::size_t, CodePoint*)>
-WideBulk either(const unsigned char* p, std::size_t n, bool bigEndian, CodePoint* out) {
-    return bigEndian ? BigOrder(p, n, out) : Little(p, n, out);
-}
-
 }  // namespace
 
 std::span<const WideKernel> utf16Kernels() {
     static const std::vector<WideKernel> kernels {
 #if TALLIX_WIDE_SSE2
-        {"sse2", either<sse2_16<false>, sse2_16<true>>},
+        {"sse2", eitherOrder<sse2_16<false>, sse2_16<true>>},
 #endif
-            {"portable", either<portable16<false>, portable16<true>>},
+            {"portable", eitherOrder<portable16<false>, portable16<true>>},
     };
     return kernels;
 }

@@ -53,20 +53,14 @@ WideBulk sse2_32(const unsigned char* p, std::size_t n, CodePoint* out) {
 }
 #endif
 
-template <WideBulk (*Little)(const unsigned char*, std::size_t, CodePoint*),
-          WideBulk (*BigOrder)(const unsigned char*, std::size_t, CodePoint*)>
-WideBulk either(const unsigned char* p, std::size_t n, bool bigEndian, CodePoint* out) {
-    return bigEndian ? BigOrder(p, n, out) : Little(p, n, out);
-}
-
 }  // namespace
 
 std::span<const WideKernel> utf32Kernels() {
     static const std::vector<WideKernel> kernels {
 #if TALLIX_WIDE_SSE2
-        {"sse2", either<sse2_32<false>, sse2_32<true>>},
+        {"sse2", eitherOrder<sse2_32<false>, sse2_32<true>>},
 #endif
-            {"portable", either<portable32<false>, portable32<true>>},
+            {"portable", eitherOrder<portable32<false>, portable32<true>>},
     };
     return kernels;
 }

@@ -28,6 +28,13 @@ struct WideKernel {
     const char* name;
     WideDecode decode;
 };
+// One kernel for either byte order, from the two that know theirs.
+template <WideBulk (*Little)(const unsigned char*, std::size_t, CodePoint*),
+          WideBulk (*BigOrder)(const unsigned char*, std::size_t, CodePoint*)>
+WideBulk eitherOrder(const unsigned char* p, std::size_t n, bool bigEndian, CodePoint* out) {
+    return bigEndian ? BigOrder(p, n, out) : Little(p, n, out);
+}
+
 std::span<const WideKernel> utf16Kernels();
 std::span<const WideKernel> utf32Kernels();
 
