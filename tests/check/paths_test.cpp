@@ -97,6 +97,9 @@ std::vector<CodePoint> randomText(std::mt19937& rng) {
         U"\u03B1",
         U"\u03BF",
         U"\u03A2",  // Greek, unassigned
+        U"e\u0301",
+        U"\u0951",
+        U"\u1CD0",  // marks of one script or of several
         U"\u3072\u3089",
         U"\u30AB\u30BF",
         U"\u6F22\u5B57",
