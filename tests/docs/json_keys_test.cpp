@@ -21,6 +21,7 @@ namespace {
 
 struct Value {
     enum Kind { Null, Scalar, Array, Object } kind = Null;
+    bool empty = false;                                  // an empty string, list or map
     std::vector<std::pair<std::string, Value>> members;  // Object
     std::vector<Value> elements;                         // Array
 };
@@ -91,7 +92,10 @@ private:
         }
         if (eat('{')) {
             v.kind = Value::Object;
-            if (eat('}')) return v;
+            if (eat('}')) {
+                v.empty = true;
+                return v;
+            }
             do {
                 std::string k = string();
                 if (!eat(':')) fail("expected ':'");
@@ -102,7 +106,10 @@ private:
         }
         if (eat('[')) {
             v.kind = Value::Array;
-            if (eat(']')) return v;
+            if (eat(']')) {
+                v.empty = true;
+                return v;
+            }
             do v.elements.push_back(value());
             while (ok_ && eat(','));
             if (!eat(']')) fail("expected ']'");
@@ -110,7 +117,7 @@ private:
         }
         v.kind = Value::Scalar;
         if (s_[i_] == '"') {
-            string();
+            v.empty = string().empty();
             return v;
         }
         const std::size_t start = i_;
@@ -130,6 +137,7 @@ private:
 
 struct Documented {
     std::map<std::string, std::map<std::string, std::string>> sections;  // section -> path -> type
+    std::set<std::string> always;                                        // "section path" of keys always present
 };
 
 Documented readReference() {
@@ -148,6 +156,9 @@ Documented readReference() {
         std::string type = line.substr(typeStart, typeEnd - typeStart);
         while (!type.empty() && type.front() == ' ') type.erase(0, 1);
         doc.sections[section][line.substr(3, end - 3)] = type;
+        const std::size_t presentEnd = line.find('|', typeEnd + 1);
+        if (line.substr(typeEnd + 1, presentEnd - typeEnd - 1).starts_with(" always"))
+            doc.always.insert(section + " " + line.substr(3, end - 3));
     }
     return doc;
 }
@@ -174,10 +185,12 @@ public:
     }
 
     std::set<std::string> undocumented;
+    std::set<std::string> empty;  // keys written empty that may be left out
 
 private:
-    // The documented type of `path`, or nullptr.
-    const std::string* find(const std::string& path) const {
+    // The documented type of `path`, or nullptr; `always` tells whether the
+    // key is documented as always present.
+    const std::string* find(const std::string& path, bool* always = nullptr) const {
         for (const Mount& m : mounts_) {
             std::string rest = path;
             if (!m.prefix.empty()) {
@@ -186,14 +199,20 @@ private:
             }
             const auto s = doc_.sections.find(m.section);
             if (s == doc_.sections.end()) continue;
-            if (const auto p = s->second.find(rest); p != s->second.end()) return &p->second;
+            if (const auto p = s->second.find(rest); p != s->second.end()) {
+                if (always != nullptr) *always = doc_.always.contains(m.section + " " + rest);
+                return &p->second;
+            }
         }
         return nullptr;
     }
 
     void check(const std::string& path, const Value& v) {
-        const std::string* type = find(path);
+        bool always = false;
+        const std::string* type = find(path, &always);
         if (type == nullptr) undocumented.insert(path);
+        // An empty value is left out, unless the key is always there.
+        if (v.empty && !always) empty.insert(path);
         // The keys of a map are data, not names to document.
         if (type != nullptr && type->starts_with("map")) return;
         walk(v, path);
@@ -274,6 +293,10 @@ std::vector<Case> cases() {
         {{"--partial"}, {{"a.txt", kMixed}, {"\xFF.txt", kUtf16}, {"c.txt", ""}}, kPartial},
         {{"--partial", "--measure"}, {{"a.txt", kMixed}, {"c.txt", ""}}, kPartial},
         {{"--merge", "--json"}, {{"p.json", partialOf("a.txt", kMixed)}}, kAggregate},
+        {{"--merge", "--partial"}, {{"p.json", partialOf("a.txt", kMixed)}, {"q.json", partialOf("b", "")}}, kPartial},
+        {{"--merge", "--json", "--measure"}, {{"p.json", partialOf("a.txt", kMixed)}}, withMeasures(kAggregate)},
+        {{"--check=all", "--json"}, {{"-", "\xEE\x80\x80\xEF\xB7\x90\xCD\xB8\x01\n"}}, {{"", "Check document"}}},
+        {{"--inventory", "--json"}, {{"-", "\xEE\x80\x80\xEF\xB7\x90\xCD\xB8\x01\n"}}, {{"", "Inventory document"}}},
         {{"--merge", "--json", "--per-file"},
          {{"p.json", partialOf("a.txt", kMixed)}, {"q.json", partialOf("b", "")}},
          kPerFile},
@@ -311,6 +334,7 @@ TEST(JsonReference, EveryKeyIsDocumented) {
         w.walk(v, "");
         for (const std::string& path : w.undocumented)
             ADD_FAILURE() << label << ": key " << path << " is not in docs/json.md";
+        for (const std::string& path : w.empty) ADD_FAILURE() << label << ": key " << path << " is written empty";
     }
 }
 
