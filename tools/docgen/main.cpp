@@ -8,6 +8,8 @@
 // @UNICODE_VERSION@ are replaced wherever they stand. OUTDIR receives
 // tallix.1, tallix.bash, _tallix (zsh) and tallix.fish.
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -37,6 +39,25 @@ bool writeFile(const std::string& path, const std::string& content) {
     return true;
 }
 
+// The page's date: that of the commit the build was made from, so that the
+// page is the same on every build of one commit; outside a checkout, the
+// SOURCE_DATE_EPOCH of a reproducible build, else today.
+std::string pageDate() {
+    const std::string time = tallix::version::commitStamp().second;
+    if (!time.empty()) return time.substr(0, time.find('T'));
+    std::time_t when = std::time(nullptr);
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
+        char* end = nullptr;
+        const long long v = std::strtoll(epoch, &end, 10);
+        if (*end == '\0' && v >= 0) when = static_cast<std::time_t>(v);
+    }
+    std::tm utc{};
+    gmtime_r(&when, &utc);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d", &utc);
+    return buf;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,10 +81,7 @@ int main(int argc, char** argv) {
     std::string options(1, '\n');
     options += tallix::app::manOptions();
     replaceAll(page, "\n@OPTIONS@\n", options);
-    // The date of the commit the build was made from, so that the page is the
-    // same on every build of one commit.
-    const std::string time = tallix::version::commitStamp().second;
-    replaceAll(page, "@DATE@", time.substr(0, time.find('T')));
+    replaceAll(page, "@DATE@", pageDate());
     replaceAll(page, "@VERSION@", tallix::version::builtSettings().version);
     replaceAll(page, "@UNICODE_VERSION@", tallix::version::kUnicodeVersion);
 
