@@ -290,6 +290,52 @@ TEST(DecodingErrors, SayWhereTheBadBytesAre) {
     }
 }
 
+TEST(DecodingErrors, AtTheReadBufferBoundary) {
+    // Lines of 99 letters: the code point at index i is on line i / 100 + 1,
+    // column i % 100 + 1.
+    const auto units = [](std::size_t count, int size) {
+        std::string out;
+        for (std::size_t i = 0; i < count; ++i) {
+            std::string unit(static_cast<std::size_t>(size), '\0');
+            unit[0] = i % 100 == 99 ? '\n' : 'a';
+            out += unit;
+        }
+        return out;
+    };
+    struct Case {
+        std::string encoding;
+        std::string bytes;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"", units(65535, 1) + "\xFF", "invalid UTF-8 at byte 65535\" line=656 column=36 bytes=ff"},
+        {"", units(65536, 1) + "\xFF", "invalid UTF-8 at byte 65536\" line=656 column=37 bytes=ff"},
+        {"", units(65537, 1) + "\xFF", "invalid UTF-8 at byte 65537\" line=656 column=38 bytes=ff"},
+        // A sequence begun before the boundary and broken after it.
+        {"", units(65535, 1) + "\xE2\x82" + "a", "invalid UTF-8 at byte 65535\" line=656 column=36 bytes=e282"},
+        // A surrogate pair across the boundary is one code point.
+        {"UTF-16LE", units(32767, 2) + std::string("\x3D\xD8\x00\xDE\x00\xDC", 6),
+         "invalid UTF-16 at byte 65538\" line=328 column=69 bytes=00dc"},
+        {"UTF-16LE",
+         units(32767, 2) + std::string("\x3D\xD8"
+                                       "A\0",
+                                       4),
+         "invalid UTF-16 at byte 65534\" line=328 column=68 bytes=3dd84100"},
+        {"UTF-32LE", units(16384, 4) + std::string("\0\0\x11\0", 4),
+         "invalid UTF-32 at byte 65536\" line=164 column=85 bytes=00001100"},
+    };
+    Files f;
+    for (const Case& c : cases) {
+        f.write("in.txt", c.bytes);
+        for (const char* name : {"in.txt", "-"}) {
+            std::vector<std::string> args{"--json", name};
+            if (!c.encoding.empty()) args.push_back("--encoding=" + c.encoding);
+            expectResult(runIn(f, args, name == std::string("-") ? c.bytes : ""), "",
+                         "level=ERROR msg=\"" + std::string(name) + ": " + c.err + "\n", 1, c.err);
+        }
+    }
+}
+
 TEST(Colour, OptionAndEnvironment) {
     // An input error gives one log line; how it looks depends on where
     // standard error goes, --color, NO_COLOR and TERM.

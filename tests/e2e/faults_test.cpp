@@ -90,7 +90,7 @@ TEST(StandardStreams, FullOrClosed) {
         {"text to /dev/full", {.stdinBytes = "AAb", .redirects = {devFull}}, {"", full, 1}},
         {"details to /dev/full", {.args = {"--details"}, .stdinBytes = "A", .redirects = {devFull}}, {"", full, 1}},
         {"version to /dev/full", {.args = {"--version"}, .redirects = {devFull}}, {"", full, 1}},
-        // Help ends the run successfully, written or not.
+        // Help that cannot be written is a failure, as for --version.
         {"help to /dev/full",
          {.args = {"--help"}, .redirects = {devFull}},
          {"", errorLine("write /dev/stdout: No space left on device"), 1}},
@@ -536,6 +536,17 @@ TEST(OddNames, InTheTextReports) {
             EXPECT_EQ(r->status, 0) << n.quoted;
             EXPECT_EQ(r->out.find('\x1b'), std::string::npos) << n.quoted;
         }
+        // The check's findings and the inventory's first positions.
+        f.write(n.name, "A\xE2\x80\x8B");
+        expectRun({.args = {"--check", n.name}, .workDir = f.dir()},
+                  {n.shown + ":1:2: invisible: U+200B ZERO WIDTH SPACE\nA<U+200B>\n ^\n", "", 2}, n.quoted);
+        expectRun({.args = {"--inventory", n.name}, .workDir = f.dir()},
+                  {"1  U+0041  A   LATIN CAPITAL LETTER A  Lu  Latn  " + n.shown +
+                       ":1:1\n"
+                       "1  U+200B      ZERO WIDTH SPACE        Cf  Zyyy  " +
+                       n.shown + ":1:2\n",
+                   "", 0},
+                  n.quoted);
         fs::remove(f.path(n.name));
     }
 }
