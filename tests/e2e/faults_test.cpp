@@ -130,31 +130,46 @@ TEST(StandardStreams, ClosedStdoutWhileAFileIsRead) {
 
 TEST(StandardStreams, ReaderClosesThePipeEarly) {
     // Like `tallix --details big.txt | head -c 10`: the reader has had what
-    // it wanted, so the program stops writing, says nothing and succeeds.
-    Files f;
-    f.write("big.txt", std::string(20000, 'A'));  // a report of megabytes
-    const int in = openFile(f.path("big.txt"), O_RDONLY);
-    const int err = openFile(f.path("err.txt"), O_WRONLY | O_CREAT | O_TRUNC);
-    int pipe[2];
-    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
-    const pid_t pid = spawn({"--details"}, in, pipe[1], err);
-    ::close(pipe[1]);
-    std::string head;
-    char buf[10];
-    while (head.size() < sizeof buf) {
-        const ssize_t n = ::read(pipe[0], buf, sizeof buf - head.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        head.append(buf, static_cast<std::size_t>(n));
+    // it wanted, so the program stops writing, says nothing and succeeds;
+    // a check that found something still says so with its status.
+    std::string zwsp;
+    for (int i = 0; i < 100000; ++i) zwsp += "\xE2\x80\x8B\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+        std::string head;
+        int status;
+    } cases[] = {
+        {{"--details"}, std::string(20000, 'A'), "Encoding: ", 0},  // a report of megabytes
+        {{"--check"}, zwsp, "-:1:1: inv", 2},
+        {{"--check", "-k"}, zwsp, "-:1:1: inv", 2},
+    };
+    for (const auto& c : cases) {
+        Files f;
+        f.write("big.txt", c.input);
+        const int in = openFile(f.path("big.txt"), O_RDONLY);
+        const int err = openFile(f.path("err.txt"), O_WRONLY | O_CREAT | O_TRUNC);
+        int pipe[2];
+        ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+        const pid_t pid = spawn(c.args, in, pipe[1], err);
+        ::close(pipe[1]);
+        std::string head;
+        char buf[10];
+        while (head.size() < sizeof buf) {
+            const ssize_t n = ::read(pipe[0], buf, sizeof buf - head.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            head.append(buf, static_cast<std::size_t>(n));
+        }
+        ::close(pipe[0]);
+        const Ended ended = waitFor(pid);
+        ::close(in);
+        ::close(err);
+        EXPECT_EQ(head, c.head) << c.args.front();
+        EXPECT_EQ(ended.signal, 0) << c.args.front();
+        EXPECT_EQ(ended.status, c.status) << c.args.front();
+        EXPECT_EQ(f.read("err.txt"), "") << c.args.front();
     }
-    ::close(pipe[0]);
-    const Ended ended = waitFor(pid);
-    ::close(in);
-    ::close(err);
-    EXPECT_EQ(head, "Encoding: ");
-    EXPECT_EQ(ended.signal, 0);
-    EXPECT_EQ(ended.status, 0);
-    EXPECT_EQ(f.read("err.txt"), "");
 }
 
 TEST(StandardStreams, ReaderGoneBeforeTheFirstWrite) {
