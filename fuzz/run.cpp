@@ -10,7 +10,11 @@
 // encoding choice is even (bit 0x02 then asks for every class), whose
 // findings must lie within the input in order, and --measure when
 // it is odd, the low bits keeping their meanings (JSON, details, encoding,
-// standard input twice).
+// standard input twice). 0x40 with the high bit clear is a batch run
+// (--keep-going --per-file) that takes a second byte of options: its low two
+// bits choose --color (never, auto, always, never), bit 0x04 names the
+// input, written to a file, in a NUL-separated --files0-from list (twice
+// when standard input would be read twice).
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -20,6 +24,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -402,7 +407,11 @@ void checkDocument(const std::string& out, bool detail, const std::vector<CodePo
 
 // Checks the JSON report per input: `inputs` objects named "-", the first
 // with every code point, then the total, an aggregate of them all.
-void checkPerFile(const std::string& out, std::size_t inputs, const std::vector<CodePoint>& cps) {
+// A --per-file JSON report of `inputs` inputs, each named `inputName`: the
+// first of these code points, the others of none or, when `sameAgain`, the
+// same.
+void checkPerFile(const std::string& out, std::size_t inputs, const std::vector<CodePoint>& cps,
+                  std::string_view inputName, bool sameAgain) {
     if (out.empty() || out.back() != '\n' || out.find('\n') != out.size() - 1) {
         finding("a JSON report is not exactly one line", out);
     }
@@ -417,14 +426,16 @@ void checkPerFile(const std::string& out, std::size_t inputs, const std::vector<
         const Value* chars = file ? member(**file, "chars") : nullptr;
         const auto* text = name ? std::get_if<std::string>(&name->v) : nullptr;
         const auto* count = chars ? std::get_if<std::int64_t>(&chars->v) : nullptr;
-        const auto want = static_cast<std::int64_t>(k == 0 ? cps.size() : 0);
-        if (text == nullptr || *text != "-" || count == nullptr || *count != want) finding("an input's report", out);
+        const auto want = static_cast<std::int64_t>(k == 0 || sameAgain ? cps.size() : 0);
+        if (text == nullptr || *text != inputName || count == nullptr || *count != want)
+            finding("an input's report", out);
     }
     const Value* total = member(**top, "total");
     const auto* totalObject = total ? std::get_if<std::shared_ptr<Object>>(&total->v) : nullptr;
     const Value* chars = totalObject ? member(**totalObject, "chars") : nullptr;
     const auto* count = chars ? std::get_if<std::int64_t>(&chars->v) : nullptr;
-    if (count == nullptr || *count != static_cast<std::int64_t>(cps.size())) finding("the total's count", out);
+    const std::size_t totalWanted = sameAgain ? inputs * cps.size() : cps.size();
+    if (count == nullptr || *count != static_cast<std::int64_t>(totalWanted)) finding("the total's count", out);
 }
 
 // The check's run: the decoding error and status 1 for bad input; for good
@@ -530,8 +541,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool check = (flags & 0xC0) == 0x80 && !version && ((flags >> 2) & 1) == 0;
     const bool measure = (flags & 0xC0) == 0x80 && !version && ((flags >> 2) & 1) == 1;
     const bool unwritable = (flags & 0xC0) == 0xC0;
-    const bool batch = (flags & 0xC0) == 0x40;  // --keep-going --per-file --color=never
-    const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
+    const bool batch = (flags & 0xC0) == 0x40;  // --keep-going --per-file, and a second byte
+    std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
+    static constexpr const char* kColours[] = {"never", "auto", "always", "never"};
+    const char* colour = "never";
+    bool listed = false;
+    if (batch) {
+        if (input.empty()) return 0;
+        const auto more = static_cast<std::uint8_t>(input[0]);
+        input.remove_prefix(1);
+        colour = kColours[more & 3];
+        listed = (more & 0x04) != 0;
+    }
+    // Standard error into a file: only --color=always colours the log.
+    const bool coloured = colour == std::string_view("always");
+    const auto errorLead = [&](const std::string& message) {
+        return coloured ? "\x1b[31mERROR\x1b[0m " + message : "level=ERROR msg=\"" + message + "\"";
+    };
 
     std::vector<std::string> args;
     if (json) args.emplace_back("--json");
@@ -540,11 +566,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!encoding.given.empty()) args.emplace_back("--encoding=" + std::string(encoding.given));
     if (version) args.emplace_back("--version");
     if (measure) args.emplace_back("--measure");
-    if (batch) args.insert(args.end(), {"-k", "--per-file", "--color=never"});
-    if (stdinTwice) args.insert(args.end(), {"-", "-"});
+    if (batch) args.insert(args.end(), {"-k", "--per-file", std::string("--color=") + colour});
 
     MemFile in("stdin"), out("stdout"), err("stderr");
-    in.fill(input);
+    // The input's name in every output, and whether a second reading of it
+    // finds it all again (a file) or nothing (standard input, read already).
+    std::string name = "-";
+    std::optional<MemFile> file, list;
+    if (listed) {
+        file.emplace("input");
+        file->fill(input);
+        list.emplace("list");
+        name = "/proc/self/fd/" + std::to_string(file->fd());
+        list->fill(stdinTwice ? name + '\0' + name + '\0' : name);
+        args.push_back("--files0-from=/proc/self/fd/" + std::to_string(list->fd()));
+    } else {
+        in.fill(input);
+        if (stdinTwice) args.insert(args.end(), {"-", "-"});
+    }
     // Standard output open for reading only: every write fails.
     const int outFd = unwritable ? ::open("/dev/null", O_RDONLY | O_CLOEXEC) : out.fd();
     const int status = app::run(args, "tallix", app::RunIO{in.fd(), outFd, err.fd()});
@@ -556,7 +595,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (status != 0 && status != 1 && !(check && status == 2)) finding("status is neither 0 nor 1", context);
     const std::vector<std::string_view> errLines = lines(stderrText);
-    const std::string writeFailure = "level=ERROR msg=\"write /dev/stdout: Bad file descriptor\"";
+    const std::string writeFailure = errorLead("write /dev/stdout: Bad file descriptor");
 
     if (version) {
         if (unwritable) return 0;
@@ -571,12 +610,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (encoding.canonical.empty() && !encoding.given.empty()) {
-        if (status != 1 || !stdoutText.empty() || errLines.size() != 1 || !errLines[0].starts_with("level=ERROR msg="))
+        if (status != 1 || !stdoutText.empty() || errLines.size() != 1 ||
+            !errLines[0].starts_with(coloured ? "\x1b[31mERROR\x1b[0m " : "level=ERROR msg="))
             finding("a refused encoding name", context);
         return 0;
     }
 
-    const scan::reference::Decoded want = scan::reference::read("-", input, encoding.canonical);
+    const scan::reference::Decoded want = scan::reference::read(name, input, encoding.canonical);
     if (check) {
         checkCheck(want, input, json, stdinTwice, status, stdoutText, errLines, context);
         return 0;
@@ -584,29 +624,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!want.error.empty()) {
         // Every message about standard input is plain ASCII with spaces:
         // quoted, nothing escaped, followed by where the fault is.
-        const std::string lead = "level=ERROR msg=\"" + want.error + "\" line=";
+        const std::string lead = errorLead(want.error) + (coloured ? " \x1b[95mline\x1b[0m=" : " line=");
         if (status != 1 || errLines.empty() || !errLines[0].starts_with(lead) ||
-            errLines[0].find(" bytes=") == std::string_view::npos)
+            errLines[0].find(coloured ? " \x1b[95mbytes\x1b[0m=" : " bytes=") == std::string_view::npos)
             finding("an input error", "expected " + want.error + "\n" + context);
         if (!batch) {
             if (!stdoutText.empty() || errLines.size() != 1) finding("an input error ends the run", context);
             return 0;
         }
-        // Left out, and the run goes on: the total is of the inputs read.
-        if (json && !unwritable) checkPerFile(stdoutText, stdinTwice ? 1 : 0, {});
+        // Left out, and the run goes on: the total is of the inputs read
+        // (standard input read a second time is empty, a file fails again).
+        if (json && !unwritable) checkPerFile(stdoutText, stdinTwice && !listed ? 1 : 0, {}, name, false);
         return 0;
     }
     if (batch) {
         if (unwritable) {
-            if (status != 1 || errLines.empty() ||
-                errLines.back() != "level=ERROR msg=\"write /dev/stdout: Bad file descriptor\"")
-                finding("a failed write", context);
+            if (status != 1 || errLines.empty() || errLines.back() != writeFailure) finding("a failed write", context);
             return 0;
         }
         if (status != 0) finding("a good input failed", context);
         if (json) {
-            checkPerFile(stdoutText, stdinTwice ? 2 : 1, want.codePoints);
-        } else if (!stdoutText.starts_with("==> - <==\n") ||
+            checkPerFile(stdoutText, stdinTwice ? 2 : 1, want.codePoints, name, listed);
+        } else if (!stdoutText.starts_with("==> " + name + " <==\n") ||
                    stdoutText.find(stdinTwice ? "==> total: 2 inputs <==\n" : "==> total: 1 input <==\n") ==
                        std::string::npos) {
             finding("the text report per input", context);

@@ -21,6 +21,7 @@
 #include "app/stages.hpp"
 #include "app/terminal.hpp"
 #include "check/checker.hpp"
+#include "check/held.hpp"
 #include "check/inventory.hpp"
 #include "check/output.hpp"
 #include "parallel/decode_input.hpp"
@@ -33,17 +34,25 @@
 namespace tallix::app {
 namespace {
 
-// What a decoded input leaves: its error, placed at the line and column
-// `where()` answers, or the byte-order mark's warning.
-template <class Where>
-Status settle(scan::ReadResult result, const std::string& name, Logger& log, Where&& where) {
+// What decoding one input left beside its result: where it stopped (the
+// position of a decoding error) and the NULs it met.
+struct Stop {
+    std::uint64_t line = 1;
+    std::uint64_t column = 1;
+    scan::NulPattern nuls{};
+    std::uint64_t codePoints = 0;
+};
+
+// What a decoded input leaves: its error, placed where decoding stopped, or
+// the warnings of its byte-order mark or of a wider encoding read as UTF-8,
+// as for the report. `requested`: an encoding was asked for.
+Status settle(scan::ReadResult result, const std::string& name, bool requested, const Stop& stop, Logger& log) {
     if (!result.status) {
         Error e = std::move(result.status.error());
         if (!e.details().empty()) {
-            const auto [line, column] = where();
             Error placed(e.text());
-            placed.with("line", static_cast<std::int64_t>(line));
-            placed.with("column", static_cast<std::int64_t>(column));
+            placed.with("line", static_cast<std::int64_t>(stop.line));
+            placed.with("column", static_cast<std::int64_t>(stop.column));
             for (const Error::Detail& d : e.details()) placed.with(d.key, d.value);
             e = std::move(placed);
         }
@@ -54,27 +63,32 @@ Status settle(scan::ReadResult result, const std::string& name, Logger& log, Whe
             "BOM overrides --encoding",
             {{"source", name}, {"bom", scan::label(result.encoding)}, {"encoding", scan::label(*result.overridden)}});
     }
+    if (result.encoding == scan::Encoding::Utf8 && !result.hadMark && !requested) {
+        if (const std::optional<scan::Encoding> wider = scan::looksWider(stop.nuls, stop.codePoints)) {
+            warnWiderEncoding(log, name, *wider, scan::nulCount(stop.nuls));
+        }
+    }
     return {};
 }
 
 // Decodes one input: `decode(source, name, start, label)` runs the reader
-// and answers its result; `where()` tells the position decoding had got to,
-// for the attributes of a decoding error.
-template <class Decode, class Where>
+// and answers its result; `stop()` tells where decoding stopped.
+template <class Decode, class StopAt>
 Status readOne(scan::Source& source, const std::string& name, std::optional<scan::Encoding> encoding, Logger& log,
-               Decode&& decode, Where&& where) {
+               Decode&& decode, StopAt&& stop) {
     // The encoding the reader will settle on, for the byte offsets.
     const scan::ByteOrderMark bom = scan::detectByteOrderMark(source);
     const scan::Encoding settled = bom.length > 0 || !encoding ? bom.encoding : *encoding;
-    return settle(decode(source, name, static_cast<std::uint64_t>(bom.length), scan::label(settled)), name, log, where);
+    scan::ReadResult result = decode(source, name, static_cast<std::uint64_t>(bom.length), scan::label(settled));
+    return settle(std::move(result), name, encoding.has_value(), stop(), log);
 }
 
 // A small file checked ahead of its turn on another thread: what it found
 // and how its decoding ended, to be written at its turn.
 struct CheckedAhead {
     std::vector<check::Finding> found;
-    std::array<std::uint64_t, check::kClassCount> counts{};
     check::Position stopped;  // where decoding stopped
+    scan::NulPattern nuls{};
     scan::ReadResult result;
 };
 
@@ -90,12 +104,13 @@ struct ReadAhead {
 // Reads each input in turn; stops at the first failure, or with
 // --keep-going logs it and goes on. A named file goes first to
 // `split(fd, name)`, which answers nullopt when it leaves the file to be
-// read as a stream. Answers the failure that stopped it and the number left
-// out.
-template <class Decode, class Where, class Split>
+// read as a stream. Every input that was decoded, in full or not, ends with
+// `conclude(status)`, which answers its final status. Answers the failure
+// that stopped it and the number left out.
+template <class Decode, class StopAt, class Split, class Conclude>
 std::pair<Status, std::uint64_t> readAll(const Options& options, const CheckInputs& inputs, const RunIO& io,
-                                         Logger& log, const text::Writer& out, Decode&& decode, Where&& where,
-                                         Split&& split, const ReadAhead& ahead = {}) {
+                                         Logger& log, const text::Writer& out, Decode&& decode, StopAt&& stop,
+                                         Split&& split, Conclude&& conclude, const ReadAhead& ahead = {}) {
     std::uint64_t failures = 0;
     // With --keep-going a failed input is logged and left out.
     const auto judged = [&](Status s) -> Status {
@@ -110,7 +125,7 @@ std::pair<Status, std::uint64_t> readAll(const Options& options, const CheckInpu
         Status s;
         if (name == "-" || (inputs.names.empty() && !inputs.none)) {
             scan::Source source(io.in, "/dev/stdin");
-            s = readOne(source, name, inputs.encoding, log, decode, where);
+            s = conclude(readOne(source, name, inputs.encoding, log, decode, stop));
         } else {
             const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
             if (fd < 0) {
@@ -118,10 +133,10 @@ std::pair<Status, std::uint64_t> readAll(const Options& options, const CheckInpu
                 s = fail("open failed: path " + name + ": open " + name + ": " + std::strerror(err));
             } else {
                 if (std::optional<Status> pieces = split(fd, name)) {
-                    s = std::move(*pieces);
+                    s = conclude(std::move(*pieces));
                 } else {
                     scan::Source source(fd, name);
-                    s = readOne(source, name, inputs.encoding, log, decode, where);
+                    s = conclude(readOne(source, name, inputs.encoding, log, decode, stop));
                 }
                 ::close(fd);
             }
@@ -148,7 +163,7 @@ std::pair<Status, std::uint64_t> readAll(const Options& options, const CheckInpu
         names.size(), ahead.jobs, 2 * std::size_t{ahead.jobs}, [&](std::size_t k) { early[k] = ahead.read(names[k]); },
         [&](std::size_t k) {
             const std::unique_ptr<CheckedAhead> r = std::move(early[k]);
-            Status s = r != nullptr ? judged(ahead.take(names[k], *r)) : one(names[k]);
+            Status s = r != nullptr ? judged(conclude(ahead.take(names[k], *r))) : one(names[k]);
             if (!s) {
                 stoppedBy = std::move(s);
                 return false;
@@ -180,7 +195,6 @@ public:
         }
         check::Finding moved = f;
         moved.pos = placed(f.pos);
-        ++counts_[static_cast<std::size_t>(f.cls)];
         out_.finding(moved);
     }
 
@@ -192,20 +206,24 @@ public:
     }
 
     // The current piece ended at `end` (its position after the last code
-    // point, a line start); the next one begins there.
-    void moveOn(const check::Position& end) {
+    // point, a line start) with the NULs `nuls`, counted from its start; the
+    // next one begins there.
+    void moveOn(const check::Position& end, const scan::NulPattern& nuls) {
+        for (std::size_t r = 0; r < 4; ++r) nuls_[(index_ + r) & 3] += nuls[r];
         lines_ += end.line - 1;
         index_ += end.index;
     }
 
-    const std::array<std::uint64_t, check::kClassCount>& counts() const { return counts_; }
+    // The NULs and code points of the pieces moved on from.
+    const scan::NulPattern& nuls() const { return nuls_; }
+    std::uint64_t codePoints() const { return index_; }
 
 private:
     check::FindingSink& out_;
     std::uint64_t lines_ = 0;
     std::uint64_t index_ = 0;
     bool nfcMade_ = false;
-    std::array<std::uint64_t, check::kClassCount> counts_{};
+    scan::NulPattern nuls_{};
 };
 
 // Findings held for a piece checked ahead of its turn.
@@ -231,6 +249,7 @@ public:
 struct PieceCheck {
     std::vector<check::Finding> found;
     check::Position end;  // the position after its last code point
+    scan::NulPattern nuls{};
     scan::ReadResult result;
     bool shrank = false;
     bool deferred = false;  // too long to hold: checked at its turn
@@ -273,6 +292,7 @@ scan::ReadResult checkInPieces(int fd, const std::string& name, const parallel::
             batch.flush();
         }
         r.end = checker.where();
+        r.nuls = checker.nuls();
         checker.end();
     };
 
@@ -322,7 +342,7 @@ scan::ReadResult checkInPieces(int fd, const std::string& name, const parallel::
                 stopped = relay.placed(r.end);
                 return false;
             }
-            relay.moveOn(r.end);
+            relay.moveOn(r.end, r.nuls);
             return !out.brokenPipe();
         });
     return answer;
@@ -354,14 +374,77 @@ std::unique_ptr<CheckedAhead> checkAhead(const std::string& name, std::optional<
             batch.flush();
         }
         r->stopped = checker.where();
+        r->nuls = checker.nuls();
         checker.end();
-        r->counts = checker.counts();
         r->found = std::move(held.found);
         if (held.full) r.reset();
     }
     ::close(fd);
     return r;
 }
+
+// The findings of each input on their way to the output, counted as they
+// reach it. Without --keep-going they go straight on; with it they are held
+// (check::HeldFindings: in memory, then in a temporary file) until the input
+// has been read in full, and dropped with it when it fails, so that the
+// findings, the counts and the number of files cover only the inputs read
+// in full.
+class InputGate final : public check::FindingSink {
+public:
+    InputGate(check::Output& out, bool holding) : out_(out), holding_(holding) {}
+
+    // An input begins.
+    void open(const std::string& name) {
+        if (holding_) {
+            name_ = name;
+            return;
+        }
+        ++files_;
+        out_.input(name);
+    }
+
+    void finding(const check::Finding& f) override {
+        if (holding_) {
+            held_.finding(f);
+        } else {
+            pass(f);
+        }
+    }
+
+    // The input ended with `s`; answers its final status.
+    Status close(Status s) {
+        if (!holding_) return s;
+        if (!s) {
+            held_.clear();
+            return s;
+        }
+        ++files_;
+        out_.input(name_);
+        return held_.replay(passing_);
+    }
+
+    const std::array<std::uint64_t, check::kClassCount>& counts() const { return counts_; }
+    std::uint64_t files() const { return files_; }
+
+private:
+    void pass(const check::Finding& f) {
+        ++counts_[static_cast<std::size_t>(f.cls)];
+        out_.finding(f);
+    }
+    struct Passing final : check::FindingSink {
+        explicit Passing(InputGate& g) : gate(g) {}
+        void finding(const check::Finding& f) override { gate.pass(f); }
+        InputGate& gate;
+    };
+
+    check::Output& out_;
+    bool holding_;
+    std::string name_;
+    check::HeldFindings held_;
+    Passing passing_{*this};
+    std::array<std::uint64_t, check::kClassCount> counts_{};
+    std::uint64_t files_ = 0;
+};
 
 // Colour on standard output as the log decides it for standard error.
 bool colourOn(const Options& options, int fd) {
@@ -380,53 +463,50 @@ int runCheck(const Options& options, const CheckInputs& inputs, const RunIO& io,
     outConfig.classes = options.checkClasses;
     std::unique_ptr<check::Output> output = check::makeOutput(out, outConfig);
     const check::CheckConfig config{options.checkClasses, options.allow, outConfig.form == check::Form::Text};
-    check::Checker checker(config, *output);
-    // Large files are checked in pieces on the run's threads; what their
-    // findings count is added up here.
+    InputGate gate(*output, options.keepGoing);
+    check::Checker checker(config, gate);
+    // Large files are checked in pieces on the run's threads.
     const unsigned jobs = options.jobs != 0 ? options.jobs : parallel::availableCpus();
-    std::array<std::uint64_t, check::kClassCount> counts{};
+    const bool requested = inputs.encoding.has_value();
 
-    std::uint64_t files = 0;
     check::Position stopped;  // where the last input's decoding stopped
+    scan::NulPattern nuls{};  // and the NULs it met
     const auto [read, failures] = readAll(
         options, inputs, io, log, out,
         [&](scan::Source& source, const std::string& name, std::uint64_t start, std::string_view label) {
-            ++files;
-            output->input(name);
+            gate.open(name);
             checker.begin(label, start);
             check::Checker::Batch batch(checker);
             scan::ReadResult r = scan::readInput(source, name, inputs.encoding, batch);
             batch.flush();
             stopped = checker.where();
+            nuls = checker.nuls();
             // What was found before a decoding error is reported too.
             checker.end();
             return r;
         },
         [&] {
-            return std::pair{stopped.line, stopped.column};
+            return Stop{stopped.line, stopped.column, nuls, stopped.index};
         },
         [&](int fd, const std::string& name) -> std::optional<Status> {
             const std::optional<parallel::LinePlan> plan = piecesOf(fd, name, inputs.encoding, jobs);
             if (!plan) return std::nullopt;
-            ++files;
-            output->input(name);
-            PieceRelay relay(*output);
+            gate.open(name);
+            PieceRelay relay(gate);
             scan::ReadResult r = checkInPieces(fd, name, *plan, inputs.encoding, jobs, config, relay, out, stopped);
-            for (std::size_t c = 0; c < counts.size(); ++c) counts[c] += relay.counts()[c];
-            return settle(std::move(r), name, log, [&] { return std::pair{stopped.line, stopped.column}; });
+            return settle(std::move(r), name, requested,
+                          Stop{stopped.line, stopped.column, relay.nuls(), relay.codePoints()}, log);
         },
+        [&](Status s) { return gate.close(std::move(s)); },
         ReadAhead{jobs, [&](const std::string& name) { return checkAhead(name, inputs.encoding, config); },
                   [&](const std::string& name, CheckedAhead& r) {
-                      ++files;
-                      output->input(name);
-                      for (const check::Finding& f : r.found) output->finding(f);
-                      for (std::size_t c = 0; c < counts.size(); ++c) counts[c] += r.counts[c];
-                      return settle(std::move(r.result), name, log, [&] {
-                          return std::pair{r.stopped.line, r.stopped.column};
-                      });
+                      gate.open(name);
+                      for (const check::Finding& f : r.found) gate.finding(f);
+                      return settle(std::move(r.result), name, requested,
+                                    Stop{r.stopped.line, r.stopped.column, r.nuls, r.stopped.index}, log);
                   }});
-    for (std::size_t c = 0; c < counts.size(); ++c) counts[c] += checker.counts()[c];
-    output->finish(counts, options.checkClasses, files);
+    const std::array<std::uint64_t, check::kClassCount>& counts = gate.counts();
+    output->finish(counts, options.checkClasses, gate.files());
     const Status written = out.flush();
     const int found = std::any_of(counts.begin(), counts.end(), [](std::uint64_t n) { return n > 0; }) ? 2 : 0;
     if (!read) {
@@ -444,14 +524,32 @@ int runCheck(const Options& options, const CheckInputs& inputs, const RunIO& io,
 
 int runInventory(const Options& options, const CheckInputs& inputs, const RunIO& io, Logger& log) {
     text::Writer out(io.out, "/dev/stdout");
-    check::Inventory inventory;
+    // With --keep-going an input counts only once it has been read in full.
+    check::Inventory inventory(options.keepGoing);
+    std::uint64_t n = 0;      // code points of the current input
+    scan::NulPattern nuls{};  // and its NULs
     const auto [read, failures] = readAll(
         options, inputs, io, log, out,
         [&](scan::Source& source, const std::string& name, std::uint64_t start, std::string_view label) {
             inventory.begin(name, label, start);
-            return scan::readInput(source, name, inputs.encoding, [&](CodePoint c) { inventory.feed(c); });
+            n = 0;
+            nuls = {};
+            return scan::readInput(source, name, inputs.encoding, [&](CodePoint c) {
+                if (c == 0) [[unlikely]]
+                    ++nuls[n & 3];
+                ++n;
+                inventory.feed(c);
+            });
         },
-        [&] { return inventory.where(); }, [](int, const std::string&) { return std::optional<Status>(); });
+        [&] {
+            const auto [line, column] = inventory.where();
+            return Stop{line, column, nuls, n};
+        },
+        [](int, const std::string&) { return std::optional<Status>(); },
+        [&](Status s) {
+            inventory.end(s.has_value());
+            return s;
+        });
     if (!read) {
         log.error(read.error());
         return 1;

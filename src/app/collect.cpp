@@ -41,7 +41,7 @@ private:
 // Where decoding has got to in one input, kept up only for the rare code
 // points below U+000E: the lines ended so far (LF, CR LF or a lone CR), where
 // the current line starts, and where NULs fall, which tells UTF-16 or UTF-32
-// read as UTF-8.
+// read as UTF-8 (scan::looksWider).
 class Whereabouts {
 public:
     // Called with each code point below U+000E and its index in the input.
@@ -63,39 +63,23 @@ public:
     std::uint64_t column(std::uint64_t index) const { return index - lineStart_ + 1; }
 
     // Adds NULs counted elsewhere by their index modulo 4.
-    void addNuls(const std::array<std::uint64_t, 4>& nuls) {
+    void addNuls(const scan::NulPattern& nuls) {
         for (std::size_t r = 0; r < 4; ++r) nuls_[r] += nuls[r];
     }
 
-    std::uint64_t nuls() const { return nuls_[0] + nuls_[1] + nuls_[2] + nuls_[3]; }
-
-    // The wider encoding whose ASCII text reads as UTF-8 with NULs where
-    // these fall, or empty: at least a quarter of all code points must be
-    // NULs, nearly all of them at the positions that encoding leaves zero.
-    std::string_view looksLike(std::uint64_t total) const {
-        const std::uint64_t z = nuls();
-        if (total < 4 || z * 4 < total) return {};
-        const auto nearlyAll = [z](std::uint64_t part) { return part * 10 >= z * 9; };
-        if (z * 5 >= total * 3) {  // three NULs of every four code points
-            if (nearlyAll(nuls_[1] + nuls_[2] + nuls_[3])) return scan::label(scan::Encoding::Utf32Le);
-            if (nearlyAll(nuls_[0] + nuls_[1] + nuls_[2])) return scan::label(scan::Encoding::Utf32Be);
-        }
-        if (nearlyAll(nuls_[1] + nuls_[3])) return scan::label(scan::Encoding::Utf16Le);
-        if (nearlyAll(nuls_[0] + nuls_[2])) return scan::label(scan::Encoding::Utf16Be);
-        return {};
-    }
+    const scan::NulPattern& nuls() const { return nuls_; }
 
 private:
     std::uint64_t lines_ = 0;
     std::uint64_t lineStart_ = 0;
     std::uint64_t crAt_ = std::numeric_limits<std::uint64_t>::max() - 1;
-    std::array<std::uint64_t, 4> nuls_{};
+    scan::NulPattern nuls_{};
 };
 
 // What every decoded input ends with: a failure placed at its line and
 // column, or the notices its decoding calls for and its record filled in.
 Status finishInput(scan::ReadResult& result, std::uint64_t n, const Whereabouts& where, scan::InputSource& input,
-                   const CollectHooks& hooks) {
+                   const CollectRequest& request, const CollectHooks& hooks) {
     if (!result.status) {
         Error e = std::move(result.status.error());
         // A decoding error names the offending bytes: say where they are.
@@ -111,9 +95,10 @@ Status finishInput(scan::ReadResult& result, std::uint64_t n, const Whereabouts&
     if (result.overridden && hooks.overridden) {
         hooks.overridden(input.name, scan::label(result.encoding), scan::label(*result.overridden));
     }
-    if (result.encoding == scan::Encoding::Utf8 && !result.hadMark && hooks.widerEncoding) {
-        if (const std::string_view wider = where.looksLike(n); !wider.empty()) {
-            hooks.widerEncoding(input.name, wider, where.nuls());
+    // Only a guess of the reader's: an encoding asked for is taken as meant.
+    if (result.encoding == scan::Encoding::Utf8 && !result.hadMark && !request.encoding && hooks.widerEncoding) {
+        if (const std::optional<scan::Encoding> wider = scan::looksWider(where.nuls(), n)) {
+            hooks.widerEncoding(input.name, *wider, scan::nulCount(where.nuls()));
         }
     }
     input.encoding = result.encoding;
@@ -155,7 +140,7 @@ Status decodeSplit(int fd, const std::string& name, const CollectRequest& reques
     if (request.measures != nullptr) to.following = &following;
     scan::ReadResult result = parallel::decodeFile(fd, name, input.name, request.encoding, {.jobs = request.jobs}, to);
     if (result.status && request.measures != nullptr) input.measures = std::move(measured);
-    return finishInput(result, to.decoded, where, input, hooks);
+    return finishInput(result, to.decoded, where, input, request, hooks);
 }
 
 // The sink of a measured input: the code points go to the counts (and the
@@ -215,7 +200,7 @@ Status decodeInput(scan::Source& source, std::string name, const CollectRequest&
         // Ends the input for the measures either way; a failed input's are dropped.
         measure::MeasureResult m = measures->finishInput(input.name, source.bytesRead());
         if (result.status) input.measures = std::move(m);
-        return finishInput(result, n, where, input, hooks);
+        return finishInput(result, n, where, input, request, hooks);
     }
     // One decoder instance per choice, so that keeping the sequence costs
     // nothing when not asked for.
@@ -230,7 +215,7 @@ Status decodeInput(scan::Source& source, std::string name, const CollectRequest&
         });
     };
     scan::ReadResult result = request.keepSequences ? decode(std::true_type{}) : decode(std::false_type{});
-    return finishInput(result, n, where, input, hooks);
+    return finishInput(result, n, where, input, request, hooks);
 }
 
 // Opens and decodes one named input ("-" for standard input).
@@ -329,9 +314,9 @@ void readAhead(const std::string& name, const CollectRequest& request, CountsPoo
                 if (h.overridden) h.overridden(n, b, q);
             });
     };
-    keep.widerEncoding = [&r](std::string_view source, std::string_view looksLike, std::uint64_t nuls) {
-        r.told.push_back([n = std::string(source), l = std::string(looksLike), nuls](const CollectHooks& h) {
-            if (h.widerEncoding) h.widerEncoding(n, l, nuls);
+    keep.widerEncoding = [&r](std::string_view source, scan::Encoding looksLike, std::uint64_t nuls) {
+        r.told.push_back([n = std::string(source), looksLike, nuls](const CollectHooks& h) {
+            if (h.widerEncoding) h.widerEncoding(n, looksLike, nuls);
         });
     };
     r.counts = pool.get();

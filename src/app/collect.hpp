@@ -25,7 +25,8 @@ struct CollectHooks {
     std::function<void(std::string_view source, std::string_view bom, std::string_view requested)> overridden;
     // When an input without a byte-order mark, read as UTF-8, holds NULs in
     // the pattern of a wider encoding: (input name, that encoding, NULs).
-    std::function<void(std::string_view source, std::string_view looksLike, std::uint64_t nuls)> widerEncoding;
+    // Not when an encoding was requested.
+    std::function<void(std::string_view source, scan::Encoding looksLike, std::uint64_t nuls)> widerEncoding;
     // With `keepGoing`, an input that could not be opened, read or decoded;
     // it is left out of the run.
     std::function<void(const Error& error)> failed;

@@ -212,6 +212,11 @@ Status writeReport(const Options& options, const scan::RunInputs& inputs, const 
 
 }  // namespace
 
+void warnWiderEncoding(Logger& log, std::string_view source, scan::Encoding looksLike, std::uint64_t nuls) {
+    log.warn("input looks like " + std::string(scan::label(looksLike)) + "; use --encoding",
+             {{"source", source}, {"nuls", nuls}});
+}
+
 int runInputsAndReport(const Options& options, const std::vector<std::string>& files, const RunIO& io, Logger& log) {
     Result<std::optional<scan::Encoding>> encoding = scan::parseEncoding(options.encoding);
     if (!encoding) {
@@ -256,9 +261,8 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
     hooks.overridden = [&](std::string_view source, std::string_view bom, std::string_view requested) {
         log.warn("BOM overrides --encoding", {{"source", source}, {"bom", bom}, {"encoding", requested}});
     };
-    hooks.widerEncoding = [&](std::string_view source, std::string_view looksLike, std::uint64_t nuls) {
-        log.warn("input looks like " + std::string(looksLike) + "; use --encoding",
-                 {{"source", source}, {"nuls", nuls}});
+    hooks.widerEncoding = [&](std::string_view source, scan::Encoding looksLike, std::uint64_t nuls) {
+        warnWiderEncoding(log, source, looksLike, nuls);
     };
     hooks.failed = [&](const Error& e) { log.error(e); };
     hooks.started = [&](std::string_view name) { progress.reading(name); };

@@ -15,6 +15,10 @@ namespace tallix::app {
 // writes the report the options ask for; answers the run's exit status.
 int runInputsAndReport(const Options& options, const std::vector<std::string>& files, const RunIO& io, Logger& log);
 
+// The warning for an input without a byte-order mark, read as UTF-8, that
+// holds `nuls` NULs in the pattern of the wider encoding `looksLike`.
+void warnWiderEncoding(Logger& log, std::string_view source, scan::Encoding looksLike, std::uint64_t nuls);
+
 // The inputs of a check or an inventory: names (none: standard input,
 // unless `none` says the list was empty) and the canonical encoding.
 struct CheckInputs {

@@ -154,6 +154,7 @@ void Checker::begin(std::string_view encoding, std::uint64_t start) {
     lineStart_ = 0;
     start_ = start;
     extra_ = 0;
+    nuls_ = {};
     sync();
     prev_ = {0, 0};
     prevCp_ = 0;
@@ -458,6 +459,8 @@ void Checker::nfcFound(const measure::FormAnswer& a) {
 }
 
 void Checker::slow(CodePoint c) {
+    // Every control comes this way, never by the shortcuts.
+    if (c == 0) ++nuls_[index_ & 3];
     if ((state_ & kNfcOpen) != 0) nfcStep(c);
     sync();
     const Position p{line_, column_ + 1, byte_, index_};

@@ -168,6 +168,10 @@ public:
     // Ends the input: every pending verdict is settled and written.
     void end();
 
+    // The U+0000 of the current input by their index modulo 4 (what
+    // scan::looksWider reads).
+    const std::array<std::uint64_t, 4>& nuls() const { return nuls_; }
+
     // Findings per class so far, over every input.
     const std::array<std::uint64_t, kClassCount>& counts() const { return counts_; }
     std::uint64_t total() const { return total_; }
@@ -359,6 +363,7 @@ private:
     // The last kRing code points, by index. char32_t, a type of its own,
     // tells the compiler that writing them changes no counter or flag.
     std::array<char32_t, kRing> ring_{};
+    std::array<std::uint64_t, 4> nuls_{};
 
     Info prev_{0, 0};
     CodePoint prevCp_ = 0;

@@ -12,15 +12,31 @@
 
 namespace tallix::check {
 
-Inventory::Inventory() : seen_(0x110000, false) {}
+Inventory::Inventory(bool tentative) : tentative_(tentative), seen_(0x110000, false) {
+    if (tentative_) into_ = &input_;
+}
 
 void Inventory::begin(std::string_view name, std::string_view encoding, std::uint64_t start) {
     names_.emplace_back(name);
+    inputFirsts_ = firsts_.size();
     unitShift_ = encoding.starts_with("UTF-16") ? 1 : encoding.starts_with("UTF-32") ? 2 : 0;
     line_ = 1;
     column_ = 0;
     byte_ = start;
     afterCR_ = false;
+}
+
+void Inventory::end(bool readInFull) {
+    if (!tentative_) return;
+    if (readInFull) {
+        counts_.addAll(input_);
+    } else {
+        for (std::size_t i = inputFirsts_; i < firsts_.size(); ++i)
+            seen_[static_cast<std::uint32_t>(firsts_[i].first)] = false;
+        firsts_.resize(inputFirsts_);
+        names_.pop_back();
+    }
+    input_.clear();
 }
 
 void Inventory::noteFirst(CodePoint c) {

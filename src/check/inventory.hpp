@@ -16,16 +16,21 @@ namespace tallix::check {
 
 class Inventory {
 public:
-    Inventory();
+    // With `tentative`, each input is counted apart until end() says
+    // whether it was read in full: a failed input leaves nothing behind.
+    explicit Inventory(bool tentative = false);
 
     // Starts an input named `name` in `encoding` whose first code point is
     // at byte `start`.
     void begin(std::string_view name, std::string_view encoding, std::uint64_t start);
+    // Ends the input begun last; unless it was read in full, a tentative
+    // inventory forgets what it brought.
+    void end(bool readInFull);
 
     void feed(CodePoint c) {
         const auto u = static_cast<std::uint32_t>(c);
         if (u < seen_.size() && !seen_[u]) noteFirst(c);
-        counts_.add(c);
+        into_->add(c);
         if (c == '\n' || c == '\r') {
             byte_ += unit(c);
             if (!(c == '\n' && afterCR_)) {
@@ -72,6 +77,10 @@ private:
     std::vector<Row> rows() const;
 
     scan::CodePointCounts counts_;
+    bool tentative_;
+    scan::CodePointCounts input_;  // the current input's, when tentative
+    scan::CodePointCounts* into_ = &counts_;
+    std::size_t inputFirsts_ = 0;  // firsts_ before the current input
     std::vector<bool> seen_;
     std::vector<std::pair<CodePoint, First>> firsts_;
     std::vector<std::string> names_;

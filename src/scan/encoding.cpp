@@ -81,4 +81,17 @@ Result<std::optional<Encoding>> parseEncoding(std::string_view value) {
     return fail("unknown encoding " + text::quote(value, ucd::isPrintable) + " (want " + choices + ")");
 }
 
+std::optional<Encoding> looksWider(const NulPattern& nuls, std::uint64_t codePoints) {
+    const std::uint64_t z = nulCount(nuls);
+    if (codePoints < 4 || z * 4 < codePoints) return std::nullopt;
+    const auto nearlyAll = [z](std::uint64_t part) { return part * 10 >= z * 9; };
+    if (z * 5 >= codePoints * 3) {  // three NULs of every four code points
+        if (nearlyAll(nuls[1] + nuls[2] + nuls[3])) return Encoding::Utf32Le;
+        if (nearlyAll(nuls[0] + nuls[1] + nuls[2])) return Encoding::Utf32Be;
+    }
+    if (nearlyAll(nuls[1] + nuls[3])) return Encoding::Utf16Le;
+    if (nearlyAll(nuls[0] + nuls[2])) return Encoding::Utf16Be;
+    return std::nullopt;
+}
+
 }  // namespace tallix::scan

@@ -43,4 +43,17 @@ inline constexpr std::array<std::string_view, 5> kEncodingLabels{label(Encoding:
 // as unknown.
 Result<std::optional<Encoding>> parseEncoding(std::string_view value);
 
+// U+0000 in text read as UTF-8, counted by the index of each modulo 4: the
+// pattern a wider encoding's ASCII text leaves.
+using NulPattern = std::array<std::uint64_t, 4>;
+
+// The wider encoding whose ASCII text reads as `codePoints` code points of
+// UTF-8 with NULs where `nuls` says, or nullopt: at least a quarter of all
+// code points must be NULs, nearly all of them at the positions that
+// encoding leaves zero.
+std::optional<Encoding> looksWider(const NulPattern& nuls, std::uint64_t codePoints);
+
+// The number of NULs in the pattern.
+constexpr std::uint64_t nulCount(const NulPattern& nuls) { return nuls[0] + nuls[1] + nuls[2] + nuls[3]; }
+
 }  // namespace tallix::scan

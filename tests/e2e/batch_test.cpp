@@ -9,6 +9,7 @@
 
 #include "e2e/files.hpp"
 #include "e2e/harness.hpp"
+#include "e2e/run.hpp"
 
 namespace tallix::e2e {
 namespace {
@@ -33,29 +34,70 @@ std::string withFirstMember(const std::string& doc, const std::string& member) {
 TEST(KeepGoing, ReportsTheInputsReadInFull) {
     Files f;
     f.write("good.txt", "AB\n");
-    f.write("bad.txt", "ok\nA\xFF");
-    f.write("more.txt", "\xC3\xA9t\xC3\xA9");
+    f.write("bad.txt", "ok\nA\xE2\x80\x8B\xFF");  // a finding before the bad byte
+    f.write("more.txt", "\xC3\xA9t\xC3\xA9\xE2\x80\x8B");
     std::filesystem::create_directory(f.path("dir"));
     const std::string errors =
         "level=ERROR msg=\"open failed: path missing.txt: open missing.txt: No such file or directory\"\n"
         "level=ERROR msg=\"dir: read at byte 0: read dir: Is a directory\"\n"
-        "level=ERROR msg=\"bad.txt: invalid UTF-8 at byte 4\" line=2 column=2 bytes=ff\n";
-    for (const std::vector<std::string>& mode :
-         {std::vector<std::string>{}, {"--json"}, {"--details"}, {"--details", "--json"}}) {
+        "level=ERROR msg=\"bad.txt: invalid UTF-8 at byte 7\" line=2 column=3 bytes=ff\n";
+    const std::vector<std::string> modes[] = {
+        {},
+        {"--json"},
+        {"--details"},
+        {"--details", "--json"},
+        {"--check"},
+        {"--check", "-j1"},
+        {"--check", "--json"},
+        {"--check", "--sarif"},
+        {"--inventory"},
+        {"--inventory", "--json"},
+    };
+    for (const std::vector<std::string>& mode : modes) {
         std::vector<std::string> args = mode;
         for (const char* a : {"-k", "good.txt", "missing.txt", "dir", "bad.txt", "more.txt"}) args.emplace_back(a);
         std::vector<std::string> goodOnly = mode;
         for (const char* a : {"good.txt", "more.txt"}) goodOnly.emplace_back(a);
         const RunResult want = runIn(f, goodOnly);
-        ASSERT_EQ(want.status, 0);
-        expectResult(runIn(f, args), want.out, errors, 1, args.front());
+        ASSERT_NE(want.status, 1);
+        expectResult(runIn(f, args), want.out, errors, 1, describeArgs({.args = args}));
     }
     // Nothing failed: nothing changes.
     const RunResult plain = runIn(f, {"good.txt", "more.txt"});
     expectResult(runIn(f, {"--keep-going", "good.txt", "more.txt"}), plain.out, "", 0, "all good");
     // Every input failed: an empty report.
     expectResult(runIn(f, {"-k", "--json", "bad.txt"}), "{\"chars\":0}\n",
-                 "level=ERROR msg=\"bad.txt: invalid UTF-8 at byte 4\" line=2 column=2 bytes=ff\n", 1, "all bad");
+                 "level=ERROR msg=\"bad.txt: invalid UTF-8 at byte 7\" line=2 column=3 bytes=ff\n", 1, "all bad");
+}
+
+TEST(KeepGoing, HoldsTheFindingsOfALargeInput) {
+    // More findings than are held in memory, in a file large enough to be
+    // checked in pieces on two threads.
+    std::string big;
+    for (int i = 0; i < 6000; ++i) big += std::string(100, 'a') + "\xE2\x80\x8B\n";
+    Files f;
+    f.write("big.txt", big);
+    f.write("bigbad.txt", big + "\xFF");
+    f.write("good.txt", "\xE2\x80\x8B");
+    const std::string error = "level=ERROR msg=\"bigbad.txt: invalid UTF-8 at byte " + std::to_string(big.size()) +
+                              "\" line=6001 column=1 bytes=ff\n";
+    for (const char* jobs : {"-j1", "-j2"}) {
+        for (const char* form : {"--check", "--sarif"}) {
+            const std::vector<std::string> mode = form == std::string("--check")
+                                                      ? std::vector<std::string>{form, jobs}
+                                                      : std::vector<std::string>{"--check", form, jobs};
+            const auto with = [&](std::vector<std::string> more) {
+                std::vector<std::string> args = mode;
+                args.insert(args.end(), more.begin(), more.end());
+                return args;
+            };
+            const RunResult all = runIn(f, with({"big.txt", "good.txt"}));
+            ASSERT_EQ(all.status, 2);
+            expectResult(runIn(f, with({"-k", "big.txt", "good.txt"})), all.out, "", 2, std::string(jobs) + form);
+            expectResult(runIn(f, with({"-k", "bigbad.txt", "good.txt"})), runIn(f, with({"good.txt"})).out, error, 1,
+                         std::string(jobs) + form + " bad");
+        }
+    }
 }
 
 TEST(FilesFrom, NamesSeparatedByNul) {
@@ -146,9 +188,9 @@ TEST(PerFile, EachInputThenTheTotal) {
 
 TEST(WiderEncoding, WarnsOfUtf16AndUtf32ReadAsUtf8) {
     const std::string text = "Hello, world.\nA second line.\n";
-    const auto widen = [&](int size, bool big) {
+    const auto widen = [](const std::string& s, int size, bool big) {
         std::string out;
-        for (const char c : text) {
+        for (const char c : s) {
             std::string unit(static_cast<std::size_t>(size), '\0');
             unit[big ? unit.size() - 1 : 0] = c;
             out += unit;
@@ -160,24 +202,60 @@ TEST(WiderEncoding, WarnsOfUtf16AndUtf32ReadAsUtf8) {
         std::string bytes;
         std::string err;
     } cases[] = {
-        {widen(2, false), "level=WARN msg=\"input looks like UTF-16LE; use --encoding\" source=- nuls=" + n + "\n"},
-        {widen(2, true), "level=WARN msg=\"input looks like UTF-16BE; use --encoding\" source=- nuls=" + n + "\n"},
-        {widen(4, false), "level=WARN msg=\"input looks like UTF-32LE; use --encoding\" source=- nuls=" +
-                              std::to_string(3 * text.size()) + "\n"},
-        {widen(4, true), "level=WARN msg=\"input looks like UTF-32BE; use --encoding\" source=- nuls=" +
-                             std::to_string(3 * text.size()) + "\n"},
+        {widen(text, 2, false),
+         "level=WARN msg=\"input looks like UTF-16LE; use --encoding\" source=- nuls=" + n + "\n"},
+        {widen(text, 2, true),
+         "level=WARN msg=\"input looks like UTF-16BE; use --encoding\" source=- nuls=" + n + "\n"},
+        {widen(text, 4, false), "level=WARN msg=\"input looks like UTF-32LE; use --encoding\" source=- nuls=" +
+                                    std::to_string(3 * text.size()) + "\n"},
+        {widen(text, 4, true), "level=WARN msg=\"input looks like UTF-32BE; use --encoding\" source=- nuls=" +
+                                   std::to_string(3 * text.size()) + "\n"},
         // NULs without the pattern, too few NULs, or a byte-order mark: no hint.
         {std::string("ab\0\0cd\0\0", 8), ""},
         {text + std::string("\0", 1), ""},
-        {"\xEF\xBB\xBF" + widen(2, false), ""},
+        {"\xEF\xBB\xBF" + widen(text, 2, false), ""},
     };
-    for (const auto& c : cases) {
-        const RunResult warned = runTallix({.args = {"--json"}, .stdinBytes = c.bytes});
-        const RunResult silent = runTallix({.args = {"--json", "--encoding=UTF-8"}, .stdinBytes = c.bytes});
-        EXPECT_EQ(warned.status, 0) << c.err;
-        EXPECT_EQ(warned.err, c.err);
-        // The report itself is the same.
-        EXPECT_EQ(warned.out, silent.out) << c.err;
+    const std::vector<std::string> modes[] = {
+        {"--json"}, {"--check"}, {"--check", "--json"}, {"--check", "--sarif"}, {"--inventory"},
+    };
+    for (const std::vector<std::string>& mode : modes) {
+        for (const auto& c : cases) {
+            std::vector<std::string> explicitly = mode;
+            explicitly.push_back("--encoding=UTF-8");
+            const RunResult silent = runTallix({.args = explicitly, .stdinBytes = c.bytes});
+            // An encoding asked for is taken as meant: no hint.
+            EXPECT_EQ(silent.err, "") << mode[0];
+            EXPECT_NE(silent.status, 1) << mode[0];
+            // The report itself is the same.
+            expectResult(runTallix({.args = mode, .stdinBytes = c.bytes}), silent.out, c.err, silent.status,
+                         mode[0] + " " + c.err);
+        }
+    }
+
+    // Named files: small ones read ahead on other threads warn in input
+    // order; a large one read in pieces warns once, NULs counted across them.
+    Files f;
+    f.write("a.txt", text);
+    f.write("u16.txt", widen(text, 2, false));
+    std::string long16;
+    while (long16.size() < (std::size_t{600} << 10)) long16 += widen(text, 2, false);
+    f.write("long16.txt", long16);
+    const auto warning = [](const std::string& source, std::size_t nuls) {
+        return "level=WARN msg=\"input looks like UTF-16LE; use --encoding\" source=" + source +
+               " nuls=" + std::to_string(nuls) + "\n";
+    };
+    const std::string small = warning("u16.txt", text.size());
+    const std::string both = small + warning("long16.txt", long16.size() / 2) + small;
+    // (The check of controls alone would find every NUL.)
+    for (const std::vector<std::string>& mode :
+         {std::vector<std::string>{"--json"}, {"--check=bidi"}, {"--inventory"}}) {
+        for (const char* jobs : {"-j1", "-j2"}) {
+            std::vector<std::string> args = mode;
+            for (const char* a : {jobs, "a.txt", "u16.txt", "long16.txt", "u16.txt"}) args.emplace_back(a);
+            const RunResult r = runIn(f, args);
+            EXPECT_EQ(r.err, both) << mode[0] << jobs;
+            EXPECT_NE(r.status, 1) << mode[0] << jobs;
+        }
     }
 }
 
@@ -209,6 +287,52 @@ TEST(DecodingErrors, SayWhereTheBadBytesAre) {
         args.push_back("--json");
         expectResult(runTallix({.args = args, .stdinBytes = c.bytes}), "", "level=ERROR msg=\"" + c.err + "\n", 1,
                      c.err);
+    }
+}
+
+TEST(DecodingErrors, AtTheReadBufferBoundary) {
+    // Lines of 99 letters: the code point at index i is on line i / 100 + 1,
+    // column i % 100 + 1.
+    const auto units = [](std::size_t count, int size) {
+        std::string out;
+        for (std::size_t i = 0; i < count; ++i) {
+            std::string unit(static_cast<std::size_t>(size), '\0');
+            unit[0] = i % 100 == 99 ? '\n' : 'a';
+            out += unit;
+        }
+        return out;
+    };
+    struct Case {
+        std::string encoding;
+        std::string bytes;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"", units(65535, 1) + "\xFF", "invalid UTF-8 at byte 65535\" line=656 column=36 bytes=ff"},
+        {"", units(65536, 1) + "\xFF", "invalid UTF-8 at byte 65536\" line=656 column=37 bytes=ff"},
+        {"", units(65537, 1) + "\xFF", "invalid UTF-8 at byte 65537\" line=656 column=38 bytes=ff"},
+        // A sequence begun before the boundary and broken after it.
+        {"", units(65535, 1) + "\xE2\x82" + "a", "invalid UTF-8 at byte 65535\" line=656 column=36 bytes=e282"},
+        // A surrogate pair across the boundary is one code point.
+        {"UTF-16LE", units(32767, 2) + std::string("\x3D\xD8\x00\xDE\x00\xDC", 6),
+         "invalid UTF-16 at byte 65538\" line=328 column=69 bytes=00dc"},
+        {"UTF-16LE",
+         units(32767, 2) + std::string("\x3D\xD8"
+                                       "A\0",
+                                       4),
+         "invalid UTF-16 at byte 65534\" line=328 column=68 bytes=3dd84100"},
+        {"UTF-32LE", units(16384, 4) + std::string("\0\0\x11\0", 4),
+         "invalid UTF-32 at byte 65536\" line=164 column=85 bytes=00001100"},
+    };
+    Files f;
+    for (const Case& c : cases) {
+        f.write("in.txt", c.bytes);
+        for (const char* name : {"in.txt", "-"}) {
+            std::vector<std::string> args{"--json", name};
+            if (!c.encoding.empty()) args.push_back("--encoding=" + c.encoding);
+            expectResult(runIn(f, args, name == std::string("-") ? c.bytes : ""), "",
+                         "level=ERROR msg=\"" + std::string(name) + ": " + c.err + "\n", 1, c.err);
+        }
     }
 }
 

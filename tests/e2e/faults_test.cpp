@@ -90,7 +90,7 @@ TEST(StandardStreams, FullOrClosed) {
         {"text to /dev/full", {.stdinBytes = "AAb", .redirects = {devFull}}, {"", full, 1}},
         {"details to /dev/full", {.args = {"--details"}, .stdinBytes = "A", .redirects = {devFull}}, {"", full, 1}},
         {"version to /dev/full", {.args = {"--version"}, .redirects = {devFull}}, {"", full, 1}},
-        // Help ends the run successfully, written or not.
+        // Help that cannot be written is a failure, as for --version.
         {"help to /dev/full",
          {.args = {"--help"}, .redirects = {devFull}},
          {"", errorLine("write /dev/stdout: No space left on device"), 1}},
@@ -130,31 +130,46 @@ TEST(StandardStreams, ClosedStdoutWhileAFileIsRead) {
 
 TEST(StandardStreams, ReaderClosesThePipeEarly) {
     // Like `tallix --details big.txt | head -c 10`: the reader has had what
-    // it wanted, so the program stops writing, says nothing and succeeds.
-    Files f;
-    f.write("big.txt", std::string(20000, 'A'));  // a report of megabytes
-    const int in = openFile(f.path("big.txt"), O_RDONLY);
-    const int err = openFile(f.path("err.txt"), O_WRONLY | O_CREAT | O_TRUNC);
-    int pipe[2];
-    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
-    const pid_t pid = spawn({"--details"}, in, pipe[1], err);
-    ::close(pipe[1]);
-    std::string head;
-    char buf[10];
-    while (head.size() < sizeof buf) {
-        const ssize_t n = ::read(pipe[0], buf, sizeof buf - head.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        head.append(buf, static_cast<std::size_t>(n));
+    // it wanted, so the program stops writing, says nothing and succeeds;
+    // a check that found something still says so with its status.
+    std::string zwsp;
+    for (int i = 0; i < 100000; ++i) zwsp += "\xE2\x80\x8B\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+        std::string head;
+        int status;
+    } cases[] = {
+        {{"--details"}, std::string(20000, 'A'), "Encoding: ", 0},  // a report of megabytes
+        {{"--check"}, zwsp, "-:1:1: inv", 2},
+        {{"--check", "-k"}, zwsp, "-:1:1: inv", 2},
+    };
+    for (const auto& c : cases) {
+        Files f;
+        f.write("big.txt", c.input);
+        const int in = openFile(f.path("big.txt"), O_RDONLY);
+        const int err = openFile(f.path("err.txt"), O_WRONLY | O_CREAT | O_TRUNC);
+        int pipe[2];
+        ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+        const pid_t pid = spawn(c.args, in, pipe[1], err);
+        ::close(pipe[1]);
+        std::string head;
+        char buf[10];
+        while (head.size() < sizeof buf) {
+            const ssize_t n = ::read(pipe[0], buf, sizeof buf - head.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            head.append(buf, static_cast<std::size_t>(n));
+        }
+        ::close(pipe[0]);
+        const Ended ended = waitFor(pid);
+        ::close(in);
+        ::close(err);
+        EXPECT_EQ(head, c.head) << c.args.front();
+        EXPECT_EQ(ended.signal, 0) << c.args.front();
+        EXPECT_EQ(ended.status, c.status) << c.args.front();
+        EXPECT_EQ(f.read("err.txt"), "") << c.args.front();
     }
-    ::close(pipe[0]);
-    const Ended ended = waitFor(pid);
-    ::close(in);
-    ::close(err);
-    EXPECT_EQ(head, "Encoding: ");
-    EXPECT_EQ(ended.signal, 0);
-    EXPECT_EQ(ended.status, 0);
-    EXPECT_EQ(f.read("err.txt"), "");
 }
 
 TEST(StandardStreams, ReaderGoneBeforeTheFirstWrite) {
@@ -536,6 +551,17 @@ TEST(OddNames, InTheTextReports) {
             EXPECT_EQ(r->status, 0) << n.quoted;
             EXPECT_EQ(r->out.find('\x1b'), std::string::npos) << n.quoted;
         }
+        // The check's findings and the inventory's first positions.
+        f.write(n.name, "A\xE2\x80\x8B");
+        expectRun({.args = {"--check", n.name}, .workDir = f.dir()},
+                  {n.shown + ":1:2: invisible: U+200B ZERO WIDTH SPACE\nA<U+200B>\n ^\n", "", 2}, n.quoted);
+        expectRun({.args = {"--inventory", n.name}, .workDir = f.dir()},
+                  {"1  U+0041  A   LATIN CAPITAL LETTER A  Lu  Latn  " + n.shown +
+                       ":1:1\n"
+                       "1  U+200B      ZERO WIDTH SPACE        Cf  Zyyy  " +
+                       n.shown + ":1:2\n",
+                   "", 0},
+                  n.quoted);
         fs::remove(f.path(n.name));
     }
 }
