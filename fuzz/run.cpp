@@ -70,9 +70,9 @@ struct Value {
         v;
 };
 
-class JSONReader {
+class JsonReader {
 public:
-    explicit JSONReader(std::string_view s) : s_(s) {}
+    explicit JsonReader(std::string_view s) : s_(s) {}
 
     // The value that makes up the whole text, or a finding.
     Value document() {
@@ -315,7 +315,7 @@ std::vector<std::string_view> lines(std::string_view s) {
     return out;
 }
 
-bool validUTF8(std::string_view s) {
+bool validUtf8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         const std::size_t n = static_cast<unsigned char>(s[i]) < 0x80 ? 1 : utf8Length(s.substr(i));
         if (n == 0) return false;
@@ -369,7 +369,7 @@ void checkDocument(const std::string& out, bool detail, const std::vector<CodePo
     if (out.empty() || out.back() != '\n' || out.find('\n') != out.size() - 1) {
         finding("a JSON report is not exactly one line", out);
     }
-    const Value doc = JSONReader(std::string_view(out).substr(0, out.size() - 1)).document();
+    const Value doc = JsonReader(std::string_view(out).substr(0, out.size() - 1)).document();
     const auto* top = std::get_if<std::shared_ptr<Object>>(&doc.v);
     if (top == nullptr) finding("the JSON report is no object", out);
     const Value* chars = member(**top, "chars");
@@ -406,7 +406,7 @@ void checkPerFile(const std::string& out, std::size_t inputs, const std::vector<
     if (out.empty() || out.back() != '\n' || out.find('\n') != out.size() - 1) {
         finding("a JSON report is not exactly one line", out);
     }
-    const Value doc = JSONReader(std::string_view(out).substr(0, out.size() - 1)).document();
+    const Value doc = JsonReader(std::string_view(out).substr(0, out.size() - 1)).document();
     const auto* top = std::get_if<std::shared_ptr<Object>>(&doc.v);
     const Value* files = top ? member(**top, "files") : nullptr;
     const auto* list = files ? std::get_if<std::shared_ptr<Array>>(&files->v) : nullptr;
@@ -445,13 +445,13 @@ void checkCheck(const scan::reference::Decoded& want, std::string_view input, bo
     if (status != 0 && status != 2) finding("a check of good input failed", context);
     if (!json) {
         if ((status == 2) != !out.empty()) finding("the check's status and its text disagree", context);
-        if (!validUTF8(out)) finding("the check's text is not valid UTF-8", context);
+        if (!validUtf8(out)) finding("the check's text is not valid UTF-8", context);
         return;
     }
     if (out.empty() || out.back() != '\n' || out.find('\n') != out.size() - 1) {
         finding("a check's JSON is not exactly one line", context);
     }
-    const Value doc = JSONReader(std::string_view(out).substr(0, out.size() - 1)).document();
+    const Value doc = JsonReader(std::string_view(out).substr(0, out.size() - 1)).document();
     const auto* top = std::get_if<std::shared_ptr<Object>>(&doc.v);
     const Value* list = top ? member(**top, "findings") : nullptr;
     const auto* findings = list ? std::get_if<std::shared_ptr<Array>>(&list->v) : nullptr;
@@ -484,7 +484,7 @@ void checkCheck(const scan::reference::Decoded& want, std::string_view input, bo
 // these code points): the counts that follow from the code points alone
 // are exact, the others in range.
 void checkMeasures(const std::string& out, std::size_t bytes, const std::vector<CodePoint>& cps) {
-    const Value doc = JSONReader(std::string_view(out).substr(0, out.size() - 1)).document();
+    const Value doc = JsonReader(std::string_view(out).substr(0, out.size() - 1)).document();
     const Value* measures = member(**std::get_if<std::shared_ptr<Object>>(&doc.v), "measures");
     const auto* m = measures ? std::get_if<std::shared_ptr<Object>>(&measures->v) : nullptr;
     if (m == nullptr) finding("the JSON report has no \"measures\"", out);
@@ -648,7 +648,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             finding("the text report has no measures", context);
         return 0;
     }
-    if (!validUTF8(stdoutText)) finding("the text report is not valid UTF-8", context);
+    if (!validUtf8(stdoutText)) finding("the text report is not valid UTF-8", context);
     if (detail) {
         // One block per code point, each headed by its U+ line.
         std::size_t blocks = 0;

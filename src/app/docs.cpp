@@ -77,8 +77,8 @@ std::string roffEscape(std::string_view text) {
         if (lineStart && (c == '.' || c == '\'')) out += "\\&";
         lineStart = false;
         if (u >= 0x80) {
-            const text::UTF8Step step = text::decodeUTF8(text.substr(i));
-            const bool valid = step.kind == text::UTF8Step::kValid;
+            const text::Utf8Step step = text::decodeUtf8(text.substr(i));
+            const bool valid = step.kind == text::Utf8Step::Valid;
             char buf[16];
             std::snprintf(buf, sizeof buf, "\\[u%04X]", valid ? static_cast<unsigned>(step.codePoint) : 0xFFFDu);
             out += buf;

@@ -58,8 +58,8 @@ bool needsQuoting(std::string_view s) {
             s.remove_prefix(1);
             continue;
         }
-        const text::UTF8Step step = text::decodeUTF8(s);
-        if (step.kind != text::UTF8Step::kValid) return true;
+        const text::Utf8Step step = text::decodeUtf8(s);
+        if (step.kind != text::Utf8Step::Valid) return true;
         // Every white-space character beyond ASCII is a separator or a
         // control, so the printable test catches those too.
         const CodePoint c = step.codePoint;

@@ -65,8 +65,8 @@ std::string helpLine(const OptionDef& d, Style style) {
 // Byte length of the character at the front of `s` (non-empty); a byte that
 // does not start valid UTF-8 counts as one character.
 std::size_t charLength(std::string_view s) {
-    const text::UTF8Step step = text::decodeUTF8(s);
-    return step.kind == text::UTF8Step::kValid ? static_cast<std::size_t>(step.length) : 1;
+    const text::Utf8Step step = text::decodeUtf8(s);
+    return step.kind == text::Utf8Step::Valid ? static_cast<std::size_t>(step.length) : 1;
 }
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -144,7 +144,7 @@ bool unescape(std::string_view s, std::size_t& i, std::string& out) {
         const int digits = e == 'u' ? 4 : 8;
         const long v = readHex(s, i, digits);
         if (v < 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
-        text::appendUTF8(out, static_cast<CodePoint>(v));
+        text::appendUtf8(out, static_cast<CodePoint>(v));
         i += static_cast<std::size_t>(digits);
         return true;
     }
@@ -180,13 +180,13 @@ std::optional<std::string> unquoteLiteral(std::string_view s) {
         if (c == '\\') {
             if (!unescape(s, i, out)) return std::nullopt;
         } else if (c >= 0x80) {
-            const text::UTF8Step step = text::decodeUTF8(s.substr(i));
-            if (step.kind == text::UTF8Step::kValid) {
+            const text::Utf8Step step = text::decodeUtf8(s.substr(i));
+            if (step.kind == text::Utf8Step::Valid) {
                 const auto n = static_cast<std::size_t>(step.length);
                 out.append(s.substr(i, n));
                 i += n;
             } else {
-                text::appendUTF8(out, 0xFFFD);
+                text::appendUtf8(out, 0xFFFD);
                 ++i;
             }
         } else {

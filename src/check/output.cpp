@@ -35,7 +35,7 @@ private:
 };
 
 // Whether s goes into JSON as it is, between quotes.
-bool plainJSON(std::string_view s) {
+bool plainJson(std::string_view s) {
     for (const char ch : s) {
         const auto b = static_cast<unsigned char>(ch);
         if (b < 0x20 || b >= 0x7F || b == '"' || b == '\\') return false;
@@ -44,13 +44,13 @@ bool plainJSON(std::string_view s) {
 }
 
 // A JSON string, quickly when it needs no escapes.
-void putJSONString(text::Writer& out, std::string_view s, bool plain) {
+void putJsonString(text::Writer& out, std::string_view s, bool plain) {
     if (plain) {
         out.put('"');
         out.put(s);
         out.put('"');
     } else {
-        report::writeJSONString(out, s);
+        report::writeJsonString(out, s);
     }
 }
 
@@ -112,14 +112,14 @@ public:
 
     void input(std::string_view name) override {
         name_ = name;
-        plainName_ = plainJSON(name_);
+        plainName_ = plainJson(name_);
     }
 
     void finding(const Finding& f) override {
         if (!first_) out_.put(',');
         first_ = false;
         out_.put("{\"file\":");
-        putJSONString(out_, name_, plainName_);
+        putJsonString(out_, name_, plainName_);
         out_.put(",\"line\":");
         out_.putInt(static_cast<std::int64_t>(f.pos.line));
         out_.put(",\"column\":");
@@ -130,11 +130,11 @@ public:
         out_.put(codePointLabel(f.cp));
         out_.put("\",\"name\":");
         const std::string& charName = names_(f.cp);
-        putJSONString(out_, charName, plainJSON(charName));
+        putJsonString(out_, charName, plainJson(charName));
         out_.put(",\"class\":\"");
         out_.put(className(f.cls));
         out_.put("\",\"reason\":");
-        report::writeJSONString(out_, reasonText(f));
+        report::writeJsonString(out_, reasonText(f));
         out_.put('}');
     }
 
@@ -169,7 +169,7 @@ public:
         out_.put(
             "{\"$schema\":\"https://json.schemastore.org/sarif-2.1.0.json\",\"version\":\"2.1.0\",\"runs\":[{"
             "\"tool\":{\"driver\":{\"name\":\"tallix\",\"version\":");
-        report::writeJSONString(out_, version);
+        report::writeJsonString(out_, version);
         out_.put(",\"informationUri\":\"https://www.unicode.org/reports/tr39/\",\"rules\":[");
         // nfc, the last class, only when asked for: rules are found by
         // their index.
@@ -179,7 +179,7 @@ public:
             out_.put("{\"id\":\"");
             out_.put(kClassNames[i]);
             out_.put("\",\"shortDescription\":{\"text\":");
-            report::writeJSONString(out_, kClassDescriptions[i]);
+            report::writeJsonString(out_, kClassDescriptions[i]);
             out_.put("},\"defaultConfiguration\":{\"level\":\"");
             out_.put(i == static_cast<std::size_t>(Class::Nonascii) || i == static_cast<std::size_t>(Class::Bom) ||
                              i == static_cast<std::size_t>(Class::Nfc)
@@ -206,9 +206,9 @@ public:
         out_.put("\",\"ruleIndex\":");
         out_.putInt(static_cast<std::int64_t>(f.cls));
         out_.put(",\"message\":{\"text\":");
-        report::writeJSONString(out_, message);
+        report::writeJsonString(out_, message);
         out_.put("},\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":");
-        report::writeJSONString(out_, uri_);
+        report::writeJsonString(out_, uri_);
         out_.put("},\"region\":{\"startLine\":");
         out_.putInt(static_cast<std::int64_t>(f.pos.line));
         out_.put(",\"startColumn\":");

@@ -62,12 +62,12 @@ Status decodeAs(scan::Encoding encoding, scan::Source& src, std::string_view nam
     using scan::ByteOrder;
     switch (encoding) {
     case scan::Encoding::Utf8: break;
-    case scan::Encoding::Utf16Le: return scan::readUTF16(src, name, start, ByteOrder::Little, sink);
-    case scan::Encoding::Utf16Be: return scan::readUTF16(src, name, start, ByteOrder::Big, sink);
-    case scan::Encoding::Utf32Le: return scan::readUTF32(src, name, start, ByteOrder::Little, sink);
-    case scan::Encoding::Utf32Be: return scan::readUTF32(src, name, start, ByteOrder::Big, sink);
+    case scan::Encoding::Utf16Le: return scan::readUtf16(src, name, start, ByteOrder::Little, sink);
+    case scan::Encoding::Utf16Be: return scan::readUtf16(src, name, start, ByteOrder::Big, sink);
+    case scan::Encoding::Utf32Le: return scan::readUtf32(src, name, start, ByteOrder::Little, sink);
+    case scan::Encoding::Utf32Be: return scan::readUtf32(src, name, start, ByteOrder::Big, sink);
     }
-    return scan::readUTF8(src, name, start, sink);
+    return scan::readUtf8(src, name, start, sink);
 }
 
 // Decodes piece k of the plan from `src` (a source over exactly that piece,

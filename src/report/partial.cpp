@@ -12,8 +12,8 @@ namespace {
 
 bool validUtf8(std::string_view s) {
     while (!s.empty()) {
-        const text::UTF8Step step = text::decodeUTF8(s);
-        if (step.kind != text::UTF8Step::kValid) return false;
+        const text::Utf8Step step = text::decodeUtf8(s);
+        if (step.kind != text::Utf8Step::Valid) return false;
         s.remove_prefix(static_cast<std::size_t>(step.length));
     }
     return true;
@@ -55,7 +55,7 @@ void PartialWriter::start() {
     out_.put("{\"tallix\":\"partial\",\"format\":");
     out_.putInt(kPartialFormat);
     out_.put(",\"unicode\":");
-    writeJSONString(out_, ucd::kUnicodeVersion);
+    writeJsonString(out_, ucd::kUnicodeVersion);
     out_.put(",\"inputs\":[");
 }
 
@@ -65,14 +65,14 @@ void PartialWriter::input(const scan::InputSource& in, const scan::CodePointCoun
     start();
     if (!first) out_.put(',');
     out_.put("{\"name\":");
-    writeJSONString(out_, in.name);
+    writeJsonString(out_, in.name);
     if (!validUtf8(in.name)) {
         out_.put(",\"name_hex\":\"");
         out_.put(toHex(in.name));
         out_.put('"');
     }
     out_.put(",\"encoding\":");
-    writeJSONString(out_, scan::label(in.encoding));
+    writeJsonString(out_, scan::label(in.encoding));
     out_.put(",\"code_points\":");
     out_.putInt(static_cast<std::int64_t>(in.codePointCount));
     out_.put(",\"counts\":[");

@@ -6,7 +6,7 @@ namespace tallix::report {
 
 std::string printableChar(CodePoint c) {
     std::string out;
-    if (c != 0xFFFD && ucd::isPrintable(c)) text::appendUTF8(out, c);
+    if (c != 0xFFFD && ucd::isPrintable(c)) text::appendUtf8(out, c);
     return out;
 }
 
@@ -22,7 +22,7 @@ std::string joinLabels(std::uint32_t set, const ucd::LabelSet& labels) {
 void CharRecord::fill(CodePoint c) {
     cp_ = formatCodePoint(c);
     character_.clear();
-    if (c != 0xFFFD && ucd::isPrintable(c)) text::appendUTF8(character_, c);
+    if (c != 0xFFFD && ucd::isPrintable(c)) text::appendUtf8(character_, c);
     for (const ucd::Property& p : ucd::properties()) {
         if (!p.perCharacter()) continue;
         const std::size_t i = ucd::indexOf(p.id);

@@ -22,7 +22,7 @@ Error decodeError(std::string_view name, std::string_view what, std::int64_t off
     return e;
 }
 
-std::size_t invalidUTF8Length(const unsigned char* p, std::size_t n) {
+std::size_t invalidUtf8Length(const unsigned char* p, std::size_t n) {
     if (n == 0) return 0;
     const unsigned char lead = p[0];
     std::size_t want = 1;

@@ -50,11 +50,11 @@ ReadResult readInput(Source& src, std::string_view name, std::optional<Encoding>
 
     const std::int64_t start = bom.length;
     switch (result.encoding) {
-    case Encoding::Utf8: result.status = readUTF8(src, name, start, sink); break;
-    case Encoding::Utf16Le: result.status = readUTF16(src, name, start, ByteOrder::Little, sink); break;
-    case Encoding::Utf16Be: result.status = readUTF16(src, name, start, ByteOrder::Big, sink); break;
-    case Encoding::Utf32Le: result.status = readUTF32(src, name, start, ByteOrder::Little, sink); break;
-    case Encoding::Utf32Be: result.status = readUTF32(src, name, start, ByteOrder::Big, sink); break;
+    case Encoding::Utf8: result.status = readUtf8(src, name, start, sink); break;
+    case Encoding::Utf16Le: result.status = readUtf16(src, name, start, ByteOrder::Little, sink); break;
+    case Encoding::Utf16Be: result.status = readUtf16(src, name, start, ByteOrder::Big, sink); break;
+    case Encoding::Utf32Le: result.status = readUtf32(src, name, start, ByteOrder::Little, sink); break;
+    case Encoding::Utf32Be: result.status = readUtf32(src, name, start, ByteOrder::Big, sink); break;
     }
     return result;
 }

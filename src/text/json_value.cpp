@@ -129,8 +129,8 @@ private:
             }
             if (c < 0x20) return wrong("control character in string");
             if (c >= 0x80) {
-                const UTF8Step step = decodeUTF8(s_.substr(i_));
-                if (step.kind != UTF8Step::kValid) return wrong("invalid UTF-8 in string");
+                const Utf8Step step = decodeUtf8(s_.substr(i_));
+                if (step.kind != Utf8Step::Valid) return wrong("invalid UTF-8 in string");
                 out.append(s_.substr(i_, static_cast<std::size_t>(step.length)));
                 i_ += static_cast<std::size_t>(step.length);
                 continue;
@@ -164,7 +164,7 @@ private:
                 } else if (v >= 0xDC00 && v <= 0xDFFF) {
                     return wrong("lone surrogate escape");
                 }
-                appendUTF8(out, static_cast<CodePoint>(v));
+                appendUtf8(out, static_cast<CodePoint>(v));
                 break;
             }
             default: return wrong("invalid escape");

@@ -28,7 +28,7 @@ std::string encode(const std::u32string& text, std::string_view encoding) {
     for (char32_t ch : text) {
         const auto c = static_cast<std::uint32_t>(ch);
         if (encoding == "UTF-8") {
-            text::appendUTF8(out, static_cast<CodePoint>(c));
+            text::appendUtf8(out, static_cast<CodePoint>(c));
         } else if (encoding.starts_with("UTF-16")) {
             std::vector<std::uint16_t> units;
             if (c >= 0x10000) {
