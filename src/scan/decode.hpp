@@ -17,6 +17,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/code_point.hpp"
 #include "base/error.hpp"
 #include "scan/source.hpp"
 #include "scan/utf8_bulk.hpp"
