@@ -27,6 +27,7 @@
 
 #include "app/run.hpp"
 #include "scan/reference.hpp"
+#include "text/json_value.hpp"
 #include "ucd/registry.hpp"
 
 namespace {
@@ -132,90 +133,12 @@ private:
         }
     }
 
-    static int hex(char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    }
-
-    std::uint32_t unit() {
-        std::uint32_t u = 0;
-        for (int k = 0; k < 4; ++k) {
-            const int h = hex(peek());
-            if (h < 0) fail("bad \\u escape in a JSON string");
-            u = u * 16 + static_cast<std::uint32_t>(h);
-            ++i_;
-        }
-        return u;
-    }
-
-    static void put(std::string& out, std::uint32_t c) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-
+    // Strings by the program's own strict reader of JSON strings.
     std::string string() {
+        if (peek() != '"') fail("unexpected character in JSON");
         std::string out;
-        expect('"');
-        for (;;) {
-            if (i_ >= s_.size()) fail("unterminated JSON string");
-            const auto c = static_cast<unsigned char>(s_[i_]);
-            if (c == '"') return ++i_, out;
-            if (c < 0x20) fail("raw control character in a JSON string");
-            if (c == '\\') {
-                ++i_;
-                const char e = peek();
-                ++i_;
-                switch (e) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case '/': out += '/'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
-                case 'u': {
-                    std::uint32_t u = unit();
-                    if (u >= 0xDC00 && u <= 0xDFFF) fail("lone low surrogate escape in a JSON string");
-                    if (u >= 0xD800 && u <= 0xDBFF) {
-                        expect('\\');
-                        expect('u');
-                        const std::uint32_t low = unit();
-                        if (low < 0xDC00 || low > 0xDFFF) fail("high surrogate escape without a low one");
-                        u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
-                    }
-                    put(out, u);
-                    break;
-                }
-                default: fail("bad escape in a JSON string");
-                }
-                continue;
-            }
-            if (c < 0x80) {
-                out += static_cast<char>(c);
-                ++i_;
-                continue;
-            }
-            const std::size_t n = utf8Length(s_.substr(i_));
-            if (n == 0) fail("invalid UTF-8 in a JSON string");
-            out.append(s_.substr(i_, n));
-            i_ += n;
-        }
+        if (const char* what = text::readJsonString(s_, i_, out)) fail(what);
+        return out;
     }
 
     Value number() {
