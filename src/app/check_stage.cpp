@@ -65,7 +65,7 @@ Status readOne(scan::Source& source, const std::string& name, std::optional<scan
                Decode&& decode, Where&& where) {
     // The encoding the reader will settle on, for the byte offsets.
     const scan::ByteOrderMark bom = scan::detectByteOrderMark(source);
-    const scan::Encoding settled = bom.length > 0 || !encoding ? bom.encoding : *encoding;
+    const scan::Encoding settled = scan::settledEncoding(bom, encoding);
     return settle(decode(source, name, static_cast<std::uint64_t>(bom.length), scan::label(settled)), name, log, where);
 }
 
@@ -344,7 +344,7 @@ std::unique_ptr<CheckedAhead> checkAhead(const std::string& name, std::optional<
     {
         scan::Source source(fd, name);
         const scan::ByteOrderMark bom = scan::detectByteOrderMark(source);
-        const scan::Encoding settled = bom.length > 0 || !encoding ? bom.encoding : *encoding;
+        const scan::Encoding settled = scan::settledEncoding(bom, encoding);
         Held held;
         check::Checker checker(config, held);
         checker.begin(scan::label(settled), static_cast<std::uint64_t>(bom.length));
