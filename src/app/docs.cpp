@@ -1,8 +1,8 @@
 #include "app/docs.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "base/code_point.hpp"
 #include "text/utf8.hpp"
 
 namespace tallix::app {
@@ -79,9 +79,9 @@ std::string roffEscape(std::string_view text) {
         if (u >= 0x80) {
             const text::Utf8Step step = text::decodeUtf8(text.substr(i));
             const bool valid = step.kind == text::Utf8Step::Valid;
-            char buf[16];
-            std::snprintf(buf, sizeof buf, "\\[u%04X]", valid ? static_cast<unsigned>(step.codePoint) : 0xFFFDu);
-            out += buf;
+            out += "\\[u";
+            appendHex(out, valid ? static_cast<std::uint32_t>(step.codePoint) : 0xFFFDu, 4);
+            out += ']';
             i += valid ? static_cast<std::size_t>(step.length) : 1;
             prev = 'x';
             continue;

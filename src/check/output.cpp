@@ -1,5 +1,6 @@
 #include "check/output.hpp"
 
+#include "base/code_point.hpp"
 #include "report/json.hpp"
 #include "report/names.hpp"
 #include "text/utf8.hpp"
@@ -9,8 +10,6 @@
 
 namespace tallix::check {
 namespace {
-
-constexpr char kHexUpper[] = "0123456789ABCDEF";
 
 // The names of the code points met last, by code point: names are looked up
 // once for the many findings of the same few characters.
@@ -77,7 +76,7 @@ public:
         out_.put(className(f.cls));
         if (color_) out_.put(kReset);
         out_.put(": ");
-        out_.put(codePointLabel(f.cp));
+        out_.put(formatCodePoint(f.cp));
         out_.put(' ');
         out_.put(names_(f.cp));
         if (const std::string reason = reasonText(f); !reason.empty()) {
@@ -127,7 +126,7 @@ public:
         out_.put(",\"byte\":");
         out_.putInt(static_cast<std::int64_t>(f.pos.byte));
         out_.put(",\"cp\":\"");
-        out_.put(codePointLabel(f.cp));
+        out_.put(formatCodePoint(f.cp));
         out_.put("\",\"name\":");
         const std::string& charName = names_(f.cp);
         putJsonString(out_, charName, plainJson(charName));
@@ -195,7 +194,7 @@ public:
     void finding(const Finding& f) override {
         if (!first_) out_.put(',');
         first_ = false;
-        std::string message = codePointLabel(f.cp) + " " + names_(f.cp);
+        std::string message = formatCodePoint(f.cp) + " " + names_(f.cp);
         if (const std::string reason = reasonText(f); !reason.empty()) {
             message += " (";
             message += reason;
@@ -251,13 +250,6 @@ std::string characterName(CodePoint c) {
     return "<unassigned>";
 }
 
-std::string codePointLabel(CodePoint c) {
-    std::string s = "U+";
-    const int digits = c > 0xFFFFF ? 6 : c > 0xFFFF ? 5 : 4;
-    for (int i = digits - 1; i >= 0; --i) s += kHexUpper[(c >> (4 * i)) & 0xF];
-    return s;
-}
-
 std::string artifactUri(std::string_view name) {
     std::string out;
     if (name.starts_with('/')) out = "file://";
@@ -269,8 +261,7 @@ std::string artifactUri(std::string_view name) {
             out += ch;
         } else {
             out += '%';
-            out += kHexUpper[b >> 4];
-            out += kHexUpper[b & 0xF];
+            appendHex(out, b, 2);
         }
     }
     return out;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/code_point.hpp"
 #include "report/json.hpp"
 #include "text/utf8.hpp"
 #include "ucd/registry.hpp"
@@ -17,16 +18,6 @@ bool validUtf8(std::string_view s) {
         s.remove_prefix(static_cast<std::size_t>(step.length));
     }
     return true;
-}
-
-std::string toHex(std::string_view bytes) {
-    constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (const char b : bytes) {
-        out += kHex[static_cast<unsigned char>(b) >> 4];
-        out += kHex[static_cast<unsigned char>(b) & 0xF];
-    }
-    return out;
 }
 
 bool fromHex(std::string_view hex, std::string& out) {
@@ -67,9 +58,10 @@ void PartialWriter::input(const scan::InputSource& in, const scan::CodePointCoun
     out_.put("{\"name\":");
     writeJsonString(out_, in.name);
     if (!validUtf8(in.name)) {
-        out_.put(",\"name_hex\":\"");
-        out_.put(toHex(in.name));
-        out_.put('"');
+        std::string hex = ",\"name_hex\":\"";
+        appendHexBytes(hex, in.name);
+        hex += '"';
+        out_.put(hex);
     }
     out_.put(",\"encoding\":");
     writeJsonString(out_, scan::label(in.encoding));
