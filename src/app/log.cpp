@@ -28,10 +28,11 @@ std::string valueText(const Attr& a) {
 }
 
 void appendMaybeQuoted(std::string& out, std::string_view text) {
-    if (needsQuoting(text))
+    if (needsQuoting(text)) {
         out += text::quote(text, ucd::isPrintable);
-    else
+    } else {
         out += text;
+    }
 }
 
 }  // namespace
@@ -106,10 +107,11 @@ std::string formatTextLine(Level level, std::string_view message, std::span<cons
         out += ' ';
         appendMaybeQuoted(out, a.key);
         out += '=';
-        if (const auto* n = std::get_if<std::int64_t>(&a.value))
+        if (const auto* n = std::get_if<std::int64_t>(&a.value)) {
             out += std::to_string(*n);
-        else
+        } else {
             appendMaybeQuoted(out, std::get<std::string>(a.value));
+        }
     }
     out += '\n';
     return out;

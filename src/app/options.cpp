@@ -85,15 +85,17 @@ bool looksLikeOption(std::string_view a, Style style) {
 }
 
 const OptionDef* findLong(std::string_view name) {
-    for (const OptionDef& d : kOptionTable)
+    for (const OptionDef& d : kOptionTable) {
         if (!d.name.empty() && d.name == name) return &d;
+    }
     return nullptr;
 }
 
 const OptionDef* findLetter(std::string_view letter) {
     if (letter.size() != 1) return nullptr;
-    for (const OptionDef& d : kOptionTable)
+    for (const OptionDef& d : kOptionTable) {
         if (d.letter != '\0' && d.letter == letter[0]) return &d;
+    }
     return nullptr;
 }
 
@@ -327,10 +329,12 @@ private:
             raw = *value;
         } else if (next_ < args_.size()) {
             const std::string& candidate = args_[next_];
-            if (looksLikeOption(candidate, config_.style))
+            if (looksLikeOption(candidate, config_.style)) {
                 return fail("expected argument for flag `" + rendered(def) + "', but got option `" + candidate + "'");
-            if (candidate == "--")
+            }
+            if (candidate == "--") {
                 return fail("expected argument for flag `" + rendered(def) + "', but got double dash `--'");
+            }
             raw = candidate;
             ++next_;
         } else {
@@ -340,8 +344,9 @@ private:
         std::string given(raw);
         if (raw.starts_with('"')) {
             std::optional<std::string> unquoted = unquoteLiteral(raw);
-            if (!unquoted)
+            if (!unquoted) {
                 return fail("invalid argument for flag `" + rendered(def) + "' (expected string): invalid syntax");
+            }
             given = std::move(*unquoted);
         }
         switch (def.id) {

@@ -42,8 +42,9 @@ int readAll(int fd, std::string& out) {
 Result<std::string> readWhole(const std::string& path, int stdinFd) {
     std::string bytes;
     if (path == "-") {
-        if (const int err = readAll(stdinFd, bytes); err != 0)
+        if (const int err = readAll(stdinFd, bytes); err != 0) {
             return fail("-: read: " + std::string(std::strerror(err)));
+        }
         return bytes;
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -119,9 +120,10 @@ CollectOutcome readPartials(const std::vector<std::string>& names, int stdinFd, 
             if (out.measures) {
                 Result<std::optional<measure::MeasureResult>> read = report::readPartialMeasures(name, position, in);
                 if (!read) return std::unexpected(std::move(read.error()));
-                if (!*read)
+                if (!*read) {
                     return fail(name + ": input " + std::to_string(position) +
                                 " has no measures (made without --measure)");
+                }
                 measures = std::move(*read);
             }
             own.clear();

@@ -204,8 +204,9 @@ Status readPartial(std::string_view source, std::string_view text,
         in.name = *name->string();
         if (const text::JsonValue* hex = item.member("name_hex"); hex != nullptr) {
             in.name.clear();
-            if (hex->string() == nullptr || !fromHex(*hex->string(), in.name))
+            if (hex->string() == nullptr || !fromHex(*hex->string(), in.name)) {
                 return refuse(at + " has a bad name_hex");
+            }
         }
         bool known = false;
         if (encoding != nullptr && encoding->string() != nullptr) {

@@ -61,16 +61,18 @@ constexpr Utf8Step decodeUtf8(const unsigned char* p, std::size_t n) {
         len = 2;
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {
         len = 3;
-        if (b0 == 0xE0)
+        if (b0 == 0xE0) {
             lo = 0xA0;  // shorter forms are overlong
-        else if (b0 == 0xED)
+        } else if (b0 == 0xED) {
             hi = 0x9F;  // ED A0..BF would be a surrogate
+        }
     } else if (b0 >= 0xF0 && b0 <= 0xF4) {
         len = 4;
-        if (b0 == 0xF0)
+        if (b0 == 0xF0) {
             lo = 0x90;  // shorter forms are overlong
-        else if (b0 == 0xF4)
+        } else if (b0 == 0xF4) {
             hi = 0x8F;  // F4 90.. is above U+10FFFF
+        }
     } else {
         return {Utf8Step::Invalid, 0, 0};  // 80..C1, F5..FF
     }
