@@ -2,6 +2,7 @@
 // hexadecimal ("U+00E9", "\u00e9", "CJK UNIFIED IDEOGRAPH-4E00").
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -55,7 +56,7 @@ constexpr char* writeCodePoint(char* out, CodePoint c) {
 // Appends v in hexadecimal with at least `minDigits` digits (zeros in front).
 inline void appendHex(std::string& out, std::uint32_t v, int minDigits, HexCase hexCase = HexCase::Upper) {
     char buf[8];
-    out.append(buf, writeHex(buf, v, minDigits, hexCase));
+    out.append(buf, static_cast<std::size_t>(writeHex(buf, v, minDigits, hexCase) - buf));
 }
 
 // Appends every byte of `bytes` as two hexadecimal digits ("c3a9").
@@ -68,7 +69,7 @@ inline void appendHexBytes(std::string& out, std::string_view bytes, HexCase hex
 // "U+0041", "U+1F600": at least four upper-case digits.
 inline std::string formatCodePoint(CodePoint c) {
     char buf[10];
-    return std::string(buf, writeCodePoint(buf, c));
+    return std::string(buf, static_cast<std::size_t>(writeCodePoint(buf, c) - buf));
 }
 
 }  // namespace tallix
