@@ -72,7 +72,7 @@ struct StatusSink {
 };
 
 template <class Sink, bool Scalar = false>
-void decodeUTF8(benchmark::State& state, const char* variable) {
+void decodeUtf8(benchmark::State& state, const char* variable) {
     const std::string& bytes = corpus(variable);
     if (bytes.empty()) {
         state.SkipWithError((std::string("no corpus: set ") + variable + " to a file made by mkcorpus.py").c_str());
@@ -82,8 +82,8 @@ void decodeUTF8(benchmark::State& state, const char* variable) {
     for (auto _ : state) {
         Source src(memoryReads(bytes), "corpus");
         Sink sink;
-        const Status s = Scalar ? tallix::scan::readUTF8Scalar(src, "corpus", 0, sink)
-                                : tallix::scan::readUTF8(src, "corpus", 0, sink);
+        const Status s = Scalar ? tallix::scan::readUtf8Scalar(src, "corpus", 0, sink)
+                                : tallix::scan::readUtf8(src, "corpus", 0, sink);
         if (!s) state.SkipWithError(s.error().text().c_str());
         benchmark::DoNotOptimize(sink);
         count = sink.count;
@@ -97,15 +97,15 @@ void registerAll() {
         const char* name;
         void (*run)(benchmark::State&, const char*);
     } kinds[] = {
-        {"count", decodeUTF8<CountSink>},
-        {"count_scalar", decodeUTF8<CountSink, true>},
-        {"sum", decodeUTF8<SumSink>},
-        {"status", decodeUTF8<StatusSink>},
+        {"count", decodeUtf8<CountSink>},
+        {"count_scalar", decodeUtf8<CountSink, true>},
+        {"sum", decodeUtf8<SumSink>},
+        {"status", decodeUtf8<StatusSink>},
     };
     for (const char* corpusName : {"ascii", "mixed"}) {
         const char* variable = std::string_view(corpusName) == "ascii" ? "TALLIX_BENCH_ASCII" : "TALLIX_BENCH_MIXED";
         for (const auto& kind : kinds) {
-            benchmark::RegisterBenchmark((std::string("decodeUTF8/") + corpusName + "/" + kind.name).c_str(), kind.run,
+            benchmark::RegisterBenchmark((std::string("decodeUtf8/") + corpusName + "/" + kind.name).c_str(), kind.run,
                                          variable)
                 ->Unit(benchmark::kMillisecond);
         }

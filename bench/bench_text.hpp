@@ -26,8 +26,8 @@ inline Text decode(const std::string& bytes) {
     t.bytes = bytes.size();
     std::string_view rest = bytes;
     while (!rest.empty()) {
-        const text::UTF8Step step = text::decodeUTF8(rest);
-        const bool valid = step.kind == text::UTF8Step::kValid;
+        const text::Utf8Step step = text::decodeUtf8(rest);
+        const bool valid = step.kind == text::Utf8Step::Valid;
         t.codePoints.push_back(valid ? step.codePoint : 0xFFFD);
         rest.remove_prefix(valid ? static_cast<std::size_t>(step.length) : 1);
     }

@@ -56,7 +56,7 @@ std::string describe(const std::vector<CodePoint>& cps) {
 
 // Whether `rest` is the start of a well-formed UTF-8 sequence that it does not
 // complete: what a decoder sees when the input stops in the middle of one.
-bool cutOffUTF8(std::string_view rest) {
+bool cutOffUtf8(std::string_view rest) {
     if (rest.empty()) return false;
     const auto b0 = static_cast<unsigned char>(rest[0]);
     std::size_t len = 0;
@@ -95,7 +95,7 @@ std::string withFailedRead(const scan::reference::Decoded& d, std::string_view n
     const std::string_view what = std::string_view(d.error).substr(name.size() + 2);
     if (what.starts_with("truncated UTF-16 surrogate")) return readAt(at + 2);
     if (what.starts_with("truncated")) return readAt(at);
-    if (what.starts_with("invalid UTF-8") && cutOffUTF8(bytes.substr(static_cast<std::size_t>(at)))) return readAt(at);
+    if (what.starts_with("invalid UTF-8") && cutOffUtf8(bytes.substr(static_cast<std::size_t>(at)))) return readAt(at);
     return d.error;
 }
 
@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t markLength = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
         scan::Source plain(scan::testing::reads(bytes.substr(markLength), feed, failAtEnd ? EIO : 0), name, capacity);
         std::vector<CodePoint> scalar;
-        const Status s = scan::readUTF8Scalar(plain, name, static_cast<std::int64_t>(markLength),
+        const Status s = scan::readUtf8Scalar(plain, name, static_cast<std::int64_t>(markLength),
                                               [&](CodePoint c) { scalar.push_back(c); });
         if (scalar != want.codePoints) mismatch("scalar code points", describe(want.codePoints), describe(scalar));
         const std::string scalarError = s ? "" : s.error().text();

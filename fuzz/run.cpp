@@ -32,6 +32,7 @@
 
 #include "app/run.hpp"
 #include "scan/reference.hpp"
+#include "text/json_value.hpp"
 #include "ucd/registry.hpp"
 
 namespace {
@@ -75,9 +76,9 @@ struct Value {
         v;
 };
 
-class JSONReader {
+class JsonReader {
 public:
-    explicit JSONReader(std::string_view s) : s_(s) {}
+    explicit JsonReader(std::string_view s) : s_(s) {}
 
     // The value that makes up the whole text, or a finding.
     Value document() {
@@ -137,90 +138,12 @@ private:
         }
     }
 
-    static int hex(char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    }
-
-    std::uint32_t unit() {
-        std::uint32_t u = 0;
-        for (int k = 0; k < 4; ++k) {
-            const int h = hex(peek());
-            if (h < 0) fail("bad \\u escape in a JSON string");
-            u = u * 16 + static_cast<std::uint32_t>(h);
-            ++i_;
-        }
-        return u;
-    }
-
-    static void put(std::string& out, std::uint32_t c) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-
+    // Strings by the program's own strict reader of JSON strings.
     std::string string() {
+        if (peek() != '"') fail("unexpected character in JSON");
         std::string out;
-        expect('"');
-        for (;;) {
-            if (i_ >= s_.size()) fail("unterminated JSON string");
-            const auto c = static_cast<unsigned char>(s_[i_]);
-            if (c == '"') return ++i_, out;
-            if (c < 0x20) fail("raw control character in a JSON string");
-            if (c == '\\') {
-                ++i_;
-                const char e = peek();
-                ++i_;
-                switch (e) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case '/': out += '/'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
-                case 'u': {
-                    std::uint32_t u = unit();
-                    if (u >= 0xDC00 && u <= 0xDFFF) fail("lone low surrogate escape in a JSON string");
-                    if (u >= 0xD800 && u <= 0xDBFF) {
-                        expect('\\');
-                        expect('u');
-                        const std::uint32_t low = unit();
-                        if (low < 0xDC00 || low > 0xDFFF) fail("high surrogate escape without a low one");
-                        u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
-                    }
-                    put(out, u);
-                    break;
-                }
-                default: fail("bad escape in a JSON string");
-                }
-                continue;
-            }
-            if (c < 0x80) {
-                out += static_cast<char>(c);
-                ++i_;
-                continue;
-            }
-            const std::size_t n = utf8Length(s_.substr(i_));
-            if (n == 0) fail("invalid UTF-8 in a JSON string");
-            out.append(s_.substr(i_, n));
-            i_ += n;
-        }
+        if (const char* what = text::readJsonString(s_, i_, out)) fail(what);
+        return out;
     }
 
     Value number() {
@@ -320,7 +243,7 @@ std::vector<std::string_view> lines(std::string_view s) {
     return out;
 }
 
-bool validUTF8(std::string_view s) {
+bool validUtf8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         const std::size_t n = static_cast<unsigned char>(s[i]) < 0x80 ? 1 : utf8Length(s.substr(i));
         if (n == 0) return false;
@@ -374,7 +297,7 @@ void checkDocument(const std::string& out, bool detail, const std::vector<CodePo
     if (out.empty() || out.back() != '\n' || out.find('\n') != out.size() - 1) {
         finding("a JSON report is not exactly one line", out);
     }
-    const Value doc = JSONReader(std::string_view(out).substr(0, out.size() - 1)).document();
+    const Value doc = JsonReader(std::string_view(out).substr(0, out.size() - 1)).document();
     const auto* top = std::get_if<std::shared_ptr<Object>>(&doc.v);
     if (top == nullptr) finding("the JSON report is no object", out);
     const Value* chars = member(**top, "chars");
@@ -415,7 +338,7 @@ void checkPerFile(const std::string& out, std::size_t inputs, const std::vector<
     if (out.empty() || out.back() != '\n' || out.find('\n') != out.size() - 1) {
         finding("a JSON report is not exactly one line", out);
     }
-    const Value doc = JSONReader(std::string_view(out).substr(0, out.size() - 1)).document();
+    const Value doc = JsonReader(std::string_view(out).substr(0, out.size() - 1)).document();
     const auto* top = std::get_if<std::shared_ptr<Object>>(&doc.v);
     const Value* files = top ? member(**top, "files") : nullptr;
     const auto* list = files ? std::get_if<std::shared_ptr<Array>>(&files->v) : nullptr;
@@ -456,13 +379,13 @@ void checkCheck(const scan::reference::Decoded& want, std::string_view input, bo
     if (status != 0 && status != 2) finding("a check of good input failed", context);
     if (!json) {
         if ((status == 2) != !out.empty()) finding("the check's status and its text disagree", context);
-        if (!validUTF8(out)) finding("the check's text is not valid UTF-8", context);
+        if (!validUtf8(out)) finding("the check's text is not valid UTF-8", context);
         return;
     }
     if (out.empty() || out.back() != '\n' || out.find('\n') != out.size() - 1) {
         finding("a check's JSON is not exactly one line", context);
     }
-    const Value doc = JSONReader(std::string_view(out).substr(0, out.size() - 1)).document();
+    const Value doc = JsonReader(std::string_view(out).substr(0, out.size() - 1)).document();
     const auto* top = std::get_if<std::shared_ptr<Object>>(&doc.v);
     const Value* list = top ? member(**top, "findings") : nullptr;
     const auto* findings = list ? std::get_if<std::shared_ptr<Array>>(&list->v) : nullptr;
@@ -495,7 +418,7 @@ void checkCheck(const scan::reference::Decoded& want, std::string_view input, bo
 // these code points): the counts that follow from the code points alone
 // are exact, the others in range.
 void checkMeasures(const std::string& out, std::size_t bytes, const std::vector<CodePoint>& cps) {
-    const Value doc = JSONReader(std::string_view(out).substr(0, out.size() - 1)).document();
+    const Value doc = JsonReader(std::string_view(out).substr(0, out.size() - 1)).document();
     const Value* measures = member(**std::get_if<std::shared_ptr<Object>>(&doc.v), "measures");
     const auto* m = measures ? std::get_if<std::shared_ptr<Object>>(&measures->v) : nullptr;
     if (m == nullptr) finding("the JSON report has no \"measures\"", out);
@@ -687,7 +610,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             finding("the text report has no measures", context);
         return 0;
     }
-    if (!validUTF8(stdoutText)) finding("the text report is not valid UTF-8", context);
+    if (!validUtf8(stdoutText)) finding("the text report is not valid UTF-8", context);
     if (detail) {
         // One block per code point, each headed by its U+ line.
         std::size_t blocks = 0;

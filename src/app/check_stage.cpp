@@ -78,7 +78,7 @@ Status readOne(scan::Source& source, const std::string& name, std::optional<scan
                Decode&& decode, StopAt&& stop) {
     // The encoding the reader will settle on, for the byte offsets.
     const scan::ByteOrderMark bom = scan::detectByteOrderMark(source);
-    const scan::Encoding settled = bom.length > 0 || !encoding ? bom.encoding : *encoding;
+    const scan::Encoding settled = scan::settledEncoding(bom, encoding);
     scan::ReadResult result = decode(source, name, static_cast<std::uint64_t>(bom.length), scan::label(settled));
     return settle(std::move(result), name, encoding.has_value(), stop(), log);
 }
@@ -364,7 +364,7 @@ std::unique_ptr<CheckedAhead> checkAhead(const std::string& name, std::optional<
     {
         scan::Source source(fd, name);
         const scan::ByteOrderMark bom = scan::detectByteOrderMark(source);
-        const scan::Encoding settled = bom.length > 0 || !encoding ? bom.encoding : *encoding;
+        const scan::Encoding settled = scan::settledEncoding(bom, encoding);
         Held held;
         check::Checker checker(config, held);
         checker.begin(scan::label(settled), static_cast<std::uint64_t>(bom.length));
@@ -555,7 +555,7 @@ int runInventory(const Options& options, const CheckInputs& inputs, const RunIO&
         return 1;
     }
     if (options.json) {
-        inventory.writeJSON(out);
+        inventory.writeJson(out);
     } else {
         inventory.writeText(out);
     }

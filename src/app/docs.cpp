@@ -1,8 +1,8 @@
 #include "app/docs.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "base/code_point.hpp"
 #include "text/utf8.hpp"
 
 namespace tallix::app {
@@ -77,11 +77,11 @@ std::string roffEscape(std::string_view text) {
         if (lineStart && (c == '.' || c == '\'')) out += "\\&";
         lineStart = false;
         if (u >= 0x80) {
-            const text::UTF8Step step = text::decodeUTF8(text.substr(i));
-            const bool valid = step.kind == text::UTF8Step::kValid;
-            char buf[16];
-            std::snprintf(buf, sizeof buf, "\\[u%04X]", valid ? static_cast<unsigned>(step.codePoint) : 0xFFFDu);
-            out += buf;
+            const text::Utf8Step step = text::decodeUtf8(text.substr(i));
+            const bool valid = step.kind == text::Utf8Step::Valid;
+            out += "\\[u";
+            appendHex(out, valid ? static_cast<std::uint32_t>(step.codePoint) : 0xFFFDu, 4);
+            out += ']';
             i += valid ? static_cast<std::size_t>(step.length) : 1;
             prev = 'x';
             continue;

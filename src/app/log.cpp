@@ -28,10 +28,11 @@ std::string valueText(const Attr& a) {
 }
 
 void appendMaybeQuoted(std::string& out, std::string_view text) {
-    if (needsQuoting(text))
+    if (needsQuoting(text)) {
         out += text::quote(text, ucd::isPrintable);
-    else
+    } else {
         out += text;
+    }
 }
 
 }  // namespace
@@ -58,8 +59,8 @@ bool needsQuoting(std::string_view s) {
             s.remove_prefix(1);
             continue;
         }
-        const text::UTF8Step step = text::decodeUTF8(s);
-        if (step.kind != text::UTF8Step::kValid) return true;
+        const text::Utf8Step step = text::decodeUtf8(s);
+        if (step.kind != text::Utf8Step::Valid) return true;
         // Every white-space character beyond ASCII is a separator or a
         // control, so the printable test catches those too.
         const CodePoint c = step.codePoint;
@@ -106,10 +107,11 @@ std::string formatTextLine(Level level, std::string_view message, std::span<cons
         out += ' ';
         appendMaybeQuoted(out, a.key);
         out += '=';
-        if (const auto* n = std::get_if<std::int64_t>(&a.value))
+        if (const auto* n = std::get_if<std::int64_t>(&a.value)) {
             out += std::to_string(*n);
-        else
+        } else {
             appendMaybeQuoted(out, std::get<std::string>(a.value));
+        }
     }
     out += '\n';
     return out;

@@ -65,8 +65,8 @@ std::string helpLine(const OptionDef& d, Style style) {
 // Byte length of the character at the front of `s` (non-empty); a byte that
 // does not start valid UTF-8 counts as one character.
 std::size_t charLength(std::string_view s) {
-    const text::UTF8Step step = text::decodeUTF8(s);
-    return step.kind == text::UTF8Step::kValid ? static_cast<std::size_t>(step.length) : 1;
+    const text::Utf8Step step = text::decodeUtf8(s);
+    return step.kind == text::Utf8Step::Valid ? static_cast<std::size_t>(step.length) : 1;
 }
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -85,15 +85,17 @@ bool looksLikeOption(std::string_view a, Style style) {
 }
 
 const OptionDef* findLong(std::string_view name) {
-    for (const OptionDef& d : kOptionTable)
+    for (const OptionDef& d : kOptionTable) {
         if (!d.name.empty() && d.name == name) return &d;
+    }
     return nullptr;
 }
 
 const OptionDef* findLetter(std::string_view letter) {
     if (letter.size() != 1) return nullptr;
-    for (const OptionDef& d : kOptionTable)
+    for (const OptionDef& d : kOptionTable) {
         if (d.letter != '\0' && d.letter == letter[0]) return &d;
+    }
     return nullptr;
 }
 
@@ -144,7 +146,7 @@ bool unescape(std::string_view s, std::size_t& i, std::string& out) {
         const int digits = e == 'u' ? 4 : 8;
         const long v = readHex(s, i, digits);
         if (v < 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
-        text::appendUTF8(out, static_cast<CodePoint>(v));
+        text::appendUtf8(out, static_cast<CodePoint>(v));
         i += static_cast<std::size_t>(digits);
         return true;
     }
@@ -180,13 +182,13 @@ std::optional<std::string> unquoteLiteral(std::string_view s) {
         if (c == '\\') {
             if (!unescape(s, i, out)) return std::nullopt;
         } else if (c >= 0x80) {
-            const text::UTF8Step step = text::decodeUTF8(s.substr(i));
-            if (step.kind == text::UTF8Step::kValid) {
+            const text::Utf8Step step = text::decodeUtf8(s.substr(i));
+            if (step.kind == text::Utf8Step::Valid) {
                 const auto n = static_cast<std::size_t>(step.length);
                 out.append(s.substr(i, n));
                 i += n;
             } else {
-                text::appendUTF8(out, 0xFFFD);
+                text::appendUtf8(out, 0xFFFD);
                 ++i;
             }
         } else {
@@ -327,10 +329,12 @@ private:
             raw = *value;
         } else if (next_ < args_.size()) {
             const std::string& candidate = args_[next_];
-            if (looksLikeOption(candidate, config_.style))
+            if (looksLikeOption(candidate, config_.style)) {
                 return fail("expected argument for flag `" + rendered(def) + "', but got option `" + candidate + "'");
-            if (candidate == "--")
+            }
+            if (candidate == "--") {
                 return fail("expected argument for flag `" + rendered(def) + "', but got double dash `--'");
+            }
             raw = candidate;
             ++next_;
         } else {
@@ -340,8 +344,9 @@ private:
         std::string given(raw);
         if (raw.starts_with('"')) {
             std::optional<std::string> unquoted = unquoteLiteral(raw);
-            if (!unquoted)
+            if (!unquoted) {
                 return fail("invalid argument for flag `" + rendered(def) + "' (expected string): invalid syntax");
+            }
             given = std::move(*unquoted);
         }
         switch (def.id) {

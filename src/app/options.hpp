@@ -86,7 +86,7 @@ enum class Group : std::uint8_t { Application, Help };
 enum class ValueHint : std::uint8_t { File, None };
 
 // What a list after --check may name: the check module's classes, and "all".
-inline constexpr auto checkClassNames = [] {
+inline constexpr auto kCheckClassNames = [] {
     std::array<std::string_view, check::kClassCount + 1> names{};
     for (std::size_t i = 0; i < check::kClassCount; ++i) names[i] = check::kClassNames[i];
     names[check::kClassCount] = "all";
@@ -94,7 +94,7 @@ inline constexpr auto checkClassNames = [] {
 }();
 
 // The values of --color.
-inline constexpr std::array<std::string_view, 3> colorWhenNames{"auto", "always", "never"};
+inline constexpr std::array<std::string_view, 3> kColorWhenNames{"auto", "always", "never"};
 
 // One option. The fields after the description only feed the man page and
 // the shell completions; their defaults suit a flag or a value that names a
@@ -131,7 +131,7 @@ inline constexpr std::array<OptionDef, 19> kOptionTable{{
      "Read NUL-separated input names from F (- for stdin)"},
     {OptionId::PerFile, Group::Application, '\0', "per-file", "", "Report each input's aggregate, then the total"},
     {OptionId::Color, Group::Application, '\0', "color", "WHEN", "Colour diagnostics: auto, always or never",
-     colorWhenNames},
+     kColorWhenNames},
     {OptionId::Partial, Group::Application, '\0', "partial", "", "Write the run's mergeable state, not a report"},
     {OptionId::Merge, Group::Application, '\0', "merge", "", "Report partial documents (files or -) as one run"},
     {OptionId::NoProgress, Group::Application, '\0', "no-progress", "", "Never show progress on a terminal"},
@@ -141,7 +141,7 @@ inline constexpr std::array<OptionDef, 19> kOptionTable{{
     {OptionId::Check, Group::Application, '\0', "check", "CLASSES",
      "Report where characters of these classes are (bidi, invisible, confusable, control, nonchar, "
      "unassigned; also private, bom, nonascii, nfc, or all) instead of the report; exit status 2 when any is found",
-     checkClassNames, true, true},
+     kCheckClassNames, true, true},
     {OptionId::Allow,
      Group::Application,
      '\0',

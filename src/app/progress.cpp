@@ -27,8 +27,8 @@ std::string size(double bytes) {
 std::string cut(const std::string& s, std::size_t width) {
     std::size_t chars = 0, i = 0;
     while (i < s.size() && chars < width) {
-        const text::UTF8Step step = text::decodeUTF8(std::string_view(s).substr(i));
-        i += step.kind == text::UTF8Step::kValid ? static_cast<std::size_t>(step.length) : 1;
+        const text::Utf8Step step = text::decodeUtf8(std::string_view(s).substr(i));
+        i += step.kind == text::Utf8Step::Valid ? static_cast<std::size_t>(step.length) : 1;
         ++chars;
     }
     return s.substr(0, i);

@@ -42,8 +42,9 @@ int readAll(int fd, std::string& out) {
 Result<std::string> readWhole(const std::string& path, int stdinFd) {
     std::string bytes;
     if (path == "-") {
-        if (const int err = readAll(stdinFd, bytes); err != 0)
+        if (const int err = readAll(stdinFd, bytes); err != 0) {
             return fail("-: read: " + std::string(std::strerror(err)));
+        }
         return bytes;
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -119,9 +120,10 @@ CollectOutcome readPartials(const std::vector<std::string>& names, int stdinFd, 
             if (out.measures) {
                 Result<std::optional<measure::MeasureResult>> read = report::readPartialMeasures(name, position, in);
                 if (!read) return std::unexpected(std::move(read.error()));
-                if (!*read)
+                if (!*read) {
                     return fail(name + ": input " + std::to_string(position) +
                                 " has no measures (made without --measure)");
+                }
                 measures = std::move(*read);
             }
             own.clear();
@@ -155,7 +157,7 @@ public:
         const report::AggregateResult doc = report::buildAggregate(std::span(&input, 1), counts, max);
         if (options_.json) {
             out_.put(first_ ? "{\"files\":[" : ",");
-            report::writeJSONObject(out_, doc, &input.name);
+            report::writeJsonObject(out_, doc, &input.name);
         } else {
             if (!first_) out_.put('\n');
             out_.put("==> ");
@@ -173,7 +175,7 @@ public:
         if (options_.json) {
             out_.put(first_ ? "{\"files\":[" : "");
             out_.put("],\"total\":");
-            report::writeJSONObject(out_, doc);
+            report::writeJsonObject(out_, doc);
             out_.put("}\n");
             return out_.flush();
         }
@@ -199,12 +201,12 @@ Status writeReport(const Options& options, const scan::RunInputs& inputs, const 
     const std::int64_t total = max.assigned() + max.unassigned();
     if (options.details || total == 1) {
         const report::DetailResult doc = report::buildDetail(inputs, max);
-        if (options.json) return report::writeJSON(out, doc);
+        if (options.json) return report::writeJson(out, doc);
         if (Status s = report::writeDetailTabular(out, doc, columns); !s) return s;
         return out.flush();
     }
     const report::AggregateResult doc = report::buildAggregate(inputs, max);
-    if (options.json) return report::writeJSON(out, doc);
+    if (options.json) return report::writeJson(out, doc);
     if ((!doc.chars || *doc.chars == 0) && !doc.measures) return {};
     if (Status s = report::writeAggregateTabular(out, doc, columns); !s) return s;
     return out.flush();

@@ -2,14 +2,12 @@
 // that caused it, handed up through std::expected.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
-
-// Older sources (the bulk UTF-8 kernels) still take CodePoint from here.
-#include "base/code_point.hpp"
 
 namespace tallix {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/code_point.hpp"
 #include "measure/kind.hpp"
 #include "text/utf8.hpp"
 #include "ucd/range.hpp"
@@ -91,14 +92,6 @@ std::string_view asciiSkeleton(CodePoint c) {
     const auto i = static_cast<std::size_t>(it - begin);
     return std::string_view(tables::kSkeletonPool + tables::kSkeletonStart[i],
                             static_cast<std::size_t>(tables::kSkeletonStart[i + 1] - tables::kSkeletonStart[i]));
-}
-
-std::string codeLabel(CodePoint c) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string s = "U+";
-    int digits = c > 0xFFFFF ? 6 : c > 0xFFFF ? 5 : 4;
-    for (int i = digits - 1; i >= 0; --i) s += kHex[(c >> (4 * i)) & 0xF];
-    return s;
 }
 
 static_assert(tables::kBlock == static_cast<std::int32_t>(detail::kBlock));
@@ -823,7 +816,7 @@ void Checker::buildContext(Entry& e) {
     const std::uint64_t oldest = column_ >= kRing ? column_ - kRing + 1 : 1;
     if (e.f.pos.line != line_ || col < oldest || col > column_) {
         e.f.context.assign(1, '<');
-        e.f.context.append(codeLabel(e.f.cp)).push_back('>');
+        e.f.context.append(formatCodePoint(e.f.cp)).push_back('>');
         return;
     }
     const std::uint64_t lo = std::max(col > kContextSide ? col - kContextSide : 1, oldest);
@@ -854,12 +847,9 @@ void Checker::buildContext(Entry& e) {
             }
         }
         if (escape) {
-            static constexpr char kHex[] = "0123456789ABCDEF";
             const std::size_t at = cn;
-            std::memcpy(ctx + cn, "<U+", 3);
-            cn += 3;
-            const int digits = u > 0xFFFFF ? 6 : u > 0xFFFF ? 5 : 4;
-            for (int d = digits - 1; d >= 0; --d) ctx[cn++] = kHex[(u >> (4 * d)) & 0xF];
+            ctx[cn++] = '<';
+            cn = static_cast<std::size_t>(writeCodePoint(ctx + cn, c) - ctx);
             ctx[cn++] = '>';
             width = cn - at;
         } else if (u < 0x80) {

@@ -126,7 +126,7 @@ void Inventory::writeText(text::Writer& out) const {
     }
 }
 
-void Inventory::writeJSON(text::Writer& out) const {
+void Inventory::writeJson(text::Writer& out) const {
     out.put('[');
     bool first = true;
     for (const Row& r : rows()) {
@@ -141,16 +141,16 @@ void Inventory::writeJSON(text::Writer& out) const {
         out.put('"');
         if (const std::string ch = shown(r.cp); !ch.empty()) {
             out.put(",\"char\":");
-            report::writeJSONString(out, ch);
+            report::writeJsonString(out, ch);
         }
         out.put(",\"name\":");
-        report::writeJSONString(out, characterName(r.cp));
+        report::writeJsonString(out, characterName(r.cp));
         out.put(",\"category\":");
-        report::writeJSONString(out, rec.text(ucd::property(ucd::PropertyId::Category)));
+        report::writeJsonString(out, rec.text(ucd::property(ucd::PropertyId::Category)));
         out.put(",\"script\":");
-        report::writeJSONString(out, rec.text(ucd::property(ucd::PropertyId::Script)));
+        report::writeJsonString(out, rec.text(ucd::property(ucd::PropertyId::Script)));
         out.put(",\"file\":");
-        report::writeJSONString(out, names_[r.first.input]);
+        report::writeJsonString(out, names_[r.first.input]);
         out.put(",\"line\":");
         out.putInt(static_cast<std::int64_t>(r.first.line));
         out.put(",\"column\":");

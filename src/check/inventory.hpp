@@ -53,7 +53,7 @@ public:
     // character when printable, name, category, script, NAME:LINE:COLUMN.
     void writeText(text::Writer& out) const;
     // The same rows as a JSON array of objects.
-    void writeJSON(text::Writer& out) const;
+    void writeJson(text::Writer& out) const;
 
 private:
     struct First {

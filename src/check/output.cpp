@@ -1,5 +1,6 @@
 #include "check/output.hpp"
 
+#include "base/code_point.hpp"
 #include "report/json.hpp"
 #include "report/names.hpp"
 #include "text/utf8.hpp"
@@ -9,8 +10,6 @@
 
 namespace tallix::check {
 namespace {
-
-constexpr char kHexUpper[] = "0123456789ABCDEF";
 
 // The names of the code points met last, by code point: names are looked up
 // once for the many findings of the same few characters.
@@ -35,7 +34,7 @@ private:
 };
 
 // Whether s goes into JSON as it is, between quotes.
-bool plainJSON(std::string_view s) {
+bool plainJson(std::string_view s) {
     for (const char ch : s) {
         const auto b = static_cast<unsigned char>(ch);
         if (b < 0x20 || b >= 0x7F || b == '"' || b == '\\') return false;
@@ -44,13 +43,13 @@ bool plainJSON(std::string_view s) {
 }
 
 // A JSON string, quickly when it needs no escapes.
-void putJSONString(text::Writer& out, std::string_view s, bool plain) {
+void putJsonString(text::Writer& out, std::string_view s, bool plain) {
     if (plain) {
         out.put('"');
         out.put(s);
         out.put('"');
     } else {
-        report::writeJSONString(out, s);
+        report::writeJsonString(out, s);
     }
 }
 
@@ -77,7 +76,7 @@ public:
         out_.put(className(f.cls));
         if (color_) out_.put(kReset);
         out_.put(": ");
-        out_.put(codePointLabel(f.cp));
+        out_.put(formatCodePoint(f.cp));
         out_.put(' ');
         out_.put(names_(f.cp));
         if (const std::string reason = reasonText(f); !reason.empty()) {
@@ -112,14 +111,14 @@ public:
 
     void input(std::string_view name) override {
         name_ = name;
-        plainName_ = plainJSON(name_);
+        plainName_ = plainJson(name_);
     }
 
     void finding(const Finding& f) override {
         if (!first_) out_.put(',');
         first_ = false;
         out_.put("{\"file\":");
-        putJSONString(out_, name_, plainName_);
+        putJsonString(out_, name_, plainName_);
         out_.put(",\"line\":");
         out_.putInt(static_cast<std::int64_t>(f.pos.line));
         out_.put(",\"column\":");
@@ -127,14 +126,14 @@ public:
         out_.put(",\"byte\":");
         out_.putInt(static_cast<std::int64_t>(f.pos.byte));
         out_.put(",\"cp\":\"");
-        out_.put(codePointLabel(f.cp));
+        out_.put(formatCodePoint(f.cp));
         out_.put("\",\"name\":");
         const std::string& charName = names_(f.cp);
-        putJSONString(out_, charName, plainJSON(charName));
+        putJsonString(out_, charName, plainJson(charName));
         out_.put(",\"class\":\"");
         out_.put(className(f.cls));
         out_.put("\",\"reason\":");
-        report::writeJSONString(out_, reasonText(f));
+        report::writeJsonString(out_, reasonText(f));
         out_.put('}');
     }
 
@@ -169,7 +168,7 @@ public:
         out_.put(
             "{\"$schema\":\"https://json.schemastore.org/sarif-2.1.0.json\",\"version\":\"2.1.0\",\"runs\":[{"
             "\"tool\":{\"driver\":{\"name\":\"tallix\",\"version\":");
-        report::writeJSONString(out_, version);
+        report::writeJsonString(out_, version);
         out_.put(",\"informationUri\":\"https://www.unicode.org/reports/tr39/\",\"rules\":[");
         // nfc, the last class, only when asked for: rules are found by
         // their index.
@@ -179,7 +178,7 @@ public:
             out_.put("{\"id\":\"");
             out_.put(kClassNames[i]);
             out_.put("\",\"shortDescription\":{\"text\":");
-            report::writeJSONString(out_, kClassDescriptions[i]);
+            report::writeJsonString(out_, kClassDescriptions[i]);
             out_.put("},\"defaultConfiguration\":{\"level\":\"");
             out_.put(i == static_cast<std::size_t>(Class::Nonascii) || i == static_cast<std::size_t>(Class::Bom) ||
                              i == static_cast<std::size_t>(Class::Nfc)
@@ -195,7 +194,7 @@ public:
     void finding(const Finding& f) override {
         if (!first_) out_.put(',');
         first_ = false;
-        std::string message = codePointLabel(f.cp) + " " + names_(f.cp);
+        std::string message = formatCodePoint(f.cp) + " " + names_(f.cp);
         if (const std::string reason = reasonText(f); !reason.empty()) {
             message += " (";
             message += reason;
@@ -206,9 +205,9 @@ public:
         out_.put("\",\"ruleIndex\":");
         out_.putInt(static_cast<std::int64_t>(f.cls));
         out_.put(",\"message\":{\"text\":");
-        report::writeJSONString(out_, message);
+        report::writeJsonString(out_, message);
         out_.put("},\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":");
-        report::writeJSONString(out_, uri_);
+        report::writeJsonString(out_, uri_);
         out_.put("},\"region\":{\"startLine\":");
         out_.putInt(static_cast<std::int64_t>(f.pos.line));
         out_.put(",\"startColumn\":");
@@ -251,13 +250,6 @@ std::string characterName(CodePoint c) {
     return "<unassigned>";
 }
 
-std::string codePointLabel(CodePoint c) {
-    std::string s = "U+";
-    const int digits = c > 0xFFFFF ? 6 : c > 0xFFFF ? 5 : 4;
-    for (int i = digits - 1; i >= 0; --i) s += kHexUpper[(c >> (4 * i)) & 0xF];
-    return s;
-}
-
 std::string artifactUri(std::string_view name) {
     std::string out;
     if (name.starts_with('/')) out = "file://";
@@ -269,8 +261,7 @@ std::string artifactUri(std::string_view name) {
             out += ch;
         } else {
             out += '%';
-            out += kHexUpper[b >> 4];
-            out += kHexUpper[b & 0xF];
+            appendHex(out, b, 2);
         }
     }
     return out;

@@ -2,7 +2,7 @@
 // per code point, found through two small generated arrays.
 #pragma once
 
-#include "base/error.hpp"
+#include "base/code_point.hpp"
 #include "ucd/tables/segment.inc"
 
 namespace tallix::measure {

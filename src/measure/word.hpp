@@ -28,8 +28,8 @@ public:
         // Most steps need only the class before and this one (see kPairs).
         if (!start_ && !pending_ && raw_ == prev_) [[likely]] {
             const Decision d = kPairs[prev_ * kClasses + c];
-            if (d != kWait) {
-                if (d == kBreak) {
+            if (d != Wait) {
+                if (d == Break) {
                     end(offset_, wordy_);
                     wordy_ = false;
                 }
@@ -56,10 +56,10 @@ public:
         }
         if (pending_) resolve(c, end);
         const Decision d = decide(c, k.extPict);
-        if (d == kBreak) {
+        if (d == Break) {
             end(at, wordy_);
             wordy_ = false;
-        } else if (d == kWait) {
+        } else if (d == Wait) {
             pending_ = true;
             pendingAt_ = at;
             tailWordy_ = k.wordy;
@@ -107,8 +107,8 @@ public:
     // which in mixed text is hard to foresee.
     static bool stepCommon(Common& s, const Kind& k, std::uint64_t& ended) {
         const Decision d = kPairs[s.prev * kClasses + k.wb];
-        if (d == kWait) return false;
-        const bool brk = d == kBreak;
+        if (d == Wait) return false;
+        const bool brk = d == Break;
         ended += static_cast<std::uint64_t>(brk & s.wordy);
         s.wordy = (s.wordy & !brk) | k.wordy;
         s.before = s.prev;
@@ -211,13 +211,13 @@ public:
     }
 
 private:
-    enum Decision : std::uint8_t { kBreak, kJoin, kWait };
+    enum Decision : std::uint8_t { Break, Join, Wait };
 
     static constexpr int kClasses = 19;
 
     // By class before (with nothing ignored after it and nothing pending)
     // and class now: the boundary when those two settle it whatever else
-    // came before, else kWait, which sends the step the whole way. Extend,
+    // came before, else Wait, which sends the step the whole way. Extend,
     // Format and ZWJ, and regional indicators, always go the whole way.
     // A last row, for kNotCommon, waits on every class.
     static const std::array<Decision, (kClasses + 1) * kClasses> kPairs;
@@ -225,10 +225,10 @@ private:
     static constexpr std::array<Decision, (kClasses + 1) * kClasses> pairs() {
         using namespace tables;
         std::array<Decision, (kClasses + 1) * kClasses> out{};
-        for (std::uint8_t c = 0; c < kClasses; ++c) out[kNotCommon * kClasses + c] = kWait;
+        for (std::uint8_t c = 0; c < kClasses; ++c) out[kNotCommon * kClasses + c] = Wait;
         for (std::uint8_t p = 0; p < kClasses; ++p) {
             for (std::uint8_t c = 0; c < kClasses; ++c) {
-                Decision d = kWait;
+                Decision d = Wait;
                 const bool plain = c != kWbExtend && c != kWbFormat && c != kWbZWJ && c != kWbRI && p != kWbRI;
                 for (std::uint8_t before = 0; plain && before < kClasses; ++before) {
                     for (const bool extPict : {false, true}) {
@@ -238,7 +238,7 @@ private:
                         b.before_ = before;
                         const Decision e = b.decide(c, extPict);
                         if (before == 0 && !extPict) d = e;
-                        if (e != d) d = kWait;
+                        if (e != d) d = Wait;
                     }
                 }
                 out[p * kClasses + c] = d;
@@ -291,38 +291,38 @@ private:
     constexpr Decision decide(std::uint8_t c, bool extPict) {
         using namespace tables;
         const std::uint8_t p = prev_;
-        if (raw_ == kWbCR && c == kWbLF) return kJoin;
-        if (p == kWbCR || p == kWbLF || p == kWbNewline) return kBreak;
-        if (c == kWbCR || c == kWbLF || c == kWbNewline) return kBreak;
-        if (raw_ == kWbZWJ && extPict) return kJoin;
-        if (raw_ == kWbWSegSpace && c == kWbWSegSpace) return kJoin;
-        if (ahLetter(p) && ahLetter(c)) return kJoin;
-        if (p == kWbHebrewLetter && c == kWbSingleQuote) return kJoin;
+        if (raw_ == kWbCR && c == kWbLF) return Join;
+        if (p == kWbCR || p == kWbLF || p == kWbNewline) return Break;
+        if (c == kWbCR || c == kWbLF || c == kWbNewline) return Break;
+        if (raw_ == kWbZWJ && extPict) return Join;
+        if (raw_ == kWbWSegSpace && c == kWbWSegSpace) return Join;
+        if (ahLetter(p) && ahLetter(c)) return Join;
+        if (p == kWbHebrewLetter && c == kWbSingleQuote) return Join;
         if (ahLetter(p) && (c == kWbMidLetter || midNumLetQ(c))) {
             want_ = kWbALetter;
-            return kWait;
+            return Wait;
         }
-        if (ahLetter(before_) && (p == kWbMidLetter || midNumLetQ(p)) && ahLetter(c)) return kJoin;
+        if (ahLetter(before_) && (p == kWbMidLetter || midNumLetQ(p)) && ahLetter(c)) return Join;
         if (p == kWbHebrewLetter && c == kWbDoubleQuote) {
             want_ = kWbHebrewLetter;
-            return kWait;
+            return Wait;
         }
-        if (before_ == kWbHebrewLetter && p == kWbDoubleQuote && c == kWbHebrewLetter) return kJoin;
-        if (p == kWbNumeric && c == kWbNumeric) return kJoin;
-        if (ahLetter(p) && c == kWbNumeric) return kJoin;
-        if (p == kWbNumeric && ahLetter(c)) return kJoin;
-        if (before_ == kWbNumeric && (p == kWbMidNum || midNumLetQ(p)) && c == kWbNumeric) return kJoin;
+        if (before_ == kWbHebrewLetter && p == kWbDoubleQuote && c == kWbHebrewLetter) return Join;
+        if (p == kWbNumeric && c == kWbNumeric) return Join;
+        if (ahLetter(p) && c == kWbNumeric) return Join;
+        if (p == kWbNumeric && ahLetter(c)) return Join;
+        if (before_ == kWbNumeric && (p == kWbMidNum || midNumLetQ(p)) && c == kWbNumeric) return Join;
         if (p == kWbNumeric && (c == kWbMidNum || midNumLetQ(c))) {
             want_ = kWbNumeric;
-            return kWait;
+            return Wait;
         }
-        if (p == kWbKatakana && c == kWbKatakana) return kJoin;
+        if (p == kWbKatakana && c == kWbKatakana) return Join;
         if ((ahLetter(p) || p == kWbNumeric || p == kWbKatakana || p == kWbExtendNumLet) && c == kWbExtendNumLet) {
-            return kJoin;
+            return Join;
         }
-        if (p == kWbExtendNumLet && (ahLetter(c) || c == kWbNumeric || c == kWbKatakana)) return kJoin;
-        if (p == kWbRI && c == kWbRI && riOdd_) return kJoin;
-        return kBreak;
+        if (p == kWbExtendNumLet && (ahLetter(c) || c == kWbNumeric || c == kWbKatakana)) return Join;
+        if (p == kWbRI && c == kWbRI && riOdd_) return Join;
+        return Break;
     }
 
     std::uint64_t offset_ = 0;

@@ -14,6 +14,7 @@
 
 #include "parallel/pieces.hpp"
 #include "scan/decode.hpp"
+#include "scan/reader.hpp"
 
 namespace tallix::parallel {
 
@@ -202,7 +203,7 @@ scan::ReadResult decodeFile(int fd, const std::string& path, std::string_view na
                 if (k == 0) return scan::readInput(src, name, requested, sink);
                 scan::ReadResult r;
                 r.encoding = layout->encoding;
-                r.status = decodeAs(layout->encoding, src, name, static_cast<std::int64_t>(chunk.begin), sink);
+                r.status = scan::decodeAs(layout->encoding, src, name, static_cast<std::int64_t>(chunk.begin), sink);
                 return r;
             });
             chunk.decoded = tally.decoded() - base;

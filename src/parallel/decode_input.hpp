@@ -68,7 +68,7 @@ struct Split {
 // The CPUs this process may run on; at least 1.
 unsigned availableCpus();
 
-// Decodes the source from its first byte on this thread, as scan::Reader
+// Decodes the source from its first byte on this thread, as scan::readInput
 // does, into `to`.
 scan::ReadResult decodeStream(scan::Source& src, std::string_view name, std::optional<scan::Encoding> requested,
                               Destination& to);

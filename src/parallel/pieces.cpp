@@ -74,7 +74,7 @@ std::optional<Layout> layoutOf(int fd, const std::string& path, std::optional<sc
         },
         path, 4);
     const scan::ByteOrderMark bom = scan::detectByteOrderMark(src);
-    return Layout{bom.length > 0 || !requested ? bom.encoding : *requested, static_cast<std::uint64_t>(bom.length)};
+    return Layout{scan::settledEncoding(bom, requested), static_cast<std::uint64_t>(bom.length)};
 }
 
 std::optional<LinePlan> planLines(int fd, const std::string& path, std::optional<scan::Encoding> requested,

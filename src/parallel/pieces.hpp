@@ -56,20 +56,6 @@ std::optional<LinePlan> planLines(int fd, const std::string& path, std::optional
 // sets `shrank` when the file ends before the piece does.
 scan::Source pieceSource(int fd, const std::string& path, Piece piece, const std::atomic<bool>& stop, bool& shrank);
 
-// Decodes from `start`, the offset of the source's next byte, in `encoding`.
-template <class Sink>
-Status decodeAs(scan::Encoding encoding, scan::Source& src, std::string_view name, std::int64_t start, Sink& sink) {
-    using scan::ByteOrder;
-    switch (encoding) {
-    case scan::Encoding::Utf8: break;
-    case scan::Encoding::Utf16Le: return scan::readUTF16(src, name, start, ByteOrder::Little, sink);
-    case scan::Encoding::Utf16Be: return scan::readUTF16(src, name, start, ByteOrder::Big, sink);
-    case scan::Encoding::Utf32Le: return scan::readUTF32(src, name, start, ByteOrder::Little, sink);
-    case scan::Encoding::Utf32Be: return scan::readUTF32(src, name, start, ByteOrder::Big, sink);
-    }
-    return scan::readUTF8(src, name, start, sink);
-}
-
 // Decodes piece k of the plan from `src` (a source over exactly that piece,
 // or over the file from the piece's first byte on): the first piece as
 // scan::readInput does, byte-order mark and all, the others in the plan's
@@ -80,7 +66,8 @@ scan::ReadResult decodePiece(const LinePlan& plan, std::size_t k, scan::Source& 
     if (k == 0) return scan::readInput(src, name, requested, sink);
     scan::ReadResult result;
     result.encoding = plan.layout.encoding;
-    result.status = decodeAs(plan.layout.encoding, src, name, static_cast<std::int64_t>(plan.pieces[k].begin), sink);
+    result.status =
+        scan::decodeAs(plan.layout.encoding, src, name, static_cast<std::int64_t>(plan.pieces[k].begin), sink);
     return result;
 }
 

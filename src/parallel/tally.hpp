@@ -13,7 +13,7 @@
 #include <cstring>
 #include <functional>
 
-#include "base/error.hpp"
+#include "base/code_point.hpp"
 #include "scan/counts.hpp"
 #include "scan/sequence.hpp"
 

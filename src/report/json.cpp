@@ -19,8 +19,8 @@ constexpr auto kPlain = [] {
 // Length of the well-formed UTF-8 sequence at s[i], or 0 when the bytes
 // there are not one.
 std::size_t validSequence(std::string_view s, std::size_t i) {
-    text::UTF8Step step = text::decodeUTF8(s.substr(i));
-    return step.kind == text::UTF8Step::kValid ? static_cast<std::size_t>(step.length) : 0;
+    text::Utf8Step step = text::decodeUtf8(s.substr(i));
+    return step.kind == text::Utf8Step::Valid ? static_cast<std::size_t>(step.length) : 0;
 }
 
 // Writes member separators and keys of one object.
@@ -30,7 +30,7 @@ public:
     void key(std::string_view k) {
         if (!first_) out_.put(',');
         first_ = false;
-        writeJSONString(out_, k);
+        writeJsonString(out_, k);
         out_.put(':');
     }
     void close() { out_.put('}'); }
@@ -43,7 +43,7 @@ private:
 void stringMember(text::Writer& out, Object& o, std::string_view key, std::string_view value) {
     if (value.empty()) return;
     o.key(key);
-    writeJSONString(out, value);
+    writeJsonString(out, value);
 }
 
 void setMember(text::Writer& out, Object& o, std::string_view key, std::uint32_t set, const ucd::LabelSet& labels) {
@@ -54,7 +54,7 @@ void setMember(text::Writer& out, Object& o, std::string_view key, std::uint32_t
     ucd::forEachLabel(set, labels, [&](std::string_view item) {
         if (!first) out.put(',');
         first = false;
-        writeJSONString(out, item);
+        writeJsonString(out, item);
     });
     out.put(']');
 }
@@ -82,7 +82,7 @@ void textMapMember(text::Writer& out, Object& o, std::string_view key, const std
     Object inner(out);
     for (const auto& [k, v] : *m) {
         inner.key(k);
-        writeJSONString(out, v);
+        writeJsonString(out, v);
     }
     inner.close();
 }
@@ -105,12 +105,12 @@ void measuresMember(text::Writer& out, Object& o, const std::optional<measure::M
     for (int f = 0; f < measure::kForms; ++f) {
         const measure::FormResult& r = m->forms[f];
         inner.key(kKeys[f]);
-        writeJSONString(out, r.verdict == measure::Verdict::Yes  ? "yes"
+        writeJsonString(out, r.verdict == measure::Verdict::Yes  ? "yes"
                              : r.verdict == measure::Verdict::No ? "no"
                                                                  : "unknown");
         if (r.verdict != measure::Verdict::Yes) {
             inner.key(std::string(kKeys[f]) + "_at");
-            writeJSONString(out, r.position());
+            writeJsonString(out, r.position());
         }
     }
     inner.close();
@@ -135,7 +135,7 @@ void summaryMembers(text::Writer& out, Object& o, const AggregateResult& d) {
 
 }  // namespace
 
-void writeJSONString(text::Writer& out, std::string_view s) {
+void writeJsonString(text::Writer& out, std::string_view s) {
     out.put('"');
     std::size_t start = 0;  // first byte not yet written
     std::size_t i = 0;
@@ -185,10 +185,10 @@ void writeJSONString(text::Writer& out, std::string_view s) {
     out.put('"');
 }
 
-void writeJSONRecord(text::Writer& out, const CharRecord& r) {
+void writeJsonRecord(text::Writer& out, const CharRecord& r) {
     Object o(out);
     o.key("cp");
-    writeJSONString(out, r.cp());
+    writeJsonString(out, r.cp());
     stringMember(out, o, "char", r.character());
     for (const ucd::Property& p : ucd::properties()) {
         if (!p.perCharacter()) continue;
@@ -201,7 +201,7 @@ void writeJSONRecord(text::Writer& out, const CharRecord& r) {
     o.close();
 }
 
-Status writeJSON(text::Writer& out, const AggregateResult& doc) {
+Status writeJson(text::Writer& out, const AggregateResult& doc) {
     Object o(out);
     summaryMembers(out, o, doc);
     o.close();
@@ -209,17 +209,17 @@ Status writeJSON(text::Writer& out, const AggregateResult& doc) {
     return out.flush();
 }
 
-void writeJSONObject(text::Writer& out, const AggregateResult& doc, const std::string* name) {
+void writeJsonObject(text::Writer& out, const AggregateResult& doc, const std::string* name) {
     Object o(out);
     if (name != nullptr) {
         o.key("name");
-        writeJSONString(out, *name);
+        writeJsonString(out, *name);
     }
     summaryMembers(out, o, doc);
     o.close();
 }
 
-Status writeJSON(text::Writer& out, const DetailResult& doc) {
+Status writeJson(text::Writer& out, const DetailResult& doc) {
     Object o(out);
     o.key("chars");
     out.put('[');
@@ -230,7 +230,7 @@ Status writeJSON(text::Writer& out, const DetailResult& doc) {
             if (!first) out.put(',');
             first = false;
             record.fill(c);
-            writeJSONRecord(out, record);
+            writeJsonRecord(out, record);
             return !out.failed();
         });
         if (!more) break;

@@ -13,16 +13,16 @@ namespace tallix::report {
 
 // A JSON string: UTF-8 as is, '"' and '\' escaped, controls and
 // U+2028/U+2029 as escapes, every byte that is not valid UTF-8 as U+FFFD.
-void writeJSONString(text::Writer& out, std::string_view s);
-void writeJSONRecord(text::Writer& out, const CharRecord& r);
+void writeJsonString(text::Writer& out, std::string_view s);
+void writeJsonRecord(text::Writer& out, const CharRecord& r);
 
 // Each writes the whole document and a line feed, and answers the first
 // failed write.
-Status writeJSON(text::Writer& out, const AggregateResult& doc);
-Status writeJSON(text::Writer& out, const DetailResult& doc);
+Status writeJson(text::Writer& out, const AggregateResult& doc);
+Status writeJson(text::Writer& out, const DetailResult& doc);
 
 // The aggregate document as one object without a line feed, led by a "name"
 // member when `name` is given: an element of a larger document.
-void writeJSONObject(text::Writer& out, const AggregateResult& doc, const std::string* name = nullptr);
+void writeJsonObject(text::Writer& out, const AggregateResult& doc, const std::string* name = nullptr);
 
 }  // namespace tallix::report

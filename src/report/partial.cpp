@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/code_point.hpp"
 #include "report/json.hpp"
 #include "text/utf8.hpp"
 #include "ucd/registry.hpp"
@@ -12,21 +13,11 @@ namespace {
 
 bool validUtf8(std::string_view s) {
     while (!s.empty()) {
-        const text::UTF8Step step = text::decodeUTF8(s);
-        if (step.kind != text::UTF8Step::kValid) return false;
+        const text::Utf8Step step = text::decodeUtf8(s);
+        if (step.kind != text::Utf8Step::Valid) return false;
         s.remove_prefix(static_cast<std::size_t>(step.length));
     }
     return true;
-}
-
-std::string toHex(std::string_view bytes) {
-    constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (const char b : bytes) {
-        out += kHex[static_cast<unsigned char>(b) >> 4];
-        out += kHex[static_cast<unsigned char>(b) & 0xF];
-    }
-    return out;
 }
 
 bool fromHex(std::string_view hex, std::string& out) {
@@ -55,7 +46,7 @@ void PartialWriter::start() {
     out_.put("{\"tallix\":\"partial\",\"format\":");
     out_.putInt(kPartialFormat);
     out_.put(",\"unicode\":");
-    writeJSONString(out_, ucd::kUnicodeVersion);
+    writeJsonString(out_, ucd::kUnicodeVersion);
     out_.put(",\"inputs\":[");
 }
 
@@ -65,14 +56,15 @@ void PartialWriter::input(const scan::InputSource& in, const scan::CodePointCoun
     start();
     if (!first) out_.put(',');
     out_.put("{\"name\":");
-    writeJSONString(out_, in.name);
+    writeJsonString(out_, in.name);
     if (!validUtf8(in.name)) {
-        out_.put(",\"name_hex\":\"");
-        out_.put(toHex(in.name));
-        out_.put('"');
+        std::string hex = ",\"name_hex\":\"";
+        appendHexBytes(hex, in.name);
+        hex += '"';
+        out_.put(hex);
     }
     out_.put(",\"encoding\":");
-    writeJSONString(out_, scan::label(in.encoding));
+    writeJsonString(out_, scan::label(in.encoding));
     out_.put(",\"code_points\":");
     out_.putInt(static_cast<std::int64_t>(in.codePointCount));
     out_.put(",\"counts\":[");
@@ -212,8 +204,9 @@ Status readPartial(std::string_view source, std::string_view text,
         in.name = *name->string();
         if (const text::JsonValue* hex = item.member("name_hex"); hex != nullptr) {
             in.name.clear();
-            if (hex->string() == nullptr || !fromHex(*hex->string(), in.name))
+            if (hex->string() == nullptr || !fromHex(*hex->string(), in.name)) {
                 return refuse(at + " has a bad name_hex");
+            }
         }
         bool known = false;
         if (encoding != nullptr && encoding->string() != nullptr) {

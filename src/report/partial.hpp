@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/code_point.hpp"
 #include "base/error.hpp"
 #include "measure/measures.hpp"
 #include "scan/counts.hpp"

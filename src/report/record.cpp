@@ -4,9 +4,18 @@
 
 namespace tallix::report {
 
+namespace {
+
+// The character itself when it shows as itself: printable and not U+FFFD.
+void appendPrintable(std::string& out, CodePoint c) {
+    if (c != 0xFFFD && ucd::isPrintable(c)) text::appendUtf8(out, c);
+}
+
+}  // namespace
+
 std::string printableChar(CodePoint c) {
     std::string out;
-    if (c != 0xFFFD && ucd::isPrintable(c)) text::appendUTF8(out, c);
+    appendPrintable(out, c);
     return out;
 }
 
@@ -22,7 +31,7 @@ std::string joinLabels(std::uint32_t set, const ucd::LabelSet& labels) {
 void CharRecord::fill(CodePoint c) {
     cp_ = formatCodePoint(c);
     character_.clear();
-    if (c != 0xFFFD && ucd::isPrintable(c)) text::appendUTF8(character_, c);
+    appendPrintable(character_, c);
     for (const ucd::Property& p : ucd::properties()) {
         if (!p.perCharacter()) continue;
         const std::size_t i = ucd::indexOf(p.id);

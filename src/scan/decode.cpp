@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/code_point.hpp"
+
 namespace tallix::scan {
 
 Error readError(std::string_view name, std::int64_t offset, const Error& cause) {
@@ -11,18 +13,14 @@ Error readError(std::string_view name, std::int64_t offset, const Error& cause) 
 Error decodeError(std::string_view name, std::string_view what, std::int64_t offset, std::string_view bytes) {
     Error e(std::string(name) + ": " + std::string(what) + " at byte " + std::to_string(offset));
     if (!bytes.empty()) {
-        constexpr char kHex[] = "0123456789abcdef";
         std::string hex;
-        for (const char b : bytes.substr(0, kMaxShownBytes)) {
-            hex += kHex[static_cast<unsigned char>(b) >> 4];
-            hex += kHex[static_cast<unsigned char>(b) & 0xF];
-        }
+        appendHexBytes(hex, bytes.substr(0, kMaxShownBytes));
         e.with("bytes", std::move(hex));
     }
     return e;
 }
 
-std::size_t invalidUTF8Length(const unsigned char* p, std::size_t n) {
+std::size_t invalidUtf8Length(const unsigned char* p, std::size_t n) {
     if (n == 0) return 0;
     const unsigned char lead = p[0];
     std::size_t want = 1;

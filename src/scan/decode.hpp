@@ -17,6 +17,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/code_point.hpp"
 #include "base/error.hpp"
 #include "scan/source.hpp"
 #include "scan/utf8_bulk.hpp"
@@ -38,7 +39,7 @@ Error decodeError(std::string_view name, std::string_view what, std::int64_t off
 
 // The bytes of an invalid UTF-8 sequence at p worth naming: the lead byte and
 // the continuation bytes that follow it, as many as the lead byte announces.
-std::size_t invalidUTF8Length(const unsigned char* p, std::size_t n);
+std::size_t invalidUtf8Length(const unsigned char* p, std::size_t n);
 
 // The two bytes of a 16-bit code unit as they stood in the input.
 inline std::string unitBytes(std::uint32_t unit, ByteOrder order) {
@@ -119,7 +120,7 @@ inline bool deliverAll(Sink& sink, const CodePoint* cps, std::size_t n, Status& 
 // and the last bytes of the buffer. Both accept and refuse the same inputs
 // at the same offsets.
 template <bool Fast, class Sink>
-Status readUTF8(Source& src, std::string_view name, std::int64_t start, Sink& sink) {
+Status readUtf8(Source& src, std::string_view name, std::int64_t start, Sink& sink) {
     Status out;
     std::int64_t offset = start;  // of src.data()[0]
     for (;;) {
@@ -164,16 +165,16 @@ Status readUTF8(Source& src, std::string_view name, std::int64_t start, Sink& si
             // A multi-byte sequence needs up to four bytes in view, unless
             // the input has ended.
             if (n - i < 4 && !src.ended()) break;
-            const text::UTF8Step step = text::decodeUTF8(p + i, n - i);
-            if (step.kind != text::UTF8Step::kValid) [[unlikely]] {
+            const text::Utf8Step step = text::decodeUtf8(p + i, n - i);
+            if (step.kind != text::Utf8Step::Valid) [[unlikely]] {
                 const std::int64_t at = offset + static_cast<std::int64_t>(i);
                 // A sequence cut short by a failed read is the read's fault.
-                if (step.kind == text::UTF8Step::kCutOff && src.failed()) {
+                if (step.kind == text::Utf8Step::CutOff && src.failed()) {
                     return std::unexpected(readError(name, at, src.error()));
                 }
                 const auto bad = reinterpret_cast<const char*>(p + i);
                 return std::unexpected(
-                    decodeError(name, "invalid UTF-8", at, std::string_view(bad, invalidUTF8Length(p + i, n - i))));
+                    decodeError(name, "invalid UTF-8", at, std::string_view(bad, invalidUtf8Length(p + i, n - i))));
             }
             if (!deliver(sink, step.codePoint, out)) return out;
             i += static_cast<std::size_t>(step.length);
@@ -188,15 +189,15 @@ Status readUTF8(Source& src, std::string_view name, std::int64_t start, Sink& si
 // Decodes UTF-8 from `start` (the offset of the source's next byte) to the
 // end of the input or the first error.
 template <class Sink>
-Status readUTF8(Source& src, std::string_view name, std::int64_t start, Sink&& sink) {
-    return detail::readUTF8<true>(src, name, start, sink);
+Status readUtf8(Source& src, std::string_view name, std::int64_t start, Sink&& sink) {
+    return detail::readUtf8<true>(src, name, start, sink);
 }
 
 // The same decoder without the bulk stage: one code point per step. Kept
 // as the plain statement of the rules; tests hold the two to the same answers.
 template <class Sink>
-Status readUTF8Scalar(Source& src, std::string_view name, std::int64_t start, Sink&& sink) {
-    return detail::readUTF8<false>(src, name, start, sink);
+Status readUtf8Scalar(Source& src, std::string_view name, std::int64_t start, Sink&& sink) {
+    return detail::readUtf8<false>(src, name, start, sink);
 }
 
 // Reads one 16-bit code unit at `offset`: the unit, std::nullopt at a clean
@@ -241,7 +242,7 @@ bool wideBulk(Source& src, std::int64_t& offset, ByteOrder order, Sink& sink, St
 // The UTF-16 decoder; the fast form takes well-formed runs in bulk and
 // steps one code point at a time through the rest.
 template <bool Fast, class Sink>
-Status readUTF16(Source& src, std::string_view name, std::int64_t start, ByteOrder order, Sink& sink) {
+Status readUtf16(Source& src, std::string_view name, std::int64_t start, ByteOrder order, Sink& sink) {
     Status out;
     for (std::int64_t offset = start;;) {
         if constexpr (Fast) {
@@ -274,9 +275,9 @@ Status readUTF16(Source& src, std::string_view name, std::int64_t start, ByteOrd
     }
 }
 
-// The UTF-32 decoder, fast and plain like readUTF16.
+// The UTF-32 decoder, fast and plain like readUtf16.
 template <bool Fast, class Sink>
-Status readUTF32(Source& src, std::string_view name, std::int64_t start, ByteOrder order, Sink& sink) {
+Status readUtf32(Source& src, std::string_view name, std::int64_t start, ByteOrder order, Sink& sink) {
     Status out;
     for (std::int64_t offset = start;; offset += 4) {
         if constexpr (Fast) {
@@ -308,26 +309,26 @@ Status readUTF32(Source& src, std::string_view name, std::int64_t start, ByteOrd
 // Decodes UTF-16 in the given byte order from `start`: surrogates must come
 // as a high one followed by a low one.
 template <class Sink>
-Status readUTF16(Source& src, std::string_view name, std::int64_t start, ByteOrder order, Sink&& sink) {
-    return detail::readUTF16<true>(src, name, start, order, sink);
+Status readUtf16(Source& src, std::string_view name, std::int64_t start, ByteOrder order, Sink&& sink) {
+    return detail::readUtf16<true>(src, name, start, order, sink);
 }
 
 // Decodes UTF-32 in the given byte order from `start`: every unit must be a
 // scalar value.
 template <class Sink>
-Status readUTF32(Source& src, std::string_view name, std::int64_t start, ByteOrder order, Sink&& sink) {
-    return detail::readUTF32<true>(src, name, start, order, sink);
+Status readUtf32(Source& src, std::string_view name, std::int64_t start, ByteOrder order, Sink&& sink) {
+    return detail::readUtf32<true>(src, name, start, order, sink);
 }
 
 // The same decoders without the bulk stage, one code point per step; tests
 // hold the two forms to the same answers.
 template <class Sink>
-Status readUTF16Scalar(Source& src, std::string_view name, std::int64_t start, ByteOrder order, Sink&& sink) {
-    return detail::readUTF16<false>(src, name, start, order, sink);
+Status readUtf16Scalar(Source& src, std::string_view name, std::int64_t start, ByteOrder order, Sink&& sink) {
+    return detail::readUtf16<false>(src, name, start, order, sink);
 }
 template <class Sink>
-Status readUTF32Scalar(Source& src, std::string_view name, std::int64_t start, ByteOrder order, Sink&& sink) {
-    return detail::readUTF32<false>(src, name, start, order, sink);
+Status readUtf32Scalar(Source& src, std::string_view name, std::int64_t start, ByteOrder order, Sink&& sink) {
+    return detail::readUtf32<false>(src, name, start, order, sink);
 }
 
 }  // namespace tallix::scan

@@ -16,8 +16,8 @@ bool isWhiteSpace(CodePoint c) { return ucd::binprop::has(c, "White_Space"); }
 
 // Drops leading white space; answers false when none was left to drop.
 bool dropLeadingSpace(std::string_view& s) {
-    const text::UTF8Step step = text::decodeUTF8(s);
-    if (step.kind != text::UTF8Step::kValid || !isWhiteSpace(step.codePoint)) return false;
+    const text::Utf8Step step = text::decodeUtf8(s);
+    if (step.kind != text::Utf8Step::Valid || !isWhiteSpace(step.codePoint)) return false;
     s.remove_prefix(static_cast<std::size_t>(step.length));
     return true;
 }
@@ -30,8 +30,8 @@ bool dropTrailingSpace(std::string_view& s) {
         const auto b = static_cast<unsigned char>(s[s.size() - len]);
         if ((b & 0xC0) == 0x80) continue;
         const std::string_view tail = s.substr(s.size() - len);
-        const text::UTF8Step step = text::decodeUTF8(tail);
-        if (step.kind != text::UTF8Step::kValid || static_cast<std::size_t>(step.length) != len ||
+        const text::Utf8Step step = text::decodeUtf8(tail);
+        if (step.kind != text::Utf8Step::Valid || static_cast<std::size_t>(step.length) != len ||
             !isWhiteSpace(step.codePoint)) {
             return false;
         }

@@ -1,7 +1,6 @@
 // UTF-16 bulk kernels: eight units at a time while no surrogate is among
 // them, the scalar step through blocks that hold one.
 #include <cstdint>
-#include <vector>
 
 #include "scan/wide_bulk.hpp"
 
@@ -75,21 +74,19 @@ WideBulk sse2_16(const unsigned char* p, std::size_t n, CodePoint* out) {
 }
 #endif
 
+#if TALLIX_WIDE_SSE2
+using Kernels =
+    WideKernelSet<eitherOrder<sse2_16<false>, sse2_16<true>>, eitherOrder<portable16<false>, portable16<true>>>;
+#else
+using Kernels = WideKernelSet<nullptr, eitherOrder<portable16<false>, portable16<true>>>;
+#endif
+
 }  // namespace
 
-std::span<const WideKernel> utf16Kernels() {
-    static const std::vector<WideKernel> kernels {
-#if TALLIX_WIDE_SSE2
-        {"sse2", eitherOrder<sse2_16<false>, sse2_16<true>>},
-#endif
-            {"portable", eitherOrder<portable16<false>, portable16<true>>},
-    };
-    return kernels;
-}
+std::span<const WideKernel> utf16Kernels() { return Kernels::list(); }
 
 WideBulk decodeBulk16(const unsigned char* p, std::size_t n, bool bigEndian, CodePoint* out) {
-    static const WideDecode decode = utf16Kernels().front().decode;
-    return decode(p, n, bigEndian, out);
+    return Kernels::decode(p, n, bigEndian, out);
 }
 
 }  // namespace tallix::scan::detail

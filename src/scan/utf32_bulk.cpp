@@ -1,7 +1,6 @@
 // UTF-32 bulk kernels: four units at a time, each checked to be a scalar
 // value (at most U+10FFFF, no surrogate).
 #include <cstdint>
-#include <vector>
 
 #include "scan/wide_bulk.hpp"
 
@@ -53,21 +52,19 @@ WideBulk sse2_32(const unsigned char* p, std::size_t n, CodePoint* out) {
 }
 #endif
 
+#if TALLIX_WIDE_SSE2
+using Kernels =
+    WideKernelSet<eitherOrder<sse2_32<false>, sse2_32<true>>, eitherOrder<portable32<false>, portable32<true>>>;
+#else
+using Kernels = WideKernelSet<nullptr, eitherOrder<portable32<false>, portable32<true>>>;
+#endif
+
 }  // namespace
 
-std::span<const WideKernel> utf32Kernels() {
-    static const std::vector<WideKernel> kernels {
-#if TALLIX_WIDE_SSE2
-        {"sse2", eitherOrder<sse2_32<false>, sse2_32<true>>},
-#endif
-            {"portable", eitherOrder<portable32<false>, portable32<true>>},
-    };
-    return kernels;
-}
+std::span<const WideKernel> utf32Kernels() { return Kernels::list(); }
 
 WideBulk decodeBulk32(const unsigned char* p, std::size_t n, bool bigEndian, CodePoint* out) {
-    static const WideDecode decode = utf32Kernels().front().decode;
-    return decode(p, n, bigEndian, out);
+    return Kernels::decode(p, n, bigEndian, out);
 }
 
 }  // namespace tallix::scan::detail

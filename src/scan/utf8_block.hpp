@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/error.hpp"
+#include "base/code_point.hpp"
 #include "scan/utf8_bulk.hpp"
 
 namespace tallix::scan::detail {

@@ -36,7 +36,7 @@ struct Lanes {
     unsigned length;  // 16 up to 18: a sequence may run past the block
 };
 
-enum class Kind { ascii, decoded, stuck };
+enum class Kind { Ascii, Decoded, Stuck };
 
 // Classifies and, unless the block is ASCII or stuck, decodes the block at p.
 TALLIX_INLINE Kind decodeBlock(const unsigned char* p, __m128i& bytes, Lanes& out) {
@@ -44,7 +44,7 @@ TALLIX_INLINE Kind decodeBlock(const unsigned char* p, __m128i& bytes, Lanes& ou
     bytes = b;
     const auto bits = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
     const unsigned high = bits(b);  // bytes 80..FF
-    if (high == 0) return Kind::ascii;
+    if (high == 0) return Kind::Ascii;
 
     const __m128i n1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
     const __m128i n2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
@@ -64,17 +64,17 @@ TALLIX_INLINE Kind decodeBlock(const unsigned char* p, __m128i& bytes, Lanes& ou
     const unsigned lead2 = ge2 & ~lead3;
 
     // C0, C1 and F0..FF are for the scalar step.
-    if ((high & ~cont & ~ge2) | bits(atLeast(b, 0xF0))) return Kind::stuck;
+    if ((high & ~cont & ~ge2) | bits(atLeast(b, 0xF0))) return Kind::Stuck;
     // Every lead is followed by its continuation bytes, and every
     // continuation byte of the block belongs to a lead before it.
-    if ((lead2 | lead3) & ~bits(continuation(n1))) return Kind::stuck;
-    if (lead3 & ~bits(continuation(n2))) return Kind::stuck;
-    if (cont != ((((lead2 | lead3) << 1) | (lead3 << 2)) & 0xFFFF)) return Kind::stuck;
+    if ((lead2 | lead3) & ~bits(continuation(n1))) return Kind::Stuck;
+    if (lead3 & ~bits(continuation(n2))) return Kind::Stuck;
+    if (cont != ((((lead2 | lead3) << 1) | (lead3 << 2)) & 0xFFFF)) return Kind::Stuck;
     // E0 80..9F is overlong; ED A0..BF would be a surrogate.
     const unsigned next1A0 = bits(atLeast(n1, 0xA0));
     const unsigned e0 = bits(_mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(0xE0))));
     const unsigned ed = bits(_mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(0xED))));
-    if ((e0 & ~next1A0) | (ed & next1A0)) return Kind::stuck;
+    if ((e0 & ~next1A0) | (ed & next1A0)) return Kind::Stuck;
 
     const __m128i zero = _mm_setzero_si128();
     const __m128i m3 = lead3plus;
@@ -94,7 +94,7 @@ TALLIX_INLINE Kind decodeBlock(const unsigned char* p, __m128i& bytes, Lanes& ou
                    _mm_unpackhi_epi8(m2, m2), _mm_unpackhi_epi8(m3, m3));
     out.starts = ~cont & 0xFFFF;
     out.length = 16 + ((lead3 >> 15) & 1 ? 2 : ((lead3 >> 14) | (lead2 >> 15)) & 1);
-    return Kind::decoded;
+    return Kind::Decoded;
 }
 
 // Writes 8 16-bit lanes as 8 code points.
@@ -116,7 +116,7 @@ Bulk bulkSse2(const unsigned char* p, std::size_t n, CodePoint* out) {
         __m128i bytes;
         Lanes lanes;
         const Kind kind = decodeBlock(p + i, bytes, lanes);
-        if (kind == Kind::stuck) {
+        if (kind == Kind::Stuck) {
             // Four-byte sequences, or damage: one sequence at a time.
             std::size_t used, count;
             if (!decodeBlockScalar(p + i, out + k, used, count)) return {i, k, true};
@@ -124,7 +124,7 @@ Bulk bulkSse2(const unsigned char* p, std::size_t n, CodePoint* out) {
             k += count;
             continue;
         }
-        if (kind == Kind::ascii) {
+        if (kind == Kind::Ascii) {
             storeAscii(out + k, bytes);
             k += 16;
             i += 16;

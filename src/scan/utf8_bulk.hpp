@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <span>
 
-#include "base/error.hpp"
+#include "base/code_point.hpp"
 
 namespace tallix::scan::detail {
 

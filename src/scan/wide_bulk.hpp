@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <span>
 
-#include "base/error.hpp"
+#include "base/code_point.hpp"
 
 namespace tallix::scan::detail {
 
@@ -34,6 +34,24 @@ template <WideBulk (*Little)(const unsigned char*, std::size_t, CodePoint*),
 WideBulk eitherOrder(const unsigned char* p, std::size_t n, bool bigEndian, CodePoint* out) {
     return bigEndian ? BigOrder(p, n, out) : Little(p, n, out);
 }
+
+// The kernels of one width and the dispatch to the fastest: `Simd` (null
+// where the build has none) first, `Portable` last. The choice is made at
+// compile time, so decoding calls its kernel directly.
+template <WideDecode Simd, WideDecode Portable>
+struct WideKernelSet {
+    static constexpr WideKernel kAll[] = {{"sse2", Simd}, {"portable", Portable}};
+    static std::span<const WideKernel> list() {
+        return Simd != nullptr ? std::span<const WideKernel>(kAll) : std::span<const WideKernel>(kAll).last(1);
+    }
+    static WideBulk decode(const unsigned char* p, std::size_t n, bool bigEndian, CodePoint* out) {
+        if constexpr (Simd != nullptr) {
+            return Simd(p, n, bigEndian, out);
+        } else {
+            return Portable(p, n, bigEndian, out);
+        }
+    }
+};
 
 std::span<const WideKernel> utf16Kernels();
 std::span<const WideKernel> utf32Kernels();

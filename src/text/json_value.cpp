@@ -15,6 +15,26 @@ const JsonValue* JsonValue::member(std::string_view key) const {
 
 namespace {
 
+// Reads four hexadecimal digits at s[i] into v, moving i past them.
+const char* readHex4(std::string_view s, std::size_t& i, std::uint32_t& v) {
+    if (s.size() - i < 4) return "short \\u escape";
+    v = 0;
+    for (int k = 0; k < 4; ++k) {
+        const char c = s[i++];
+        v <<= 4;
+        if (c >= '0' && c <= '9') {
+            v |= static_cast<std::uint32_t>(c - '0');
+        } else if (c >= 'a' && c <= 'f') {
+            v |= static_cast<std::uint32_t>(c - 'a' + 10);
+        } else if (c >= 'A' && c <= 'F') {
+            v |= static_cast<std::uint32_t>(c - 'A' + 10);
+        } else {
+            return "invalid \\u escape";
+        }
+    }
+    return nullptr;
+}
+
 // Deeper documents than this are refused rather than read recursively.
 constexpr int kMaxDepth = 64;
 
@@ -99,77 +119,9 @@ private:
         return true;
     }
 
-    bool hex4(std::uint32_t& v) {
-        if (s_.size() - i_ < 4) return wrong("short \\u escape");
-        v = 0;
-        for (int k = 0; k < 4; ++k) {
-            const char c = s_[i_++];
-            v <<= 4;
-            if (c >= '0' && c <= '9') {
-                v |= static_cast<std::uint32_t>(c - '0');
-            } else if (c >= 'a' && c <= 'f') {
-                v |= static_cast<std::uint32_t>(c - 'a' + 10);
-            } else if (c >= 'A' && c <= 'F') {
-                v |= static_cast<std::uint32_t>(c - 'A' + 10);
-            } else {
-                return wrong("invalid \\u escape");
-            }
-        }
-        return true;
-    }
-
     bool string(std::string& out) {
-        ++i_;  // the opening quote
-        while (true) {
-            if (i_ >= s_.size()) return wrong("unterminated string");
-            const auto c = static_cast<unsigned char>(s_[i_]);
-            if (c == '"') {
-                ++i_;
-                return true;
-            }
-            if (c < 0x20) return wrong("control character in string");
-            if (c >= 0x80) {
-                const UTF8Step step = decodeUTF8(s_.substr(i_));
-                if (step.kind != UTF8Step::kValid) return wrong("invalid UTF-8 in string");
-                out.append(s_.substr(i_, static_cast<std::size_t>(step.length)));
-                i_ += static_cast<std::size_t>(step.length);
-                continue;
-            }
-            if (c != '\\') {
-                out += static_cast<char>(c);
-                ++i_;
-                continue;
-            }
-            if (++i_ >= s_.size()) return wrong("unterminated escape");
-            const char e = s_[i_++];
-            switch (e) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'u': {
-                std::uint32_t v = 0;
-                if (!hex4(v)) return false;
-                if (v >= 0xD800 && v <= 0xDBFF) {
-                    std::uint32_t low = 0;
-                    if (s_.substr(i_, 2) != "\\u") return wrong("lone surrogate escape");
-                    i_ += 2;
-                    if (!hex4(low)) return false;
-                    if (low < 0xDC00 || low > 0xDFFF) return wrong("lone surrogate escape");
-                    v = 0x10000 + ((v - 0xD800) << 10) + (low - 0xDC00);
-                } else if (v >= 0xDC00 && v <= 0xDFFF) {
-                    return wrong("lone surrogate escape");
-                }
-                appendUTF8(out, static_cast<CodePoint>(v));
-                break;
-            }
-            default: return wrong("invalid escape");
-            }
-        }
+        if (const char* what = readJsonString(s_, i_, out)) return wrong(what);
+        return true;
     }
 
     bool array(JsonValue& out, int depth) {
@@ -235,6 +187,60 @@ private:
 };
 
 }  // namespace
+
+const char* readJsonString(std::string_view s, std::size_t& i, std::string& out) {
+    ++i;  // the opening quote
+    while (true) {
+        if (i >= s.size()) return "unterminated string";
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c == '"') {
+            ++i;
+            return nullptr;
+        }
+        if (c < 0x20) return "control character in string";
+        if (c >= 0x80) {
+            const Utf8Step step = decodeUtf8(s.substr(i));
+            if (step.kind != Utf8Step::Valid) return "invalid UTF-8 in string";
+            out.append(s.substr(i, static_cast<std::size_t>(step.length)));
+            i += static_cast<std::size_t>(step.length);
+            continue;
+        }
+        if (c != '\\') {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        if (++i >= s.size()) return "unterminated escape";
+        const char e = s[i++];
+        switch (e) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+            std::uint32_t v = 0;
+            if (const char* what = readHex4(s, i, v)) return what;
+            if (v >= 0xD800 && v <= 0xDBFF) {
+                std::uint32_t low = 0;
+                if (s.substr(i, 2) != "\\u") return "lone surrogate escape";
+                i += 2;
+                if (const char* what = readHex4(s, i, low)) return what;
+                if (low < 0xDC00 || low > 0xDFFF) return "lone surrogate escape";
+                v = 0x10000 + ((v - 0xD800) << 10) + (low - 0xDC00);
+            } else if (v >= 0xDC00 && v <= 0xDFFF) {
+                return "lone surrogate escape";
+            }
+            appendUtf8(out, static_cast<CodePoint>(v));
+            break;
+        }
+        default: return "invalid escape";
+        }
+    }
+}
 
 Result<JsonValue> parseJson(std::string_view text) { return Parser(text).document(); }
 

@@ -39,6 +39,12 @@ struct JsonValue {
     const JsonValue* member(std::string_view key) const;
 };
 
+// Reads the JSON string whose opening quote is s[i] into `out` and moves i
+// past its closing quote. Answers null, or what is wrong with i at the
+// fault. Strict: valid UTF-8, no raw control characters, escapes of RFC
+// 8259 only, surrogate escapes in pairs.
+const char* readJsonString(std::string_view s, std::size_t& i, std::string& out);
+
 // Parses one document; the error says what is wrong and at which byte.
 Result<JsonValue> parseJson(std::string_view text);
 

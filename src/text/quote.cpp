@@ -21,8 +21,8 @@ std::string quote(std::string_view bytes, PrintableFn printable) {
 
 void appendEscaped(std::string& out, std::string_view bytes, PrintableFn printable, bool quoteMarks) {
     while (!bytes.empty()) {
-        const UTF8Step step = decodeUTF8(bytes);
-        if (step.kind != UTF8Step::kValid) {
+        const Utf8Step step = decodeUtf8(bytes);
+        if (step.kind != Utf8Step::Valid) {
             out += "\\x";
             appendHex(out, static_cast<unsigned char>(bytes[0]), 2);
             bytes.remove_prefix(1);

@@ -1,6 +1,6 @@
 // UTF-8 encoding and strict one-code-point decoding.
 //
-// decodeUTF8 accepts exactly the well-formed sequences of the Unicode
+// decodeUtf8 accepts exactly the well-formed sequences of the Unicode
 // Standard (table 3-7): no overlong forms, no encoded surrogates, nothing
 // above U+10FFFF, no stray continuation bytes. The input decoder and the
 // quoting of texts share it, so both agree on what is valid.
@@ -17,7 +17,7 @@ namespace tallix::text {
 
 // Appends the UTF-8 form of `c`, which must be a scalar value (0..0x10FFFF,
 // no surrogate).
-inline void appendUTF8(std::string& out, CodePoint c) {
+inline void appendUtf8(std::string& out, CodePoint c) {
     const auto u = static_cast<std::uint32_t>(c);
     if (u < 0x80) {
         out.push_back(static_cast<char>(u));
@@ -37,11 +37,11 @@ inline void appendUTF8(std::string& out, CodePoint c) {
 }
 
 // The outcome of decoding the code point at the front of some bytes.
-struct UTF8Step {
+struct Utf8Step {
     enum Kind : unsigned char {
-        kValid,    // codePoint holds the value, length its byte count (1..4)
-        kInvalid,  // the bytes at the front are not well-formed UTF-8
-        kCutOff,   // a well-formed start, but the bytes end before the sequence does
+        Valid,    // codePoint holds the value, length its byte count (1..4)
+        Invalid,  // the bytes at the front are not well-formed UTF-8
+        CutOff,   // a well-formed start, but the bytes end before the sequence does
     };
     Kind kind;
     int length;
@@ -49,9 +49,9 @@ struct UTF8Step {
 };
 
 // Decodes the code point at p[0], looking at no more than n bytes (n >= 1).
-constexpr UTF8Step decodeUTF8(const unsigned char* p, std::size_t n) {
+constexpr Utf8Step decodeUtf8(const unsigned char* p, std::size_t n) {
     const unsigned b0 = p[0];
-    if (b0 < 0x80) return {UTF8Step::kValid, 1, static_cast<CodePoint>(b0)};
+    if (b0 < 0x80) return {Utf8Step::Valid, 1, static_cast<CodePoint>(b0)};
 
     // Sequence length and the range allowed for the second byte; the later
     // bytes are always 80..BF.
@@ -61,33 +61,35 @@ constexpr UTF8Step decodeUTF8(const unsigned char* p, std::size_t n) {
         len = 2;
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {
         len = 3;
-        if (b0 == 0xE0)
+        if (b0 == 0xE0) {
             lo = 0xA0;  // shorter forms are overlong
-        else if (b0 == 0xED)
+        } else if (b0 == 0xED) {
             hi = 0x9F;  // ED A0..BF would be a surrogate
+        }
     } else if (b0 >= 0xF0 && b0 <= 0xF4) {
         len = 4;
-        if (b0 == 0xF0)
+        if (b0 == 0xF0) {
             lo = 0x90;  // shorter forms are overlong
-        else if (b0 == 0xF4)
+        } else if (b0 == 0xF4) {
             hi = 0x8F;  // F4 90.. is above U+10FFFF
+        }
     } else {
-        return {UTF8Step::kInvalid, 0, 0};  // 80..C1, F5..FF
+        return {Utf8Step::Invalid, 0, 0};  // 80..C1, F5..FF
     }
 
     std::uint32_t cp = b0 & (0x7Fu >> len);
     for (int k = 1; k < len; ++k) {
-        if (static_cast<std::size_t>(k) >= n) return {UTF8Step::kCutOff, 0, 0};
+        if (static_cast<std::size_t>(k) >= n) return {Utf8Step::CutOff, 0, 0};
         const unsigned b = p[k];
         const unsigned min = k == 1 ? lo : 0x80u, max = k == 1 ? hi : 0xBFu;
-        if (b < min || b > max) return {UTF8Step::kInvalid, 0, 0};
+        if (b < min || b > max) return {Utf8Step::Invalid, 0, 0};
         cp = (cp << 6) | (b & 0x3F);
     }
-    return {UTF8Step::kValid, len, static_cast<CodePoint>(cp)};
+    return {Utf8Step::Valid, len, static_cast<CodePoint>(cp)};
 }
 
-inline UTF8Step decodeUTF8(std::string_view s) {
-    return decodeUTF8(reinterpret_cast<const unsigned char*>(s.data()), s.size());
+inline Utf8Step decodeUtf8(std::string_view s) {
+    return decodeUtf8(reinterpret_cast<const unsigned char*>(s.data()), s.size());
 }
 
 }  // namespace tallix::text

@@ -54,10 +54,10 @@ void Writer::putInt(std::int64_t v) {
 }
 
 void Writer::pad(std::size_t n) {
-    static constexpr std::string_view spaces = "                                ";
+    static constexpr std::string_view kSpaces = "                                ";
     while (n > 0) {
-        std::size_t k = n < spaces.size() ? n : spaces.size();
-        put(spaces.substr(0, k));
+        std::size_t k = n < kSpaces.size() ? n : kSpaces.size();
+        put(kSpaces.substr(0, k));
         n -= k;
     }
 }

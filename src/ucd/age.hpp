@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/code_point.hpp"
 #include "base/error.hpp"
 #include "ucd/range.hpp"
 

@@ -36,7 +36,7 @@ QuickChecks all(CodePoint c) {
     if (!inRange(c)) {
         return {{}, {}, {}, {}, false};
     }
-    return {value(kNFC, c), value(kNFD, c), value(kNFKC, c), value(kNFKD, c), true};
+    return {value(kNfc, c), value(kNfd, c), value(kNfkc, c), value(kNfkd, c), true};
 }
 
 void Summary::observe(CodePoint c, std::int64_t n) {

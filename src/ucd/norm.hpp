@@ -14,10 +14,10 @@
 namespace tallix::ucd::norm {
 
 // Form numbers of quickCheck.
-inline constexpr int kNFC = 0;
-inline constexpr int kNFD = 1;
-inline constexpr int kNFKC = 2;
-inline constexpr int kNFKD = 3;
+inline constexpr int kNfc = 0;
+inline constexpr int kNfd = 1;
+inline constexpr int kNfkc = 2;
+inline constexpr int kNfkd = 3;
 
 // The quick-check value of c in form 0 (NFC), 1 (NFD), 2 (NFKC) or 3
 // (NFKD). Not found for any other form number and for values outside

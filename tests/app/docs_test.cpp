@@ -47,7 +47,7 @@ TEST(ManOptions, EveryOptionOfTheTable) {
 // value, a fixed set, a file, a letter with a value.
 constexpr std::array<std::string_view, 3> kSizes{"small", "medium", "large"};
 const std::array<OptionDef, 5> kForms{{
-    {OptionId::Details, Group::Application, '\0', "check", "CLASSES", "Report classes", checkClassNames, true, true},
+    {OptionId::Details, Group::Application, '\0', "check", "CLASSES", "Report classes", kCheckClassNames, true, true},
     {OptionId::Details, Group::Application, '\0', "size", "S", "Pick a size", kSizes},
     {OptionId::Json, Group::Application, '\0', "files0-from", "F", "Read names from F"},
     {OptionId::Version, Group::Application, 'j', "jobs", "N", "Threads", {}, false, false, ValueHint::None},

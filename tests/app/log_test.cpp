@@ -50,7 +50,7 @@ TEST(NeedsQuoting, EveryWhiteSpaceBeyondAscii) {
                                 0x2007, 0x2008, 0x2009, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
     for (CodePoint c : spaces) {
         std::string s = "a";
-        text::appendUTF8(s, c);
+        text::appendUtf8(s, c);
         EXPECT_TRUE(needsQuoting(s)) << std::hex << c;
     }
 }

@@ -28,7 +28,7 @@ std::string encode(const std::u32string& text, std::string_view encoding) {
     for (char32_t ch : text) {
         const auto c = static_cast<std::uint32_t>(ch);
         if (encoding == "UTF-8") {
-            text::appendUTF8(out, static_cast<CodePoint>(c));
+            text::appendUtf8(out, static_cast<CodePoint>(c));
         } else if (encoding.starts_with("UTF-16")) {
             std::vector<std::uint16_t> units;
             if (c >= 0x10000) {
@@ -72,8 +72,7 @@ std::vector<Finding> check(const std::string& bytes, ClassSet classes = kDefault
     Checker checker({classes, {}, contexts}, sink);
     const std::optional<scan::Encoding> requested = scan::parseEncoding(encoding).value();
     const scan::ByteOrderMark bom = scan::detectByteOrderMark(src);
-    checker.begin(scan::label(bom.length > 0 || !requested ? bom.encoding : *requested),
-                  static_cast<std::uint64_t>(bom.length));
+    checker.begin(scan::label(scan::settledEncoding(bom, requested)), static_cast<std::uint64_t>(bom.length));
     // Half the code points one at a time, half in batches.
     Checker::Batch batch(checker);
     const scan::ReadResult r = scan::readInput(src, "test", requested, [&](CodePoint c) {

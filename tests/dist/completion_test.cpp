@@ -121,8 +121,8 @@ TEST(BashCompletion, TheRenderedScript) {
 // Value forms the table can hold beyond today's options.
 constexpr std::array<std::string_view, 3> kSizes{"small", "medium", "large"};
 const std::array<OptionDef, 5> kForms{{
-    {OptionId::Details, Group::Application, '\0', "check", "CLASSES", "Report classes", checkClassNames, true, true},
-    {OptionId::Details, Group::Application, '\0', "color", "WHEN", "When to colour", colorWhenNames},
+    {OptionId::Details, Group::Application, '\0', "check", "CLASSES", "Report classes", kCheckClassNames, true, true},
+    {OptionId::Details, Group::Application, '\0', "color", "WHEN", "When to colour", kColorWhenNames},
     {OptionId::Json, Group::Application, '\0', "files0-from", "F", "Read names from F"},
     {OptionId::Version, Group::Application, 'j', "jobs", "N", "Threads", {}, false, false, ValueHint::None},
     {OptionId::Help, Group::Help, 'h', "help", "", "Show it"},

@@ -7,6 +7,7 @@
 
 #include "e2e/files.hpp"
 #include "e2e/harness.hpp"
+#include "version/version.hpp"
 
 namespace tallix::e2e {
 namespace {
@@ -105,7 +106,7 @@ TEST(Check, TextAndJsonFindingsWithStatusTwo) {
               "", 2);
 }
 
-TEST(Check, PositionsInUTF16WithAMark) {
+TEST(Check, PositionsInUtf16WithAMark) {
     // BOM, "a", LF, U+1F600, U+200B: the finding is at byte 2 + 2 + 2 + 4.
     const std::string bytes = std::string(
                                   "\xFF\xFE"
@@ -183,8 +184,10 @@ TEST(Check, SarifResults) {
     const RunResult r = runTallix({.args = {"--sarif", "a b.c"}, .workDir = files.dir()});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "");
+    const std::string tool =
+        "\"name\":\"tallix\",\"version\":\"" + std::string(version::builtSettings().version) + "\"";
     for (std::string_view part :
-         {"\"version\":\"2.1.0\"", "\"name\":\"tallix\",\"version\":\"0.2.0\"", "\"columnKind\":\"unicodeCodePoints\"",
+         {"\"version\":\"2.1.0\"", tool.c_str(), "\"columnKind\":\"unicodeCodePoints\"",
           "{\"ruleId\":\"invisible\",\"ruleIndex\":1,\"message\":{\"text\":\"U+200B ZERO WIDTH SPACE\"},"
           "\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":\"a%20b.c\"},\"region\":{\"startLine\":"
           "1,"

@@ -129,12 +129,12 @@ inline const std::string kBlockE =
     "   NFKD_QC: N\n";
 
 // "A" in UTF-16LE with its mark.
-inline const std::string kUTF16A = std::string(
+inline const std::string kUtf16A = std::string(
     "\xFF\xFE"
     "A\0",
     4);
 
 // U+1F600 in UTF-16LE with its mark.
-inline const std::string kUTF16Smiley = std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6);
+inline const std::string kUtf16Smiley = std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6);
 
 }  // namespace tallix::e2e

@@ -238,7 +238,7 @@ TEST(Inputs, OddFilesAndStreams) {
     f.write("one.txt", "A");
     f.write("one-bad.txt", "\x80");
     f.write("bad.txt", "A\xFF");
-    f.write("u16.txt", kUTF16A);
+    f.write("u16.txt", kUtf16A);
     fs::create_directory(f.path("dir"));
     const std::string missing = errorLine("open failed: path missing.txt: open missing.txt: No such file or directory");
     const std::string badEncoding =
@@ -487,7 +487,7 @@ std::string console(int colour, const std::string& text) {
 TEST(OddNames, InTheKeyValueLog) {
     Files f;
     for (const OddName& n : kOddNames) {
-        f.write(n.name, kUTF16A);
+        f.write(n.name, kUtf16A);
         expectRun(
             {.args = {"--encoding=UTF-8", "--json", n.name}, .workDir = f.dir()},
             {std::string(kDetailA).replace(kDetailA.find("UTF-8"), 5, "UTF-16LE"),
@@ -507,7 +507,7 @@ TEST(OddNames, InTheKeyValueLog) {
 TEST(OddNames, InTheConsoleLog) {
     Files f;
     for (const OddName& n : kOddNames) {
-        f.write(n.name, kUTF16A);
+        f.write(n.name, kUtf16A);
         expectRun(
             {.args = {"--encoding=UTF-8", "--json", n.name}, .stderrTty = true, .workDir = f.dir()},
             {std::string(kDetailA).replace(kDetailA.find("UTF-8"), 5, "UTF-16LE"),
@@ -533,7 +533,7 @@ TEST(OddNames, InTheTextReports) {
     Files f;
     f.write("b.txt", "B");
     for (const OddName& n : kOddNames) {
-        f.write(n.name, kUTF16A);
+        f.write(n.name, kUtf16A);
         // The aggregate's encoding map, one line per input in byte order.
         const RunResult aggregate = runTallix({.args = {"b.txt", n.name}, .workDir = f.dir()});
         const std::string odd = "  " + n.shown + ": UTF-16LE\n";
@@ -566,12 +566,12 @@ TEST(OddNames, InTheTextReports) {
     }
 }
 
-TEST(OddNames, InJSON) {
+TEST(OddNames, InJson) {
     Files f;
     f.write("b.txt", "B");
     const std::string rest = kAggregateAB.substr(kAggregateAB.find(",\"age\""));
     for (const OddName& n : kOddNames) {
-        f.write(n.name, kUTF16A);
+        f.write(n.name, kUtf16A);
         const std::string odd = "\"" + n.json + "\":\"UTF-16LE\"";
         const std::string b = "\"b.txt\":\"UTF-8\"";
         const std::string map = n.name < "b.txt" ? odd + "," + b : b + "," + odd;

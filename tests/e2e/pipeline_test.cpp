@@ -21,7 +21,7 @@ bool startsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-TEST(Pipeline, WorkedJSONDocuments) {
+TEST(Pipeline, WorkedJsonDocuments) {
     struct Case {
         std::vector<std::string> args;
         std::string in;
@@ -151,7 +151,7 @@ TEST(Pipeline, DetailsOverThreeFiles) {
 TEST(Pipeline, EncodingMapOfTwoFiles) {
     Files f;
     f.write("a.txt", "A\xCD\xB8");
-    f.write("b.txt", kUTF16Smiley);
+    f.write("b.txt", kUtf16Smiley);
     RunResult r = runTallix({.args = {"a.txt", "b.txt"}, .workDir = f.dir()});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "level=WARN msg=\"input contains unassigned code points\" count=1\n");
@@ -229,11 +229,11 @@ TEST(Pipeline, RequestedEncodingWithoutMark) {
     EXPECT_PRED2(startsWith, r.out, R"({"encoding":"UTF-32BE","a)");
 }
 
-TEST(Pipeline, InputNamesAreValidJSON) {
+TEST(Pipeline, InputNamesAreValidJson) {
     Files f;
     const std::string odd = "a\xFF \"q\"\n.txt";
     f.write(odd, "A");
-    f.write("b.txt", kUTF16Smiley);
+    f.write("b.txt", kUtf16Smiley);
     RunResult r = runTallix({.args = {"--json", odd, "b.txt"}, .workDir = f.dir()});
     EXPECT_EQ(r.status, 0);
     EXPECT_PRED2(startsWith, r.out,

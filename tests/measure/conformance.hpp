@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/error.hpp"
+#include "base/code_point.hpp"
 
 namespace tallix::measure::testing {
 

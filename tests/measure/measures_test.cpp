@@ -38,7 +38,7 @@ TEST(Measures, CountsPerMeasure) {
     for (const Case& c : cases) {
         const MeasureResult r = measure(c.text);
         std::string where;
-        for (const char32_t ch : c.text) text::appendUTF8(where, static_cast<CodePoint>(ch));
+        for (const char32_t ch : c.text) text::appendUtf8(where, static_cast<CodePoint>(ch));
         EXPECT_EQ(r.codePoints, c.text.size()) << where;
         EXPECT_EQ(r.graphemes, c.graphemes) << where;
         EXPECT_EQ(r.words, c.words) << where;

@@ -128,7 +128,7 @@ TEST(AggregateText, SummaryWidthFollowsThePrintedLabels) {
               "Normalized: all\n");
 }
 
-TEST(JSONString, Escapes) {
+TEST(JsonString, Escapes) {
     struct Case {
         std::string in, out;
     };
@@ -150,7 +150,7 @@ TEST(JSONString, Escapes) {
     };
     for (const Case& c : cases) {
         Capture cap;
-        writeJSONString(cap.out(), c.in);
+        writeJsonString(cap.out(), c.in);
         EXPECT_EQ(cap.text(), c.out);
     }
 }

@@ -210,7 +210,7 @@ TEST(Reader, Cases) {
 }
 
 // The scalar UTF-8 path answers exactly what the fast one does.
-TEST(ReadUTF8Scalar, SameCases) {
+TEST(ReadUtf8Scalar, SameCases) {
     for (const Case& c : cases()) {
         if (c.label != "UTF-8") continue;
         for (const Feed& f : feeds()) {
@@ -219,7 +219,7 @@ TEST(ReadUTF8Scalar, SameCases) {
             const ByteOrderMark bom = detectByteOrderMark(src);
             src.consume(static_cast<std::size_t>(bom.length));
             std::vector<CodePoint> got;
-            const Status s = readUTF8Scalar(src, "in", bom.length, [&](CodePoint cp) { got.push_back(cp); });
+            const Status s = readUtf8Scalar(src, "in", bom.length, [&](CodePoint cp) { got.push_back(cp); });
             EXPECT_EQ(got, c.codePoints);
             EXPECT_EQ(s ? "" : s.error().text(), c.error);
         }

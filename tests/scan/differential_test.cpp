@@ -54,7 +54,7 @@ TEST(Differential, ReaderAgainstReference) {
 }
 
 // Both UTF-8 paths against the reference, on inputs rich in ASCII runs.
-TEST(Differential, UTF8PathsAgainstReference) {
+TEST(Differential, Utf8PathsAgainstReference) {
     std::mt19937 rng(7);
     for (int iter = 0; iter < 20000; ++iter) {
         std::string bytes = randomInput(rng, "UTF-8");
@@ -66,7 +66,7 @@ TEST(Differential, UTF8PathsAgainstReference) {
             Source src(testing::reads(bytes, feed), "in", feed.capacity);
             std::vector<CodePoint> got;
             auto sink = [&](CodePoint c) { got.push_back(c); };
-            const Status s = fast ? readUTF8(src, "in", 0, sink) : readUTF8Scalar(src, "in", 0, sink);
+            const Status s = fast ? readUtf8(src, "in", 0, sink) : readUtf8Scalar(src, "in", 0, sink);
             ASSERT_EQ(got, want.codePoints) << (fast ? "fast" : "scalar");
             ASSERT_EQ(s ? "" : s.error().text(), want.error) << (fast ? "fast" : "scalar");
         }
@@ -89,8 +89,8 @@ TEST(Differential, WidePathsAgainstReference) {
             auto sink = [&](CodePoint c) { got.push_back(c); };
             const bool wide16 = label.starts_with("UTF-16");
             const Status s =
-                wide16 ? (fast ? readUTF16(src, "in", 0, order, sink) : readUTF16Scalar(src, "in", 0, order, sink))
-                       : (fast ? readUTF32(src, "in", 0, order, sink) : readUTF32Scalar(src, "in", 0, order, sink));
+                wide16 ? (fast ? readUtf16(src, "in", 0, order, sink) : readUtf16Scalar(src, "in", 0, order, sink))
+                       : (fast ? readUtf32(src, "in", 0, order, sink) : readUtf32Scalar(src, "in", 0, order, sink));
             ASSERT_EQ(got, want.codePoints) << (fast ? "fast" : "scalar");
             ASSERT_EQ(s ? "" : s.error().text(), want.error) << (fast ? "fast" : "scalar");
         }

@@ -47,7 +47,7 @@ inline std::string randomInput(std::mt19937& rng, std::string_view label, bool s
             if (!damaged) continue;
         }
         if (label == "UTF-8")
-            text::appendUTF8(out, static_cast<CodePoint>(c));
+            text::appendUtf8(out, static_cast<CodePoint>(c));
         else if (label.starts_with("UTF-32"))
             putUnit(out, c, 4, label == "UTF-32BE");
         else if (c < 0x10000)

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/code_point.hpp"
 #include "base/error.hpp"
 
 namespace tallix::scan::reference {

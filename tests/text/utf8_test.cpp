@@ -12,24 +12,24 @@ TEST(UTF8, RoundTripsEveryScalarValue) {
     for (CodePoint c = 0; c <= 0x10FFFF; ++c) {
         if (c == 0xD800) c = 0xE000;
         s.clear();
-        appendUTF8(s, c);
+        appendUtf8(s, c);
         const std::size_t want = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
         ASSERT_EQ(s.size(), want) << c;
-        const UTF8Step step = decodeUTF8(s);
-        ASSERT_EQ(step.kind, UTF8Step::kValid) << c;
+        const Utf8Step step = decodeUtf8(s);
+        ASSERT_EQ(step.kind, Utf8Step::Valid) << c;
         ASSERT_EQ(step.length, static_cast<int>(want)) << c;
         ASSERT_EQ(step.codePoint, c);
     }
 }
 
-// decodeUTF8 accepts a sequence exactly when the reference decodes it to a
+// decodeUtf8 accepts a sequence exactly when the reference decodes it to a
 // single code point: every lead and second byte, with boundary values in
 // the later bytes.
 TEST(UTF8, AcceptsWhatTheReferenceAccepts) {
     const unsigned char later[] = {0x00, 0x7F, 0x80, 0x9F, 0xA0, 0xBF, 0xC0, 0xFF};
     auto check = [](const std::string& s) {
-        const UTF8Step step = decodeUTF8(s);
-        const bool accepted = step.kind == UTF8Step::kValid && static_cast<std::size_t>(step.length) == s.size();
+        const Utf8Step step = decodeUtf8(s);
+        const bool accepted = step.kind == Utf8Step::Valid && static_cast<std::size_t>(step.length) == s.size();
         scan::reference::Decoded d;
         scan::reference::utf8(d, "x", s, 0);
         const bool want = d.error.empty() && d.codePoints.size() == 1;

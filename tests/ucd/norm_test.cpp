@@ -26,10 +26,10 @@ TEST(QuickCheck, Cases) {
         EXPECT_EQ(checks.nfd, tc.nfd);
         EXPECT_EQ(checks.nfkc, tc.nfkc);
         EXPECT_EQ(checks.nfkd, tc.nfkd);
-        EXPECT_EQ(quickCheck(kNFC, tc.c).label, tc.nfc);
-        EXPECT_EQ(quickCheck(kNFD, tc.c).label, tc.nfd);
-        EXPECT_EQ(quickCheck(kNFKC, tc.c).label, tc.nfkc);
-        EXPECT_EQ(quickCheck(kNFKD, tc.c).label, tc.nfkd);
+        EXPECT_EQ(quickCheck(kNfc, tc.c).label, tc.nfc);
+        EXPECT_EQ(quickCheck(kNfd, tc.c).label, tc.nfd);
+        EXPECT_EQ(quickCheck(kNfkc, tc.c).label, tc.nfkc);
+        EXPECT_EQ(quickCheck(kNfkd, tc.c).label, tc.nfkd);
     }
 }
 
@@ -39,7 +39,7 @@ TEST(QuickCheck, NotFound) {
         EXPECT_FALSE(checks.found);
         EXPECT_EQ(checks.nfc, "");
         EXPECT_EQ(checks.nfkd, "");
-        EXPECT_FALSE(quickCheck(kNFC, c).found);
+        EXPECT_FALSE(quickCheck(kNfc, c).found);
     }
     EXPECT_FALSE(quickCheck(4, 0x41).found);
     EXPECT_FALSE(quickCheck(-1, 0x41).found);

@@ -3,6 +3,7 @@
 // only.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -58,7 +59,15 @@ TEST(Registry, ValuesAreCountableLabels) {
     }
 }
 
-TEST(Registry, UnicodeVersionOfTheTables) { EXPECT_EQ(kUnicodeVersion, "18.0.0"); }
+// The version the generator wrote is the one the UCD files it read name in
+// their headers ("# DerivedAge-18.0.0.txt").
+TEST(Registry, UnicodeVersionOfTheTables) {
+    std::ifstream file(TALLIX_UCD_DIR "/DerivedAge.txt");
+    if (!file) GTEST_SKIP() << "DerivedAge.txt not found under " TALLIX_UCD_DIR;
+    std::string header;
+    std::getline(file, header);
+    EXPECT_EQ(header, "# DerivedAge-" + std::string(kUnicodeVersion) + ".txt");
+}
 
 }  // namespace
 }  // namespace tallix::ucd

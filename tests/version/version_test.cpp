@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace tallix::version {
@@ -15,8 +16,11 @@ struct Case {
     Settings settings;
     std::vector<BuildSetting> info;
     bool full;
-    std::string_view want;
+    std::string want;
 };
+
+// " (Unicode <version of the tables>)", the end of every version line.
+const std::string kUnicode = " (Unicode " + std::string(kUnicodeVersion) + ")";
 
 TEST(BinaryBuildVersion, Table) {
     const Settings release{"0.2.0", "0.2.0", "release", "", ""};
@@ -24,38 +28,34 @@ TEST(BinaryBuildVersion, Table) {
     const Settings branchOnly{"", "", "release", "", ""};
     const std::vector<BuildSetting> vcs{{"vcs.revision", kRevision}, {"vcs.time", kTime}};
     const Case cases[] = {
-        {"release", release, {}, true, "v0.2.0 (Unicode 18.0.0)"},
-        {"release, short form", release, {}, false, "v0.2.0 (Unicode 18.0.0)"},
-        {"release ignores branch and commit",
-         {"1.0.0", "0.9.0", "main", "abc", "T"},
-         vcs,
-         true,
-         "v1.0.0 (Unicode 18.0.0)"},
-        {"nothing set", {}, {}, true, "UNKNOWN (Unicode 18.0.0)"},
-        {"nothing set, build information", {}, vcs, true, "UNKNOWN [0123456789] 2024-05-01T12:34:56Z (Unicode 18.0.0)"},
-        {"branch and prior release", branch, {}, true, "release branch post-v0.2.0 (Unicode 18.0.0)"},
+        {"release", release, {}, true, "v0.2.0" + kUnicode},
+        {"release, short form", release, {}, false, "v0.2.0" + kUnicode},
+        {"release ignores branch and commit", {"1.0.0", "0.9.0", "main", "abc", "T"}, vcs, true, "v1.0.0" + kUnicode},
+        {"nothing set", {}, {}, true, "UNKNOWN" + kUnicode},
+        {"nothing set, build information", {}, vcs, true, "UNKNOWN [0123456789] 2024-05-01T12:34:56Z" + kUnicode},
+        {"branch and prior release", branch, {}, true, "release branch post-v0.2.0" + kUnicode},
         {"branch, build information", branchOnly, vcs, true,
-         "release branch [0123456789] 2024-05-01T12:34:56Z (Unicode 18.0.0)"},
+         "release branch [0123456789] 2024-05-01T12:34:56Z" + kUnicode},
         {"branch, prior and build information", branch, vcs, true,
-         "release branch post-v0.2.0 [0123456789] 2024-05-01T12:34:56Z (Unicode 18.0.0)"},
-        {"short form", branch, vcs, false, "release branch (Unicode 18.0.0)"},
+         "release branch post-v0.2.0 [0123456789] 2024-05-01T12:34:56Z" + kUnicode},
+        {"short form", branch, vcs, false, "release branch" + kUnicode},
         {"revision of 9 bytes is ignored, and so the time",
          branchOnly,
          {{"vcs.revision", "012345678"}, {"vcs.time", kTime}},
          true,
-         "release branch (Unicode 18.0.0)"},
+         "release branch" + kUnicode},
         {"revision of exactly 10 bytes",
          branchOnly,
          {{"vcs.revision", "0123456789"}},
          true,
-         "release branch [0123456789] (Unicode 18.0.0)"},
-        {"commit setting without time", {"", "", "dev", "abc", ""}, vcs, true, "dev branch [abc] (Unicode 18.0.0)"},
+         "release branch [0123456789]" + kUnicode},
+        {"commit setting without time", {"", "", "dev", "abc", ""}, vcs, true, "dev branch [abc]" + kUnicode},
         {"commit setting is shown whole",
          {"", "", "dev", "0123456789abcdef", "T"},
          vcs,
          true,
-         "dev branch [0123456789abcdef] T (Unicode 18.0.0)"},
-        {"commit time alone", {"", "", "dev", "", "T"}, {}, true, "dev branch (Unicode 18.0.0)"},
+         "dev branch [0123456789abcdef] T" + kUnicode},
+        {"commit time alone", {"", "", "dev", "", "T"}, {}, true, "dev branch" + kUnicode},
     };
     for (const Case& c : cases) EXPECT_EQ(binaryBuildVersion(c.full, c.settings, c.info), c.want) << c.what;
 }
@@ -95,8 +95,8 @@ TEST(CommitStamp, Table) {
 }
 
 TEST(WithUnicode, AppendsTheTablesVersion) {
-    EXPECT_EQ(withUnicode("x"), "x (Unicode 18.0.0)");
-    EXPECT_EQ(withUnicode(""), " (Unicode 18.0.0)");
+    EXPECT_EQ(withUnicode("x"), "x" + kUnicode);
+    EXPECT_EQ(withUnicode(""), kUnicode);
 }
 
 }  // namespace
