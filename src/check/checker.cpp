@@ -1,6 +1,7 @@
 #include "check/checker.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "base/code_point.hpp"
@@ -95,6 +96,16 @@ std::string_view asciiSkeleton(CodePoint c) {
 }
 
 static_assert(tables::kBlock == static_cast<std::int32_t>(detail::kBlock));
+
+// Bytes beyond the first of a code point in UTF-8, by its leading zero bits.
+constexpr std::array<std::uint8_t, 33> kUtf8Extra = [] {
+    std::array<std::uint8_t, 33> t{};
+    for (int zeros = 0; zeros <= 32; ++zeros) {
+        const int width = 32 - zeros;
+        t[static_cast<std::size_t>(zeros)] = width > 16 ? 3 : width > 11 ? 2 : width > 7 ? 1 : 0;
+    }
+    return t;
+}();
 
 }  // namespace
 
@@ -250,22 +261,31 @@ void Checker::feedAscii(const unsigned char* p, std::size_t n) {
 }
 
 std::size_t Checker::plainRun(const CodePoint* p, std::size_t i, std::size_t n, bool lines) {
+    switch (unitShift_) {
+    case 0: return plainRunIn<0>(p, i, n, lines);
+    case 1: return plainRunIn<1>(p, i, n, lines);
+    default: return plainRunIn<2>(p, i, n, lines);
+    }
+}
+
+template <unsigned Shift>
+std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n, bool lines) {
     // What feed, plainStep and the ASCII path do for words that end with
     // nothing to report and the characters between them, with the state of
     // the word in registers: words of a few letters come and go without
     // leaving the loop. Anything else stops it, for feed to take.
+    // Few values live in registers, the length of the open word and its
+    // count of characters above ASCII follow from where it starts, and its
+    // position is made once the run stops.
     bool inWord = (state_ & kWordOpen) != 0;
-    std::uint32_t len = wordLen_;
-    std::uint32_t nonAscii = wordNonAscii_;
     bool ascii = wordAscii_;
     bool lookAlike = wordLookAlike_;
     std::uint16_t set = wordSet_;
-    bool split = wordSplit_;
     std::uint16_t met = 0;                // a set the word has met since the run began
     bool emoji = (state_ & kEmoji) != 0;  // the last character carries an emoji sequence on
     std::uint64_t index = index_;
     std::uint64_t extra = extra_;
-    const unsigned shift = unitShift_;
+    std::uint64_t first = wordStart_.index;  // of the open word
     for (; i < n; ++i) {
         const CodePoint c = p[i];
         if (static_cast<std::uint32_t>(c) < 0x80) {
@@ -294,8 +314,10 @@ std::size_t Checker::plainRun(const CodePoint* p, std::size_t i, std::size_t n, 
                     if (ascii && lookAlike) break;
                     inWord = false;
                 } else {
-                    if (len >= kMaxWord || (kind == kLetter && set != latinSet_ && !meet(set, split, latinSet_))) break;
-                    ++len;
+                    if (index - first >= kMaxWord ||
+                        (kind == kLetter && set != latinSet_ && !meet(set, wordSplit_, latinSet_))) {
+                        break;
+                    }
                     ascii = true;
                 }
             }
@@ -315,14 +337,12 @@ std::size_t Checker::plainRun(const CodePoint* p, std::size_t i, std::size_t n, 
                 emoji = emoji && ((c >= 0x1F3FB && c <= 0x1F3FF) || c == 0x20E3);
                 if ((inf.flags & kWordFlag) != 0) {
                     if (inWord) {
-                        if (len >= kMaxWord ||
-                            (inf.set != 0 && inf.set != set && inf.set != met && !meet(set, split, inf.set))) {
+                        if (index - first >= kMaxWord ||
+                            (inf.set != 0 && inf.set != set && inf.set != met && !meet(set, wordSplit_, inf.set))) {
                             break;
                         }
                         // Meeting the same set again changes nothing.
-                        met = inf.set != set ? inf.set : met;
-                        ++len;
-                        ++nonAscii;
+                        if (inf.set != set) met = inf.set;
                         lookAlike = lookAlike && (inf.flags & kSkeletonFlag) != 0;
                     } else {
                         // A word starts here, with the ASCII letters and digits
@@ -340,15 +360,12 @@ std::size_t Checker::plainRun(const CodePoint* p, std::size_t i, std::size_t n, 
                             }
                         }
                         if (tooLong || (letter && inf.set != 0 && inf.set != latinSet_)) break;
-                        const std::uint64_t first = index - before;
-                        wordStart_ = {line_, first - lineStart_ + 1, start_ + first * asciiUnit_ + extra, first};
+                        first = index - before;
                         inWord = true;
-                        len = static_cast<std::uint32_t>(before + 1);
-                        nonAscii = 1;
                         ascii = before > 0;
                         lookAlike = (inf.flags & kSkeletonFlag) != 0;
                         set = letter ? latinSet_ : inf.set;
-                        split = false;
+                        wordSplit_ = false;
                         met = 0;
                     }
                 } else if (inWord) {
@@ -356,9 +373,9 @@ std::size_t Checker::plainRun(const CodePoint* p, std::size_t i, std::size_t n, 
                     inWord = false;
                 }
             }
-            if (shift == 0) {
-                extra += static_cast<unsigned>(c >= 0x800) + static_cast<unsigned>(c >= 0x10000) + 1;
-            } else if (shift == 1) {
+            if constexpr (Shift == 0) {
+                extra += kUtf8Extra[std::countl_zero(static_cast<std::uint32_t>(c))];
+            } else if constexpr (Shift == 1) {
                 extra += c >= 0x10000 ? 2 : 0;
             }
         }
@@ -366,14 +383,23 @@ std::size_t Checker::plainRun(const CodePoint* p, std::size_t i, std::size_t n, 
         ++index;
     }
     state_ = (inWord ? kWordOpen : 0) | (emoji ? kEmoji : 0);
-    wordLen_ = len;
-    wordNonAscii_ = nonAscii;
+    if (inWord) {
+        std::uint64_t wide = 0;  // bytes of the word beyond one unit each
+        std::uint32_t above = 0;
+        for (std::uint64_t k = first; k < index; ++k) {
+            const auto c = static_cast<CodePoint>(ring_[k % kRing]);
+            wide += extraBytes(c);
+            above += c >= 0x80 ? 1 : 0;
+        }
+        wordStart_ = {line_, first - lineStart_ + 1, start_ + first * asciiUnit_ + extra - wide, first};
+        wordLen_ = static_cast<std::uint32_t>(index - first);
+        wordNonAscii_ = above;
+    }
     wordAscii_ = ascii;
     wordLookAlike_ = lookAlike;
     wordSet_ = set;
     wordGivenUp_ = false;
     wordEmptied_ = false;
-    wordSplit_ = split;
     index_ = index;
     extra_ = extra;
     return i;

@@ -245,6 +245,8 @@ private:
     // Takes the characters from p[i] on that change no verdict and need no
     // slow path, line feeds too when `lines`; answers where it stopped.
     std::size_t plainRun(const CodePoint* p, std::size_t i, std::size_t n, bool lines);
+    template <unsigned Shift>
+    std::size_t plainRunIn(const CodePoint* p, std::size_t i, std::size_t n, bool lines);
     // Code points that can come before the first cut still to make is due.
     std::uint64_t untilDue() const;
     // For plainRun: a character of script set `other` (not 0, not `set`)
