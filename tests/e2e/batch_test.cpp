@@ -7,24 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "e2e/expected.hpp"
 #include "e2e/files.hpp"
 #include "e2e/harness.hpp"
 #include "e2e/run.hpp"
 
 namespace tallix::e2e {
 namespace {
-
-RunResult runIn(const Files& f, std::vector<std::string> args, std::string stdinBytes = "") {
-    return runTallix({.args = std::move(args), .stdinBytes = std::move(stdinBytes), .workDir = f.dir()});
-}
-
-void expectResult(const RunResult& r, const std::string& out, const std::string& err, int status,
-                  const std::string& what) {
-    EXPECT_FALSE(r.timedOut) << what;
-    EXPECT_EQ(r.out, out) << what;
-    EXPECT_EQ(r.err, err) << what;
-    EXPECT_EQ(r.status, status) << what;
-}
 
 // The JSON object `doc` (one line) with `member` put first inside it.
 std::string withFirstMember(const std::string& doc, const std::string& member) {
@@ -37,10 +26,9 @@ TEST(KeepGoing, ReportsTheInputsReadInFull) {
     f.write("bad.txt", "ok\nA\xE2\x80\x8B\xFF");  // a finding before the bad byte
     f.write("more.txt", "\xC3\xA9t\xC3\xA9\xE2\x80\x8B");
     std::filesystem::create_directory(f.path("dir"));
-    const std::string errors =
-        "level=ERROR msg=\"open failed: path missing.txt: open missing.txt: No such file or directory\"\n"
-        "level=ERROR msg=\"dir: read at byte 0: read dir: Is a directory\"\n"
-        "level=ERROR msg=\"bad.txt: invalid UTF-8 at byte 7\" line=2 column=3 bytes=ff\n";
+    const std::string errors = kMissingTxt +
+                               "level=ERROR msg=\"dir: read at byte 0: read dir: Is a directory\"\n"
+                               "level=ERROR msg=\"bad.txt: invalid UTF-8 at byte 7\" line=2 column=3 bytes=ff\n";
     const std::vector<std::string> modes[] = {
         {},
         {"--json"},
@@ -60,14 +48,16 @@ TEST(KeepGoing, ReportsTheInputsReadInFull) {
         for (const char* a : {"good.txt", "more.txt"}) goodOnly.emplace_back(a);
         const RunResult want = runIn(f, goodOnly);
         ASSERT_NE(want.status, 1);
-        expectResult(runIn(f, args), want.out, errors, 1, describeArgs({.args = args}));
+        expectResult(runIn(f, args), {want.out, errors, 1}, describeArgs({.args = args}));
     }
     // Nothing failed: nothing changes.
     const RunResult plain = runIn(f, {"good.txt", "more.txt"});
-    expectResult(runIn(f, {"--keep-going", "good.txt", "more.txt"}), plain.out, "", 0, "all good");
+    expectResult(runIn(f, {"--keep-going", "good.txt", "more.txt"}), {plain.out, "", 0}, "all good");
     // Every input failed: an empty report.
-    expectResult(runIn(f, {"-k", "--json", "bad.txt"}), "{\"chars\":0}\n",
-                 "level=ERROR msg=\"bad.txt: invalid UTF-8 at byte 7\" line=2 column=3 bytes=ff\n", 1, "all bad");
+    expectResult(
+        runIn(f, {"-k", "--json", "bad.txt"}),
+        {kEmptyAggregate, "level=ERROR msg=\"bad.txt: invalid UTF-8 at byte 7\" line=2 column=3 bytes=ff\n", 1},
+        "all bad");
 }
 
 TEST(KeepGoing, HoldsTheFindingsOfALargeInput) {
@@ -93,8 +83,8 @@ TEST(KeepGoing, HoldsTheFindingsOfALargeInput) {
             };
             const RunResult all = runIn(f, with({"big.txt", "good.txt"}));
             ASSERT_EQ(all.status, 2);
-            expectResult(runIn(f, with({"-k", "big.txt", "good.txt"})), all.out, "", 2, std::string(jobs) + form);
-            expectResult(runIn(f, with({"-k", "bigbad.txt", "good.txt"})), runIn(f, with({"good.txt"})).out, error, 1,
+            expectResult(runIn(f, with({"-k", "big.txt", "good.txt"})), {all.out, "", 2}, std::string(jobs) + form);
+            expectResult(runIn(f, with({"-k", "bigbad.txt", "good.txt"})), {runIn(f, with({"good.txt"})).out, error, 1},
                          std::string(jobs) + form + " bad");
         }
     }
@@ -109,10 +99,10 @@ TEST(FilesFrom, NamesSeparatedByNul) {
     ASSERT_EQ(want.status, 0);
     const std::string list = std::string("with\nnewline.txt\0with space.txt\0./-", 35);
     // From standard input, with or without a final NUL, and from a file.
-    expectResult(runIn(f, {"--json", "--files0-from=-"}, list), want.out, "", 0, "stdin");
-    expectResult(runIn(f, {"--json", "--files0-from", "-"}, list + '\0'), want.out, "", 0, "final NUL");
+    expectResult(runIn(f, {"--json", "--files0-from=-"}, list), {want.out, "", 0}, "stdin");
+    expectResult(runIn(f, {"--json", "--files0-from", "-"}, list + '\0'), {want.out, "", 0}, "final NUL");
     f.write("list", list);
-    expectResult(runIn(f, {"--json", "--files0-from=list"}, "ignored"), want.out, "", 0, "file");
+    expectResult(runIn(f, {"--json", "--files0-from=list"}, "ignored"), {want.out, "", 0}, "file");
 
     struct Case {
         std::vector<std::string> args;
@@ -123,7 +113,7 @@ TEST(FilesFrom, NamesSeparatedByNul) {
     };
     const Case cases[] = {
         // An empty list reads nothing, not standard input.
-        {{"--json", "--files0-from=-"}, "", "{\"chars\":0}\n", "", 0},
+        {{"--json", "--files0-from=-"}, "", kEmptyAggregate, "", 0},
         {{"--files0-from=-"},
          std::string("a\0\0b", 4),
          "",
@@ -148,7 +138,7 @@ TEST(FilesFrom, NamesSeparatedByNul) {
          "level=ERROR msg=\"open failed: path gone: open gone: No such file or directory\"\n",
          1},
     };
-    for (const Case& c : cases) expectResult(runIn(f, c.args, c.stdinBytes), c.out, c.err, c.status, c.err);
+    for (const Case& c : cases) expectResult(runIn(f, c.args, c.stdinBytes), {c.out, c.err, c.status}, c.err);
 }
 
 TEST(PerFile, EachInputThenTheTotal) {
@@ -162,9 +152,10 @@ TEST(PerFile, EachInputThenTheTotal) {
     const RunResult b = runIn(f, {"b.txt"});
     const RunResult total = runIn(f, {"a.txt", "empty.txt", "b.txt"});
     expectResult(runIn(f, {"--per-file", "a.txt", "empty.txt", "b.txt"}),
-                 "==> a.txt <==\n" + a.out + "\n==> empty.txt <==\n\n==> b.txt <==\n" + b.out +
-                     "\n==> total: 3 inputs <==\n" + total.out,
-                 "", 0, "text");
+                 {"==> a.txt <==\n" + a.out + "\n==> empty.txt <==\n\n==> b.txt <==\n" + b.out +
+                      "\n==> total: 3 inputs <==\n" + total.out,
+                  "", 0},
+                 "text");
 
     // JSON: the same documents, each led by the input's name.
     const RunResult aj = runIn(f, {"--json", "a.txt"});
@@ -172,18 +163,20 @@ TEST(PerFile, EachInputThenTheTotal) {
     const RunResult totalj = runIn(f, {"--json", "a.txt", "b.txt"});
     const auto line = [](const std::string& s) { return s.substr(0, s.size() - 1); };
     expectResult(runIn(f, {"--per-file", "--json", "a.txt", "b.txt"}),
-                 "{\"files\":[" + withFirstMember(line(aj.out), "\"name\":\"a.txt\"") + "," +
-                     withFirstMember(line(bj.out), "\"name\":\"b.txt\"") +
-                     "],\"total\":" + totalj.out.substr(0, totalj.out.size() - 1) + "}\n",
-                 "", 0, "json");
+                 {"{\"files\":[" + withFirstMember(line(aj.out), "\"name\":\"a.txt\"") + "," +
+                      withFirstMember(line(bj.out), "\"name\":\"b.txt\"") +
+                      "],\"total\":" + totalj.out.substr(0, totalj.out.size() - 1) + "}\n",
+                  "", 0},
+                 "json");
     expectResult(runIn(f, {"--per-file", "--json"}, ""),
-                 "{\"files\":[{\"name\":\"-\",\"chars\":0}],\"total\":{\"chars\":0}}\n", "", 0, "empty stdin");
+                 {"{\"files\":[{\"name\":\"-\",\"chars\":0}],\"total\":{\"chars\":0}}\n", "", 0}, "empty stdin");
 
     // With --keep-going, a failed input gets no block and is not counted.
     f.write("bad.txt", "\xFF");
     expectResult(runIn(f, {"--per-file", "-k", "bad.txt", "a.txt"}),
-                 "==> a.txt <==\n" + a.out + "\n==> total: 1 input <==\n" + a.out,
-                 "level=ERROR msg=\"bad.txt: invalid UTF-8 at byte 0\" line=1 column=1 bytes=ff\n", 1, "keep going");
+                 {"==> a.txt <==\n" + a.out + "\n==> total: 1 input <==\n" + a.out,
+                  "level=ERROR msg=\"bad.txt: invalid UTF-8 at byte 0\" line=1 column=1 bytes=ff\n", 1},
+                 "keep going");
 }
 
 TEST(WiderEncoding, WarnsOfUtf16AndUtf32ReadAsUtf8) {
@@ -227,7 +220,7 @@ TEST(WiderEncoding, WarnsOfUtf16AndUtf32ReadAsUtf8) {
             EXPECT_EQ(silent.err, "") << mode[0];
             EXPECT_NE(silent.status, 1) << mode[0];
             // The report itself is the same.
-            expectResult(runTallix({.args = mode, .stdinBytes = c.bytes}), silent.out, c.err, silent.status,
+            expectResult(runTallix({.args = mode, .stdinBytes = c.bytes}), {silent.out, c.err, silent.status},
                          mode[0] + " " + c.err);
         }
     }
@@ -285,7 +278,7 @@ TEST(DecodingErrors, SayWhereTheBadBytesAre) {
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
         args.push_back("--json");
-        expectResult(runTallix({.args = args, .stdinBytes = c.bytes}), "", "level=ERROR msg=\"" + c.err + "\n", 1,
+        expectResult(runTallix({.args = args, .stdinBytes = c.bytes}), {"", "level=ERROR msg=\"" + c.err + "\n", 1},
                      c.err);
     }
 }
@@ -330,8 +323,8 @@ TEST(DecodingErrors, AtTheReadBufferBoundary) {
         for (const char* name : {"in.txt", "-"}) {
             std::vector<std::string> args{"--json", name};
             if (!c.encoding.empty()) args.push_back("--encoding=" + c.encoding);
-            expectResult(runIn(f, args, name == std::string("-") ? c.bytes : ""), "",
-                         "level=ERROR msg=\"" + std::string(name) + ": " + c.err + "\n", 1, c.err);
+            expectResult(runIn(f, args, name == std::string("-") ? c.bytes : ""),
+                         {"", "level=ERROR msg=\"" + std::string(name) + ": " + c.err + "\n", 1}, c.err);
         }
     }
 }
@@ -368,7 +361,7 @@ TEST(Colour, OptionAndEnvironment) {
         std::string what = c.tty ? "tty" : "pipe";
         for (const auto& a : c.args) what += " " + a;
         for (const auto& [k, v] : c.env) what += " " + k + "=" + v;
-        expectResult(r, "", c.err, 1, what);
+        expectResult(r, {"", c.err, 1}, what);
     }
 }
 

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "e2e/expected.hpp"
+
 #ifndef TALLIX_BINARY
 #error "TALLIX_BINARY must name the built tallix executable"
 #endif
@@ -80,12 +82,9 @@ TEST(BigInput, DISABLED_MoreThan4GiBCodePointsThroughAPipe) {
     int ws = 0;
     ASSERT_EQ(::waitpid(pid, &ws, 0), pid);
 
-    const std::string twoLetters =
-        R"({"encoding":"UTF-8","age":"ASCII","assigned":2,"unassigned":0,"chars":2,"ages":{"ASCII":2},"categories":{"Lu":2},"blocks":{"ASCII":2},"scripts":{"Latn":2},"eaw":{"Na":2},"bidi":{"L":2},"numeric":{"None":2},"props":{"ASCII_Hex_Digit":2,"Alphabetic":2,"Cased":2,"Changes_When_Casefolded":2,"Grapheme_Base":2,"Hex_Digit":2,"ID_Continue":2,"ID_Start":2,"Uppercase":2,"XID_Continue":2,"XID_Start":2},"normalized":"all","norm":{"nfc":"yes","nfd":"yes","nfkc":"yes","nfkd":"yes"}})"
-        "\n";
     EXPECT_TRUE(WIFEXITED(ws) && WEXITSTATUS(ws) == 0);
     EXPECT_EQ(readAll(errPath), "");
-    EXPECT_EQ(readAll(outPath), withCount(twoLetters, std::to_string(kCount)));
+    EXPECT_EQ(readAll(outPath), withCount(kAggregateAB, std::to_string(kCount)));
     fs::remove_all(dir);
 }
 

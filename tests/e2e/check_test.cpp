@@ -5,22 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "e2e/expected.hpp"
 #include "e2e/files.hpp"
 #include "e2e/harness.hpp"
+#include "e2e/run.hpp"
 #include "version/version.hpp"
 
 namespace tallix::e2e {
 namespace {
-
-void expectRun(const Invocation& call, std::string_view out, std::string_view err, int status) {
-    std::string label;
-    for (const std::string& a : call.args) label += "[" + a + "] ";
-    const RunResult r = runTallix(call);
-    ASSERT_FALSE(r.timedOut) << label;
-    EXPECT_EQ(r.out, out) << label;
-    EXPECT_EQ(r.err, err) << label;
-    EXPECT_EQ(r.status, status) << label;
-}
 
 // A Trojan-Source comment, a homoglyph and a no-break space; CR LF on line 3.
 const std::string kAttack =
@@ -68,42 +60,42 @@ TEST(Check, TextAndJsonFindingsWithStatusTwo) {
     Files files;
     files.write("a.c", kAttack);
     files.write("clean.txt", "Crème brûlée, Ελλάδα, Привет.\n");
-    expectRun({.args = {"--check", "a.c"}, .workDir = files.dir()}, kAttackText, "", 2);
-    expectRun({.args = {"--check", "--json", "a.c", "clean.txt"}, .workDir = files.dir()}, kAttackJson, "", 2);
-    expectRun({.args = {"--check", "clean.txt"}, .workDir = files.dir()}, "", "", 0);
+    expectRun({.args = {"--check", "a.c"}, .workDir = files.dir()}, {kAttackText, "", 2});
+    expectRun({.args = {"--check", "--json", "a.c", "clean.txt"}, .workDir = files.dir()}, {kAttackJson, "", 2});
+    expectRun({.args = {"--check", "clean.txt"}, .workDir = files.dir()}, {"", "", 0});
     expectRun(
         {.args = {"--check=bidi,invisible,confusable,control,nonchar,unassigned", "--json"}, .stdinBytes = "plain\n"},
-        "{\"findings\":[],\"counts\":{\"bidi\":0,\"invisible\":0,\"confusable\":0,\"control\":0,\"nonchar\":0,"
-        "\"unassigned\":0},\"files\":1}\n",
-        "", 0);
+        {"{\"findings\":[],\"counts\":{\"bidi\":0,\"invisible\":0,\"confusable\":0,\"control\":0,\"nonchar\":0,"
+         "\"unassigned\":0},\"files\":1}\n",
+         "", 0});
     // The optional classes, and the allow list.
     expectRun({.args = {"--check=nonascii,bom", "--allow=U+00E9"}, .stdinBytes = "caf\xC3\xA9\xEF\xBB\xBF\n"},
-              "-:1:5: bom: U+FEFF ZERO WIDTH NO-BREAK SPACE\ncaf\xC3\xA9<U+FEFF>\n    ^\n", "", 2);
-    expectRun({.args = {"--check", "--allow=202E,2066-2069,U+430,a0", "a.c"}, .workDir = files.dir()}, "", "", 0);
+              {"-:1:5: bom: U+FEFF ZERO WIDTH NO-BREAK SPACE\ncaf\xC3\xA9<U+FEFF>\n    ^\n", "", 2});
+    expectRun({.args = {"--check", "--allow=202E,2066-2069,U+430,a0", "a.c"}, .workDir = files.dir()}, {"", "", 0});
     // nfc: once, where the text first differs from its NFC form.
     expectRun({.args = {"--check=nfc"}, .stdinBytes = "ok\ncafe\xCC\x81 e\xCC\x81\n"},
-              "-:2:4: nfc: U+0065 LATIN SMALL LETTER E (not in NFC from here)\ncaf<U+0065>\xCC\x81 e\xCC\x81\n   ^\n",
-              "", 2);
+              {"-:2:4: nfc: U+0065 LATIN SMALL LETTER E (not in NFC from here)\ncaf<U+0065>\xCC\x81 e\xCC\x81\n   ^\n",
+               "", 2});
     expectRun({.args = {"--check=nfc", "--json"}, .stdinBytes = "A\xCC\x8A"},
-              "{\"findings\":[{\"file\":\"-\",\"line\":1,\"column\":1,\"byte\":0,\"cp\":\"U+0041\",\"name\":"
-              "\"LATIN CAPITAL LETTER A\",\"class\":\"nfc\",\"reason\":\"not in NFC from here\"}],"
-              "\"counts\":{\"nfc\":1},\"files\":1}\n",
-              "", 2);
-    expectRun({.args = {"--check=nfc"}, .stdinBytes = "caf\xC3\xA9\n"}, "", "", 0);
+              {"{\"findings\":[{\"file\":\"-\",\"line\":1,\"column\":1,\"byte\":0,\"cp\":\"U+0041\",\"name\":"
+               "\"LATIN CAPITAL LETTER A\",\"class\":\"nfc\",\"reason\":\"not in NFC from here\"}],"
+               "\"counts\":{\"nfc\":1},\"files\":1}\n",
+               "", 2});
+    expectRun({.args = {"--check=nfc"}, .stdinBytes = "caf\xC3\xA9\n"}, {"", "", 0});
     // A character found by an earlier class is not found again by nfc, and
     // findings after a segment wait for its NFC answer, which may come first.
     expectRun({.args = {"--check=invisible,control,nfc", "--json"}, .stdinBytes = "a\xE2\x80\x80\xE2\x80\x80\x01"},
-              "{\"findings\":[{\"file\":\"-\",\"line\":1,\"column\":2,\"byte\":1,\"cp\":\"U+2000\",\"name\":"
-              "\"EN QUAD\",\"class\":\"invisible\",\"reason\":\"shows as a space\"},{\"file\":\"-\",\"line\":1,"
-              "\"column\":3,\"byte\":4,\"cp\":\"U+2000\",\"name\":\"EN QUAD\",\"class\":\"invisible\",\"reason\":"
-              "\"shows as a space\"},{\"file\":\"-\",\"line\":1,\"column\":4,\"byte\":7,\"cp\":\"U+0001\",\"name\":"
-              "\"START OF HEADING\",\"class\":\"control\",\"reason\":\"\"}],"
-              "\"counts\":{\"invisible\":2,\"control\":1,\"nfc\":0},\"files\":1}\n",
-              "", 2);
+              {"{\"findings\":[{\"file\":\"-\",\"line\":1,\"column\":2,\"byte\":1,\"cp\":\"U+2000\",\"name\":"
+               "\"EN QUAD\",\"class\":\"invisible\",\"reason\":\"shows as a space\"},{\"file\":\"-\",\"line\":1,"
+               "\"column\":3,\"byte\":4,\"cp\":\"U+2000\",\"name\":\"EN QUAD\",\"class\":\"invisible\",\"reason\":"
+               "\"shows as a space\"},{\"file\":\"-\",\"line\":1,\"column\":4,\"byte\":7,\"cp\":\"U+0001\",\"name\":"
+               "\"START OF HEADING\",\"class\":\"control\",\"reason\":\"\"}],"
+               "\"counts\":{\"invisible\":2,\"control\":1,\"nfc\":0},\"files\":1}\n",
+               "", 2});
     expectRun({.args = {"--check=invisible,nfc"}, .stdinBytes = "A\xCC\x8A\xE2\x80\x80\n"},
-              "-:1:1: nfc: U+0041 LATIN CAPITAL LETTER A (not in NFC from here)\n<U+0041>\xCC\x8A<U+2000>\n^\n"
-              "-:1:3: invisible: U+2000 EN QUAD (shows as a space)\nA\xCC\x8A<U+2000>\n ^\n",
-              "", 2);
+              {"-:1:1: nfc: U+0041 LATIN CAPITAL LETTER A (not in NFC from here)\n<U+0041>\xCC\x8A<U+2000>\n^\n"
+               "-:1:3: invisible: U+2000 EN QUAD (shows as a space)\nA\xCC\x8A<U+2000>\n ^\n",
+               "", 2});
 }
 
 TEST(Check, PositionsInUtf16WithAMark) {
@@ -114,10 +106,10 @@ TEST(Check, PositionsInUtf16WithAMark) {
                                   6) +
                               std::string("\x3D\xD8\x00\xDE\x0B\x20", 6);
     expectRun({.args = {"--check", "--json"}, .stdinBytes = bytes},
-              "{\"findings\":[{\"file\":\"-\",\"line\":2,\"column\":2,\"byte\":10,\"cp\":\"U+200B\",\"name\":\"ZERO "
-              "WIDTH SPACE\",\"class\":\"invisible\",\"reason\":\"\"}],\"counts\":{\"bidi\":0,\"invisible\":1,"
-              "\"confusable\":0,\"control\":0,\"nonchar\":0,\"unassigned\":0},\"files\":1}\n",
-              "", 2);
+              {"{\"findings\":[{\"file\":\"-\",\"line\":2,\"column\":2,\"byte\":10,\"cp\":\"U+200B\",\"name\":\"ZERO "
+               "WIDTH SPACE\",\"class\":\"invisible\",\"reason\":\"\"}],\"counts\":{\"bidi\":0,\"invisible\":1,"
+               "\"confusable\":0,\"control\":0,\"nonchar\":0,\"unassigned\":0},\"files\":1}\n",
+               "", 2});
 }
 
 TEST(Check, ErrorsKeepTheirMessagesAndStatusOne) {
@@ -125,16 +117,17 @@ TEST(Check, ErrorsKeepTheirMessagesAndStatusOne) {
     files.write("bad.txt", "caf\xC3\xA9 \xE2\x80\x8B\n\xFF");
     // Findings before the bad byte are reported; the document is closed.
     expectRun({.args = {"--check", "bad.txt"}, .workDir = files.dir()},
-              "bad.txt:1:6: invisible: U+200B ZERO WIDTH SPACE\ncaf\xC3\xA9 <U+200B>\n     ^\n",
-              "level=ERROR msg=\"bad.txt: invalid UTF-8 at byte 10\" line=2 column=1 bytes=ff\n", 1);
+              {"bad.txt:1:6: invisible: U+200B ZERO WIDTH SPACE\ncaf\xC3\xA9 <U+200B>\n     ^\n",
+               "level=ERROR msg=\"bad.txt: invalid UTF-8 at byte 10\" line=2 column=1 bytes=ff\n", 1});
     expectRun({.args = {"--check", "--json", "missing.txt"}, .workDir = files.dir()},
-              "{\"findings\":[],\"counts\":{\"bidi\":0,\"invisible\":0,\"confusable\":0,\"control\":0,\"nonchar\":0,"
-              "\"unassigned\":0},\"files\":0}\n",
-              "level=ERROR msg=\"open failed: path missing.txt: open missing.txt: No such file or directory\"\n", 1);
-    expectRun({.args = {"--check", "--encoding=UTF-7"}}, "",
-              "level=ERROR msg=\"unknown encoding \\\"UTF-7\\\" (want UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, or "
-              "UTF-32BE)\"\n",
-              1);
+              {"{\"findings\":[],\"counts\":{\"bidi\":0,\"invisible\":0,\"confusable\":0,\"control\":0,\"nonchar\":0,"
+               "\"unassigned\":0},\"files\":0}\n",
+               kMissingTxt, 1});
+    expectRun({.args = {"--check", "--encoding=UTF-7"}},
+              {"",
+               "level=ERROR msg=\"unknown encoding \\\"UTF-7\\\" (want UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, or "
+               "UTF-32BE)\"\n",
+               1});
 }
 
 TEST(Check, BatchOptions) {
@@ -143,17 +136,17 @@ TEST(Check, BatchOptions) {
     files.write("b.txt", "y\x07\n");
     // A missing input between two checked ones: both checked, status 1.
     expectRun({.args = {"--check", "-k", "a.txt", "missing.txt", "b.txt"}, .workDir = files.dir()},
-              "a.txt:1:2: invisible: U+200B ZERO WIDTH SPACE\nx<U+200B>\n ^\n"
-              "b.txt:1:2: control: U+0007 ALERT\ny<U+0007>\n ^\n",
-              "level=ERROR msg=\"open failed: path missing.txt: open missing.txt: No such file or directory\"\n", 1);
+              {"a.txt:1:2: invisible: U+200B ZERO WIDTH SPACE\nx<U+200B>\n ^\n"
+               "b.txt:1:2: control: U+0007 ALERT\ny<U+0007>\n ^\n",
+               kMissingTxt, 1});
     // Names from a NUL-separated list.
     expectRun({.args = {"--check", "--json", "--files0-from=-"},
                .stdinBytes = std::string("b.txt\0", 6),
                .workDir = files.dir()},
-              "{\"findings\":[{\"file\":\"b.txt\",\"line\":1,\"column\":2,\"byte\":1,\"cp\":\"U+0007\",\"name\":"
-              "\"ALERT\",\"class\":\"control\",\"reason\":\"\"}],\"counts\":{\"bidi\":0,\"invisible\":0,"
-              "\"confusable\":0,\"control\":1,\"nonchar\":0,\"unassigned\":0},\"files\":1}\n",
-              "", 2);
+              {"{\"findings\":[{\"file\":\"b.txt\",\"line\":1,\"column\":2,\"byte\":1,\"cp\":\"U+0007\",\"name\":"
+               "\"ALERT\",\"class\":\"control\",\"reason\":\"\"}],\"counts\":{\"bidi\":0,\"invisible\":0,"
+               "\"confusable\":0,\"control\":1,\"nonchar\":0,\"unassigned\":0},\"files\":1}\n",
+               "", 2});
 }
 
 TEST(Check, ParseErrorsNameTheBadPart) {
@@ -169,19 +162,19 @@ TEST(Check, ParseErrorsNameTheBadPart) {
         {{"--details", "--allow=20"}, "flag `--check' cannot be combined with flag `--details'\n"},
         {{"--inventory", "--per-file"}, "flag `--inventory' cannot be combined with flag `--per-file'\n"},
     };
-    for (const auto& [args, err] : cases) expectRun({.args = args}, "", err, 1);
+    for (const auto& [args, err] : cases) expectRun({.args = args}, {"", std::string(err), 1});
 }
 
 TEST(Check, ColourOnlyOnATerminal) {
-    expectRun({.args = {"--check"}, .stdinBytes = "a\xE2\x80\x8B\n", .stdoutTty = true},
-              "\x1b[1m-:1:2: \x1b[1;35minvisible\x1b[0m: U+200B ZERO WIDTH SPACE\na<U+200B>\n \x1b[1;32m^\x1b[0m\n", "",
-              2);
+    expectRun(
+        {.args = {"--check"}, .stdinBytes = "a\xE2\x80\x8B\n", .stdoutTty = true},
+        {"\x1b[1m-:1:2: \x1b[1;35minvisible\x1b[0m: U+200B ZERO WIDTH SPACE\na<U+200B>\n \x1b[1;32m^\x1b[0m\n", "", 2});
 }
 
 TEST(Check, SarifResults) {
     Files files;
     files.write("a b.c", "x\xE2\x80\x8B\n");
-    const RunResult r = runTallix({.args = {"--sarif", "a b.c"}, .workDir = files.dir()});
+    const RunResult r = runIn(files, {"--sarif", "a b.c"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "");
     const std::string tool =
@@ -200,19 +193,19 @@ TEST(Inventory, TextAndJson) {
     expectRun({.args = {"--inventory"},
                .stdinBytes = "a\xC3\xA9"
                              "a\n\xE2\x80\x8B"},
-              "2  U+0061  a   LATIN SMALL LETTER A             Ll  Latn  -:1:1\n"
-              "1  U+000A      LINE FEED                        Cc  Zyyy  -:1:4\n"
-              "1  U+00E9  \xC3\xA9   LATIN SMALL LETTER E WITH ACUTE  Ll  Latn  -:1:2\n"
-              "1  U+200B      ZERO WIDTH SPACE                 Cf  Zyyy  -:2:1\n",
-              "", 0);
+              {"2  U+0061  a   LATIN SMALL LETTER A             Ll  Latn  -:1:1\n"
+               "1  U+000A      LINE FEED                        Cc  Zyyy  -:1:4\n"
+               "1  U+00E9  \xC3\xA9   LATIN SMALL LETTER E WITH ACUTE  Ll  Latn  -:1:2\n"
+               "1  U+200B      ZERO WIDTH SPACE                 Cf  Zyyy  -:2:1\n",
+               "", 0});
     expectRun({.args = {"--inventory", "--json"}, .stdinBytes = "\xE6\xBC\xA2\r\n"},
-              "[{\"count\":1,\"cp\":\"U+000A\",\"name\":\"LINE FEED\",\"category\":\"Cc\",\"script\":\"Zyyy\","
-              "\"file\":\"-\",\"line\":1,\"column\":3,\"byte\":4},"
-              "{\"count\":1,\"cp\":\"U+000D\",\"name\":\"CARRIAGE RETURN\",\"category\":\"Cc\",\"script\":\"Zyyy\","
-              "\"file\":\"-\",\"line\":1,\"column\":2,\"byte\":3},"
-              "{\"count\":1,\"cp\":\"U+6F22\",\"char\":\"\xE6\xBC\xA2\",\"name\":\"CJK UNIFIED IDEOGRAPH-6F22\","
-              "\"category\":\"Lo\",\"script\":\"Hani\",\"file\":\"-\",\"line\":1,\"column\":1,\"byte\":0}]\n",
-              "", 0);
+              {"[{\"count\":1,\"cp\":\"U+000A\",\"name\":\"LINE FEED\",\"category\":\"Cc\",\"script\":\"Zyyy\","
+               "\"file\":\"-\",\"line\":1,\"column\":3,\"byte\":4},"
+               "{\"count\":1,\"cp\":\"U+000D\",\"name\":\"CARRIAGE RETURN\",\"category\":\"Cc\",\"script\":\"Zyyy\","
+               "\"file\":\"-\",\"line\":1,\"column\":2,\"byte\":3},"
+               "{\"count\":1,\"cp\":\"U+6F22\",\"char\":\"\xE6\xBC\xA2\",\"name\":\"CJK UNIFIED IDEOGRAPH-6F22\","
+               "\"category\":\"Lo\",\"script\":\"Hani\",\"file\":\"-\",\"line\":1,\"column\":1,\"byte\":0}]\n",
+               "", 0});
 }
 
 }  // namespace

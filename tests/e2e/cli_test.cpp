@@ -22,10 +22,6 @@ const std::string kHelp60 = testdata::kPosixHelp60 + "\n";
 // version module, so any configured version passes here.
 const std::string kVersionLine = version::binaryBuildVersion(true) + "\n";
 
-void expectRun(const Invocation& call, std::string_view out, std::string_view err, int status) {
-    e2e::expectRun(call, {std::string(out), std::string(err), status});
-}
-
 TEST(CommandLine, HelpOnAPipeIs80Columns) {
     const std::vector<std::vector<std::string>> requests = {
         {"--help"},
@@ -36,27 +32,27 @@ TEST(CommandLine, HelpOnAPipeIs80Columns) {
         {"-?h"},
         {"--help", "--encoding"},
     };
-    for (const auto& args : requests) expectRun({.args = args}, help80("tallix"), "", 0);
+    for (const auto& args : requests) expectRun({.args = args}, {help80("tallix"), "", 0});
 }
 
 TEST(CommandLine, HelpIsWrappedToTheTerminalOnStdout) {
-    expectRun({.args = {"--help"}, .stdoutTty = true, .columns = 60}, kHelp60, "", 0);
-    expectRun({.args = {"--help"}, .stdoutTty = true, .columns = 80}, help80("tallix"), "", 0);
+    expectRun({.args = {"--help"}, .stdoutTty = true, .columns = 60}, {kHelp60, "", 0});
+    expectRun({.args = {"--help"}, .stdoutTty = true, .columns = 80}, {help80("tallix"), "", 0});
     // Only standard output counts.
-    expectRun({.args = {"--help"}, .stderrTty = true, .columns = 60}, help80("tallix"), "", 0);
+    expectRun({.args = {"--help"}, .stderrTty = true, .columns = 60}, {help80("tallix"), "", 0});
 }
 
 TEST(CommandLine, HelpNamesTheProgramByItsLastPathElement) {
-    expectRun({.args = {"-h"}, .argv0 = "/opt/tools/tally-x"}, help80("tally-x"), "", 0);
-    expectRun({.args = {"-h"}, .argv0 = "bin/tallix//"}, help80("tallix"), "", 0);
-    expectRun({.args = {"-h"}, .argv0 = "C:\\bin\\tallix.exe"}, help80("C:\\bin\\tallix.exe"), "", 0);
+    expectRun({.args = {"-h"}, .argv0 = "/opt/tools/tally-x"}, {help80("tally-x"), "", 0});
+    expectRun({.args = {"-h"}, .argv0 = "bin/tallix//"}, {help80("tallix"), "", 0});
+    expectRun({.args = {"-h"}, .argv0 = "C:\\bin\\tallix.exe"}, {help80("C:\\bin\\tallix.exe"), "", 0});
 }
 
 TEST(CommandLine, Version) {
-    expectRun({.args = {"--version"}}, kVersionLine, "", 0);
-    expectRun({.args = {"--version", "--encoding", "bogus", "missing.txt"}}, kVersionLine, "", 0);
-    expectRun({.args = {"missing.txt", "--details", "--version", "--version"}}, kVersionLine, "", 0);
-    expectRun({.args = {"--version"}, .stdoutTty = true, .stderrTty = true}, kVersionLine, "", 0);
+    expectRun({.args = {"--version"}}, {kVersionLine, "", 0});
+    expectRun({.args = {"--version", "--encoding", "bogus", "missing.txt"}}, {kVersionLine, "", 0});
+    expectRun({.args = {"missing.txt", "--details", "--version", "--version"}}, {kVersionLine, "", 0});
+    expectRun({.args = {"--version"}, .stdoutTty = true, .stderrTty = true}, {kVersionLine, "", 0});
 }
 
 TEST(CommandLine, ParseErrors) {
@@ -76,20 +72,20 @@ TEST(CommandLine, ParseErrors) {
         {{"--encoding", "\"UTF-8"}, "invalid argument for flag `--encoding' (expected string): invalid syntax\n"},
     };
     for (const auto& [args, err] : cases) {
-        expectRun({.args = args}, "", err, 1);
+        expectRun({.args = args}, {"", std::string(err), 1});
         // The parser's messages are plain text on a terminal too.
-        expectRun({.args = args, .stderrTty = true}, "", err, 1);
+        expectRun({.args = args, .stderrTty = true}, {"", std::string(err), 1});
     }
 }
 
 TEST(DiagnosticLog, KeyValueFormWhenStderrIsNoTerminal) {
-    expectRun({.args = {"--version"}, .redirects = {{1, "/dev/full", O_WRONLY}}}, "",
-              "level=ERROR msg=\"write /dev/stdout: No space left on device\"\n", 1);
+    expectRun({.args = {"--version"}, .redirects = {{1, "/dev/full", O_WRONLY}}},
+              {"", "level=ERROR msg=\"write /dev/stdout: No space left on device\"\n", 1});
 }
 
 TEST(DiagnosticLog, ColouredFormOnATerminal) {
-    expectRun({.args = {"--version"}, .stderrTty = true, .redirects = {{1, "/dev/full", O_WRONLY}}}, "",
-              "\x1b[31mERROR\x1b[0m write /dev/stdout: No space left on device\n", 1);
+    expectRun({.args = {"--version"}, .stderrTty = true, .redirects = {{1, "/dev/full", O_WRONLY}}},
+              {"", "\x1b[31mERROR\x1b[0m write /dev/stdout: No space left on device\n", 1});
 }
 
 // Warnings carry their attributes in order: quoted where needed in the
@@ -103,22 +99,23 @@ TEST(DiagnosticLog, WarningsWithAttributes) {
         4);
     const Redirect noReport{1, "/dev/null", O_WRONLY};
 
-    expectRun({.stdinBytes = unassigned, .redirects = {noReport}}, "",
-              "level=WARN msg=\"input contains unassigned code points\" count=1\n", 0);
-    expectRun({.stdinBytes = unassigned, .stderrTty = true, .redirects = {noReport}}, "",
-              "\x1b[93mWARN\x1b[0m input contains unassigned code points "
-              "\x1b[95mcount\x1b[0m=\x1b[94m\"1\"\x1b[0m\n",
-              0);
+    expectRun({.stdinBytes = unassigned, .redirects = {noReport}},
+              {"", "level=WARN msg=\"input contains unassigned code points\" count=1\n", 0});
+    expectRun({.stdinBytes = unassigned, .stderrTty = true, .redirects = {noReport}},
+              {"",
+               "\x1b[93mWARN\x1b[0m input contains unassigned code points "
+               "\x1b[95mcount\x1b[0m=\x1b[94m\"1\"\x1b[0m\n",
+               0});
 
-    expectRun({.args = {"--encoding", "UTF-8"}, .stdinBytes = utf16WithBom, .redirects = {noReport}}, "",
-              "level=WARN msg=\"BOM overrides --encoding\" source=- bom=UTF-16LE encoding=UTF-8\n", 0);
+    expectRun({.args = {"--encoding", "UTF-8"}, .stdinBytes = utf16WithBom, .redirects = {noReport}},
+              {"", "level=WARN msg=\"BOM overrides --encoding\" source=- bom=UTF-16LE encoding=UTF-8\n", 0});
     expectRun({.args = {"--encoding", "UTF-8"}, .stdinBytes = utf16WithBom, .stderrTty = true, .redirects = {noReport}},
-              "",
-              "\x1b[93mWARN\x1b[0m BOM overrides --encoding "
-              "\x1b[95msource\x1b[0m=\x1b[94m\"-\"\x1b[0m "
-              "\x1b[95mbom\x1b[0m=\x1b[94m\"UTF-16LE\"\x1b[0m "
-              "\x1b[95mencoding\x1b[0m=\x1b[94m\"UTF-8\"\x1b[0m\n",
-              0);
+              {"",
+               "\x1b[93mWARN\x1b[0m BOM overrides --encoding "
+               "\x1b[95msource\x1b[0m=\x1b[94m\"-\"\x1b[0m "
+               "\x1b[95mbom\x1b[0m=\x1b[94m\"UTF-16LE\"\x1b[0m "
+               "\x1b[95mencoding\x1b[0m=\x1b[94m\"UTF-8\"\x1b[0m\n",
+               0});
 }
 
 }  // namespace

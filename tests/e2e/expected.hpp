@@ -18,6 +18,14 @@ inline std::string errorLine(const std::string& quotedMessage, const std::string
     return "level=ERROR msg=\"" + quotedMessage + "\"" + (attrs.empty() ? "" : " " + attrs) + "\n";
 }
 
+// The error of a run that names "missing.txt", which is not there.
+inline const std::string kMissingTxt =
+    errorLine("open failed: path missing.txt: open missing.txt: No such file or directory");
+
+// The aggregate and the detail document of no characters.
+inline const std::string kEmptyAggregate = "{\"chars\":0}\n";
+inline const std::string kEmptyDetail = "{\"chars\":[]}\n";
+
 // The detail document of "A".
 inline const std::string kDetailA =
     R"({"chars":[{"cp":"U+0041","char":"A","age":"ASCII","name":"LATIN CAPITAL LETTER A","category":"Lu","block":"ASCII","script":"Latn","eaw":"Na","bidi":"L","numeric":"None","props":["ASCII_Hex_Digit","Alphabetic","Cased","Changes_When_Casefolded","Grapheme_Base","Hex_Digit","ID_Continue","ID_Start","Uppercase","XID_Continue","XID_Start"],"nfc_qc":"Y","nfd_qc":"Y","nfkc_qc":"Y","nfkd_qc":"Y"}],"encoding":"UTF-8","age":"ASCII","assigned":1,"unassigned":0,"ages":{"ASCII":1},"categories":{"Lu":1},"blocks":{"ASCII":1},"scripts":{"Latn":1},"eaw":{"Na":1},"bidi":{"L":1},"numeric":{"None":1},"props":{"ASCII_Hex_Digit":1,"Alphabetic":1,"Cased":1,"Changes_When_Casefolded":1,"Grapheme_Base":1,"Hex_Digit":1,"ID_Continue":1,"ID_Start":1,"Uppercase":1,"XID_Continue":1,"XID_Start":1},"normalized":"all","norm":{"nfc":"yes","nfd":"yes","nfkc":"yes","nfkd":"yes"}})"

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -240,7 +241,6 @@ TEST(Inputs, OddFilesAndStreams) {
     f.write("bad.txt", "A\xFF");
     f.write("u16.txt", kUtf16A);
     fs::create_directory(f.path("dir"));
-    const std::string missing = errorLine("open failed: path missing.txt: open missing.txt: No such file or directory");
     const std::string badEncoding =
         errorLine("unknown encoding \\\"latin1\\\" (want UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, or UTF-32BE)");
     struct Case {
@@ -251,19 +251,13 @@ TEST(Inputs, OddFilesAndStreams) {
     // A failing run leaves standard output empty in both report forms: each
     // case that fails is run as given and again with --json in front.
     const Case cases[] = {
-        {{"--json", "good.txt", "missing.txt"}, {"", missing, 1}},
-        {{"good.txt", "missing.txt"}, {"", missing, 1}},
-        {{"good.txt", "missing.txt", "one.txt"}, {"", missing, 1}},
+        {{"--json", "good.txt", "missing.txt"}, {"", kMissingTxt, 1}},
+        {{"good.txt", "missing.txt"}, {"", kMissingTxt, 1}},
+        {{"good.txt", "missing.txt", "one.txt"}, {"", kMissingTxt, 1}},
         {{"good.txt", "bad.txt", "missing.txt"},
          {"", errorLine("bad.txt: invalid UTF-8 at byte 1", "line=1 column=2 bytes=ff"), 1}},
         {{"--json", "good.txt", "dir"}, {"", errorLine("dir: read at byte 0: read dir: Is a directory"), 1}},
         {{"dir"}, {"", errorLine("dir: read at byte 0: read dir: Is a directory"), 1}},
-        {{"--json", "/dev/null"}, {"{\"chars\":0}\n", "", 0}},
-        {{"/dev/null"}, {"", "", 0}},
-        {{"--json", "empty.txt"}, {"{\"chars\":0}\n", "", 0}},
-        {{"--details", "--json", "empty.txt"}, {"{\"chars\":[]}\n", "", 0}},
-        {{"--details", "empty.txt"}, {"", "", 0}},
-        {{"--json", "one.txt"}, {kDetailA, "", 0}},
         {{"--json", "empty.txt", "one.txt", "/dev/null"}, {kDetailA, "", 0}},
         {{"one-bad.txt"}, {"", errorLine("one-bad.txt: invalid UTF-8 at byte 0", "line=1 column=1 bytes=80"), 1}},
         {{"--json", "one.txt", "one-bad.txt"},
@@ -277,7 +271,8 @@ TEST(Inputs, OddFilesAndStreams) {
         {{"--encoding=latin1", "good.txt"}, {"", badEncoding, 1}},
         // Warnings of inputs read before the failing one come first.
         {{"--encoding=UTF-8", "u16.txt", "missing.txt"},
-         {"", "level=WARN msg=\"BOM overrides --encoding\" source=u16.txt bom=UTF-16LE encoding=UTF-8\n" + missing, 1}},
+         {"", "level=WARN msg=\"BOM overrides --encoding\" source=u16.txt bom=UTF-16LE encoding=UTF-8\n" + kMissingTxt,
+          1}},
     };
     for (const Case& c : cases) {
         std::vector<std::vector<std::string>> forms{c.args};
@@ -291,30 +286,65 @@ TEST(Inputs, OddFilesAndStreams) {
     }
 }
 
-TEST(Inputs, FIFOWithAWriter) {
+// Runs the program on a FIFO named "fifo" in the folder of `f`, the last
+// argument, with a writer that waits for the program to open the other end,
+// then writes `bytes` and closes.
+RunResult runOnFifo(const Files& f, std::vector<std::string> args, const std::string& bytes) {
+    const std::string path = f.path("fifo");
+    if (::mkfifo(path.c_str(), 0600) != 0) {
+        ADD_FAILURE() << "mkfifo " << path << ": " << std::strerror(errno);
+        return {};
+    }
+    std::thread writer([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int fd = -1;
+        while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
+            fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (fd < 0) return;
+        ::fcntl(fd, F_SETFL, 0);
+        (void)!::write(fd, bytes.data(), bytes.size());
+        ::close(fd);
+    });
+    args.push_back("fifo");
+    const RunResult r = runIn(f, std::move(args));
+    writer.join();
+    fs::remove(path);
+    return r;
+}
+
+TEST(Inputs, SmallInputsByEveryRoute) {
+    // The same bytes give the same run whichever way they come in: standard
+    // input unnamed or named "-", a file, a FIFO, and /dev/null for nothing.
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        Expected want;
+    };
+    const Case cases[] = {
+        {{"--json"}, "", {kEmptyAggregate, "", 0}},
+        {{"--details", "--json"}, "", {kEmptyDetail, "", 0}},
+        {{}, "", {"", "", 0}},
+        {{"--details"}, "", {"", "", 0}},
+        {{"--json"}, "A", {kDetailA, "", 0}},
+        {{"--json"}, "AB", {kAggregateAB, "", 0}},
+        {{}, "AAb", {aggregateAAb(), "", 0}},
+    };
     Files f;
-    for (const std::string& bytes : {std::string("AB"), std::string()}) {
-        ASSERT_EQ(::mkfifo(f.path("fifo").c_str(), 0600), 0);
-        // The writer waits for the program to open the other end, then writes
-        // and closes.
-        std::thread writer([&] {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            int fd = -1;
-            while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
-                fd = ::open(f.path("fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            if (fd < 0) return;
-            ::fcntl(fd, F_SETFL, 0);
-            (void)!::write(fd, bytes.data(), bytes.size());
-            ::close(fd);
-        });
-        const RunResult r = runTallix({.args = {"--json", "fifo"}, .workDir = f.dir()});
-        writer.join();
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.out, bytes.empty() ? "{\"chars\":0}\n" : kAggregateAB);
-        fs::remove(f.path("fifo"));
+    for (const Case& c : cases) {
+        const std::string what = describeArgs({.args = c.args}) + "of \"" + c.input + "\" ";
+        const auto with = [&](const std::string& name) {
+            std::vector<std::string> args = c.args;
+            args.push_back(name);
+            return args;
+        };
+        expectResult(runIn(f, c.args, c.input), c.want, what + "on stdin");
+        expectResult(runIn(f, with("-"), c.input), c.want, what + "on stdin named -");
+        f.write("in.txt", c.input);
+        expectResult(runIn(f, with("in.txt")), c.want, what + "in a file");
+        expectResult(runOnFifo(f, c.args, c.input), c.want, what + "through a FIFO");
+        if (c.input.empty()) expectResult(runIn(f, with("/dev/null")), c.want, what + "from /dev/null");
     }
 }
 
@@ -535,7 +565,7 @@ TEST(OddNames, InTheTextReports) {
     for (const OddName& n : kOddNames) {
         f.write(n.name, kUtf16A);
         // The aggregate's encoding map, one line per input in byte order.
-        const RunResult aggregate = runTallix({.args = {"b.txt", n.name}, .workDir = f.dir()});
+        const RunResult aggregate = runIn(f, {"b.txt", n.name});
         const std::string odd = "  " + n.shown + ": UTF-16LE\n";
         const std::string b = "  b.txt: UTF-8\n";
         EXPECT_EQ(aggregate.out.substr(0, aggregate.out.find("Maximum")),
@@ -543,9 +573,9 @@ TEST(OddNames, InTheTextReports) {
             << n.quoted;
         // The detail report's heading of each input, and the heading of each
         // input's own aggregate.
-        const RunResult detail = runTallix({.args = {"--details", "b.txt", n.name}, .workDir = f.dir()});
+        const RunResult detail = runIn(f, {"--details", "b.txt", n.name});
         EXPECT_NE(detail.out.find("\n" + n.shown + "\nEncoding: UTF-16LE\n"), std::string::npos) << n.quoted;
-        const RunResult perFile = runTallix({.args = {"--per-file", n.name}, .workDir = f.dir()});
+        const RunResult perFile = runIn(f, {"--per-file", n.name});
         EXPECT_EQ(perFile.out.substr(0, perFile.out.find('\n') + 1), "==> " + n.shown + " <==\n") << n.quoted;
         for (const RunResult* r : {&aggregate, &detail, &perFile}) {
             EXPECT_EQ(r->status, 0) << n.quoted;

@@ -8,21 +8,14 @@
 
 #include "e2e/files.hpp"
 #include "e2e/harness.hpp"
+#include "e2e/run.hpp"
 
 namespace tallix::e2e {
 namespace {
 
-RunResult runIn(const Files& files, std::vector<std::string> args) {
-    Invocation call;
-    call.args = std::move(args);
-    call.workDir = files.dir();
-    return runTallix(call);
-}
-
+// The run on many threads gives what the run on one gave.
 void expectSameRuns(const RunResult& one, const RunResult& many) {
-    EXPECT_EQ(many.out, one.out);
-    EXPECT_EQ(many.err, one.err);
-    EXPECT_EQ(many.status, one.status);
+    expectResult(many, {one.out, one.err, one.status}, "one thread against many");
 }
 
 // About 3 MiB of mixed text: several chunks of a few threads.

@@ -9,6 +9,7 @@
 
 #include "e2e/files.hpp"
 #include "e2e/harness.hpp"
+#include "e2e/run.hpp"
 
 namespace tallix::e2e {
 namespace {
@@ -65,9 +66,10 @@ TEST(Measure, TextBlockFollowsTheReport) {
 }
 
 TEST(Measure, EmptyInputStillAnswers) {
-    const RunResult json = runTallix({.args = {"--measure", "--json"}});
-    EXPECT_EQ(json.out, "{\"chars\":0," + measuresJson(R"("bytes":0,"code_points":0,"graphemes":0,"words":0,)"
-                                                       R"("lines":0,"widest_line":0,"width":0)"));
+    expectRun({.args = {"--measure", "--json"}},
+              {"{\"chars\":0," + measuresJson(R"("bytes":0,"code_points":0,"graphemes":0,"words":0,)"
+                                              R"("lines":0,"widest_line":0,"width":0)"),
+               "", 0});
     const RunResult text = runTallix({.args = {"--measure"}});
     EXPECT_EQ(text.out.substr(0, 30), "Measures:\n        Bytes: 0\n  C");
     EXPECT_EQ(text.status, 0);

@@ -10,13 +10,10 @@
 
 #include "e2e/files.hpp"
 #include "e2e/harness.hpp"
+#include "e2e/run.hpp"
 
 namespace tallix::e2e {
 namespace {
-
-RunResult runIn(const Files& f, std::vector<std::string> args, std::string stdinBytes = "") {
-    return runTallix({.args = std::move(args), .stdinBytes = std::move(stdinBytes), .workDir = f.dir()});
-}
 
 // UTF-8 text drawn from a small palette: ASCII, Latin, Greek, CJK, emoji,
 // a combining mark, line ends, a tab and an unassigned code point.

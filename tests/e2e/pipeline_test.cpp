@@ -11,6 +11,7 @@
 #include "e2e/expected.hpp"
 #include "e2e/files.hpp"
 #include "e2e/harness.hpp"
+#include "e2e/run.hpp"
 
 namespace tallix::e2e {
 namespace {
@@ -21,37 +22,23 @@ bool startsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-TEST(Pipeline, WorkedJsonDocuments) {
-    struct Case {
+TEST(Pipeline, JsonStringsOfQuoteAndBackslash) {
+    // The documents of small inputs, the same through every kind of input,
+    // are in Inputs.SmallInputsByEveryRoute.
+    const struct {
         std::vector<std::string> args;
         std::string in;
-        std::string out;
-    };
-    const Case cases[] = {
-        {{"--json"}, "A", kDetailA},
-        {{"--json"}, "AB", kAggregateAB},
-        {{"--json"}, "", "{\"chars\":0}\n"},
-        {{"--details", "--json"}, "", "{\"chars\":[]}\n"},
+        std::string head;
+    } cases[] = {
         {{"--json", "-"}, "\"", "{\"chars\":[{\"cp\":\"U+0022\",\"char\":\"\\\"\","},
         {{"--json"}, "\\", "{\"chars\":[{\"cp\":\"U+005C\",\"char\":\"\\\\\","},
     };
-    for (const Case& c : cases) {
-        RunResult r = runTallix({.args = c.args, .stdinBytes = c.in});
+    for (const auto& c : cases) {
+        const RunResult r = runTallix({.args = c.args, .stdinBytes = c.in});
         EXPECT_EQ(r.status, 0) << c.in;
         EXPECT_EQ(r.err, "") << c.in;
-        if (c.out.back() == '\n') {
-            EXPECT_EQ(r.out, c.out) << c.in;
-        } else {
-            EXPECT_EQ(r.out.substr(0, c.out.size()), c.out) << c.in;
-        }
+        EXPECT_PRED2(startsWith, r.out, c.head) << c.in;
     }
-}
-
-TEST(Pipeline, AggregateTextOfAAb) {
-    RunResult r = runTallix({.args = {}, .stdinBytes = "AAb"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, aggregateAAb());
 }
 
 TEST(Pipeline, DetailTextOfOneCharacter) {
@@ -69,21 +56,12 @@ TEST(Pipeline, DetailTextOfOneCharacter) {
     EXPECT_EQ(r.out.substr(0, head.size()), head);
 }
 
-TEST(Pipeline, EmptyInputPrintsNothingInText) {
-    for (auto args : {std::vector<std::string>{}, std::vector<std::string>{"--details"}}) {
-        RunResult r = runTallix({.args = args, .stdinBytes = ""});
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "");
-    }
-}
-
 TEST(Pipeline, DetailsOverThreeFiles) {
     Files f;
     f.write("a.txt", "A\t");
     f.write("empty.txt", "");
     f.write("b.txt", std::string("\xFF\xFE\x78\x03", 4));
-    RunResult r = runTallix({.args = {"--details", "a.txt", "empty.txt", "b.txt"}, .workDir = f.dir()});
+    RunResult r = runIn(f, {"--details", "a.txt", "empty.txt", "b.txt"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "level=WARN msg=\"input contains unassigned code points\" count=1\n");
     const std::string expected =
@@ -152,7 +130,7 @@ TEST(Pipeline, EncodingMapOfTwoFiles) {
     Files f;
     f.write("a.txt", "A\xCD\xB8");
     f.write("b.txt", kUtf16Smiley);
-    RunResult r = runTallix({.args = {"a.txt", "b.txt"}, .workDir = f.dir()});
+    RunResult r = runIn(f, {"a.txt", "b.txt"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "level=WARN msg=\"input contains unassigned code points\" count=1\n");
     const std::string head =
@@ -166,7 +144,7 @@ TEST(Pipeline, EncodingMapOfTwoFiles) {
         "\n";
     EXPECT_EQ(r.out.substr(0, head.size()), head);
 
-    RunResult json = runTallix({.args = {"--json", "b.txt", "a.txt"}, .workDir = f.dir()});
+    RunResult json = runIn(f, {"--json", "b.txt", "a.txt"});
     EXPECT_PRED2(startsWith, json.out, R"({"encodings":{"a.txt":"UTF-8","b.txt":"UTF-16LE"},"age")");
 }
 
@@ -176,21 +154,19 @@ TEST(Pipeline, TotalOverAllInputsSelectsTheReport) {
     f.write("e2.txt", "\xC3\xA9");
     f.write("empty.txt", "");
     // Two files of one character each: the aggregate alone.
-    RunResult two = runTallix({.args = {"e1.txt", "e2.txt"}, .workDir = f.dir()});
+    RunResult two = runIn(f, {"e1.txt", "e2.txt"});
     EXPECT_PRED2(startsWith, two.out, "   Encoding: UTF-8\n");
     // An empty file and one character: the detail report, with names.
-    RunResult one = runTallix({.args = {"empty.txt", "e1.txt"}, .workDir = f.dir()});
+    RunResult one = runIn(f, {"empty.txt", "e1.txt"});
     EXPECT_EQ(one.out.substr(0, 23 + kBlockE.size()), "e1.txt\nEncoding: UTF-8\n" + kBlockE);
     // Two characters with --details --json: the detail document.
-    RunResult details = runTallix({.args = {"--details", "--json", "e1.txt", "e2.txt"}, .workDir = f.dir()});
+    RunResult details = runIn(f, {"--details", "--json", "e1.txt", "e2.txt"});
     EXPECT_PRED2(startsWith, details.out, R"({"chars":[{"cp":"U+00E9","cha)");
     EXPECT_NE(details.out.find(R"(},{"cp":"U+00E9")"), std::string::npos);
 }
 
 TEST(Pipeline, StandardInputNamedTwice) {
-    RunResult r = runTallix({.args = {"--json", "-", "-"}, .stdinBytes = "AB"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kAggregateAB);
+    expectRun({.args = {"--json", "-", "-"}, .stdinBytes = "AB"}, {kAggregateAB, "", 0});
 }
 
 TEST(Pipeline, BarsFollowTheTerminalWidth) {
@@ -216,7 +192,7 @@ TEST(Pipeline, BarsFollowTheTerminalWidth) {
 TEST(Pipeline, ByteOrderMarkOverridesTheRequestedEncoding) {
     Files f;
     f.write("u16.txt", std::string("\xFF\xFE\x41\x00\x42\x00", 6));
-    RunResult r = runTallix({.args = {"--encoding", "UTF-8", "--json", "u16.txt"}, .workDir = f.dir()});
+    RunResult r = runIn(f, {"--encoding", "UTF-8", "--json", "u16.txt"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "level=WARN msg=\"BOM overrides --encoding\" source=u16.txt bom=UTF-16LE encoding=UTF-8\n");
     EXPECT_PRED2(startsWith, r.out, R"({"encoding":"UTF-16LE","a)");
@@ -234,7 +210,7 @@ TEST(Pipeline, InputNamesAreValidJson) {
     const std::string odd = "a\xFF \"q\"\n.txt";
     f.write(odd, "A");
     f.write("b.txt", kUtf16Smiley);
-    RunResult r = runTallix({.args = {"--json", odd, "b.txt"}, .workDir = f.dir()});
+    RunResult r = runIn(f, {"--json", odd, "b.txt"});
     EXPECT_EQ(r.status, 0);
     EXPECT_PRED2(startsWith, r.out,
                  "{\"encodings\":{\"a\xEF\xBF\xBD \\\"q\\\"\\n.txt\":\"UTF-8\",\"b.txt\":\"UTF-16LE\"},\"age\"");

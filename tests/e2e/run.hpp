@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "e2e/files.hpp"
 #include "e2e/harness.hpp"
 
 namespace tallix::e2e {
@@ -16,6 +19,12 @@ struct Expected {
     int status;
 };
 
+// Runs the program in the folder of `files` with `args`, `stdinBytes` on
+// its standard input.
+inline RunResult runIn(const Files& files, std::vector<std::string> args, std::string stdinBytes = "") {
+    return runTallix({.args = std::move(args), .stdinBytes = std::move(stdinBytes), .workDir = files.dir()});
+}
+
 // The arguments of a call, for failure messages: "[--json] [a.txt] ".
 inline std::string describeArgs(const Invocation& call) {
     std::string label;
@@ -23,16 +32,19 @@ inline std::string describeArgs(const Invocation& call) {
     return label;
 }
 
-// Runs `call` and compares everything; `what` names the case (the arguments
-// when empty).
-inline void expectRun(const Invocation& call, const Expected& want, const std::string& what = "") {
-    const std::string label = what.empty() ? describeArgs(call) : what;
-    const RunResult r = runTallix(call);
+// Compares everything of a finished run; `label` names the case.
+inline void expectResult(const RunResult& r, const Expected& want, const std::string& label) {
     ASSERT_FALSE(r.timedOut) << label;
     EXPECT_EQ(r.signal, 0) << label;
     EXPECT_EQ(r.status, want.status) << label;
     EXPECT_EQ(r.out, want.out) << label;
     EXPECT_EQ(r.err, want.err) << label;
+}
+
+// Runs `call` and compares everything; `what` names the case (the arguments
+// when empty).
+inline void expectRun(const Invocation& call, const Expected& want, const std::string& what = "") {
+    expectResult(runTallix(call), want, what.empty() ? describeArgs(call) : what);
 }
 
 }  // namespace tallix::e2e

@@ -11,6 +11,7 @@
 
 #include "e2e/files.hpp"
 #include "e2e/harness.hpp"
+#include "e2e/run.hpp"
 
 namespace tallix::e2e {
 namespace {
@@ -46,8 +47,7 @@ TEST(Sarif, ValidatesWithoutErrors) {
     files.write("a b.c", "/* \xE2\x80\xAE } */\nuser = p\xD0\xB0ypal;\n");
     files.write("clean.txt", "nothing here\n");
     files.write("ctl.txt", "x\x07y\xEF\xBF\xBF\n");
-    const RunResult r = runTallix(
-        {.args = {"--sarif", "--check=all", "a b.c", "clean.txt", files.path("ctl.txt")}, .workDir = files.dir()});
+    const RunResult r = runIn(files, {"--sarif", "--check=all", "a b.c", "clean.txt", files.path("ctl.txt")});
     ASSERT_EQ(r.status, 2) << r.err;
     files.write("out.sarif", r.out);
 
