@@ -147,6 +147,38 @@ std::vector<CodePoint> randomText(std::mt19937& rng) {
     return text;
 }
 
+// Text of words alone: letters of a few scripts (look-alikes among them),
+// digits, spaces and punctuation, now and then a line end or a long word,
+// so that long stretches change no verdict and the shortcuts that take
+// several code points at once are held to the general path too.
+std::vector<CodePoint> wordyText(std::mt19937& rng) {
+    static const std::u32string letters[] = {
+        U"abcdefghijklmnopqrstuvwxyz",  // ASCII
+        U"0123456789",
+        U"\u00E9\u00FF\u0101\u0131\u0138e\u0301",       // Latin above ASCII, some look-alikes
+        U"\u0430\u0435\u043E\u0436\u0440\u0443\u0431",  // Cyrillic, look-alikes among them
+        U"\u03B1\u03BF\u03B2\u03B3",                    // Greek
+        U"\u0915\u094D\u0937\u0951",                    // Devanagari, a mark of several scripts
+        U"\u6F22\u5B57\u3072\u30AB\u30FC",              // Han and kana
+    };
+    static const std::u32string gaps[] = {U" ", U" ", U" ", U", ", U". ", U"-", U"\u00A0", U"\n", U"\t"};
+    std::vector<CodePoint> text;
+    const std::size_t count = rng() % 120;
+    for (std::size_t k = 0; k < count; ++k) {
+        // A word of one script, or now and then of two.
+        const std::u32string& a = letters[rng() % std::size(letters)];
+        const std::u32string& b = rng() % 6 == 0 ? letters[rng() % std::size(letters)] : a;
+        const std::size_t length = rng() % 10 == 0 ? 40 + rng() % 40 : 1 + rng() % 9;
+        for (std::size_t j = 0; j < length; ++j) {
+            const std::u32string& from = rng() % 4 == 0 ? b : a;
+            text.push_back(static_cast<CodePoint>(from[rng() % from.size()]));
+        }
+        const std::u32string& gap = rng() % 8 == 0 ? gaps[rng() % std::size(gaps)] : gaps[0];
+        for (const char32_t ch : gap) text.push_back(static_cast<CodePoint>(ch));
+    }
+    return text;
+}
+
 void expectSame(const std::vector<Finding>& want, const std::vector<Finding>& got, const std::string& what) {
     ASSERT_EQ(got.size(), want.size()) << what;
     for (std::size_t i = 0; i < want.size(); ++i) {
@@ -170,8 +202,8 @@ TEST(Paths, ShortcutsAgreeWithTheGeneralPath) {
     const ClassSet classSets[] = {kDefaultClasses, kAllClasses, bit(Class::Confusable),
                                   bit(Class::Confusable) | bit(Class::Bidi) | bit(Class::Invisible)};
     const std::string_view encodings[] = {"UTF-8", "UTF-16LE", "UTF-32BE"};
-    for (int round = 0; round < 300; ++round) {
-        const std::vector<CodePoint> text = randomText(rng);
+    for (int round = 0; round < 600; ++round) {
+        const std::vector<CodePoint> text = round % 2 == 0 ? randomText(rng) : wordyText(rng);
         for (const ClassSet classes : classSets) {
             for (const bool contexts : {false, true}) {
                 const std::string_view encoding = encodings[static_cast<std::size_t>(round) % std::size(encodings)];
