@@ -1,7 +1,6 @@
 #include "check/checker.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "base/code_point.hpp"
@@ -96,16 +95,6 @@ std::string_view asciiSkeleton(CodePoint c) {
 }
 
 static_assert(tables::kBlock == static_cast<std::int32_t>(detail::kBlock));
-
-// Bytes beyond the first of a code point in UTF-8, by its leading zero bits.
-constexpr std::array<std::uint8_t, 33> kUtf8Extra = [] {
-    std::array<std::uint8_t, 33> t{};
-    for (int zeros = 0; zeros <= 32; ++zeros) {
-        const int width = 32 - zeros;
-        t[static_cast<std::size_t>(zeros)] = width > 16 ? 3 : width > 11 ? 2 : width > 7 ? 1 : 0;
-    }
-    return t;
-}();
 
 }  // namespace
 
@@ -374,7 +363,7 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
                 }
             }
             if constexpr (Shift == 0) {
-                extra += kUtf8Extra[std::countl_zero(static_cast<std::uint32_t>(c))];
+                extra += utf8Extra(c);
             } else if constexpr (Shift == 1) {
                 extra += c >= 0x10000 ? 2 : 0;
             }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -302,14 +303,21 @@ private:
         extra_ += extraBytes(c);
         return true;
     }
+    // Bytes of a code point beyond the first in UTF-8, by its leading zero
+    // bits: without branches, as mixed scripts alternate two- and
+    // three-byte sequences.
+    static constexpr std::array<std::uint8_t, 33> kUtf8Extra = [] {
+        std::array<std::uint8_t, 33> t{};
+        for (int zeros = 0; zeros <= 32; ++zeros) {
+            const int width = 32 - zeros;
+            t[static_cast<std::size_t>(zeros)] = width > 16 ? 3 : width > 11 ? 2 : width > 7 ? 1 : 0;
+        }
+        return t;
+    }();
+    static unsigned utf8Extra(CodePoint c) { return kUtf8Extra[std::countl_zero(static_cast<std::uint32_t>(c))]; }
     // Bytes of c beyond one code unit.
     unsigned extraBytes(CodePoint c) const {
-        if (unitShift_ == 0) {
-            // Without branches: mixed scripts alternate two- and three-byte
-            // sequences.
-            return static_cast<unsigned>(c >= 0x80) + static_cast<unsigned>(c >= 0x800) +
-                   static_cast<unsigned>(c >= 0x10000);
-        }
+        if (unitShift_ == 0) return utf8Extra(c);
         if (unitShift_ == 1) return c < 0x10000 ? 0 : 2;
         return 0;
     }

@@ -85,6 +85,22 @@ TEST(Measures, MergeAddsUpInInputOrder) {
 namespace tallix::measure {
 namespace {
 
+// Two measures of `text` agree in every figure.
+void expectSameResults(const MeasureResult& a, const MeasureResult& b, const std::vector<CodePoint>& text) {
+    std::string where;
+    for (const CodePoint c : text) where += std::to_string(c) + " ";
+    ASSERT_EQ(a.codePoints, b.codePoints) << where;
+    ASSERT_EQ(a.graphemes, b.graphemes) << where;
+    ASSERT_EQ(a.words, b.words) << where;
+    ASSERT_EQ(a.lines, b.lines) << where;
+    ASSERT_EQ(a.widestLine, b.widestLine) << where;
+    ASSERT_EQ(a.width, b.width) << where;
+    for (int f = 0; f < kForms; ++f) {
+        ASSERT_EQ(a.forms[f].verdict, b.forms[f].verdict) << where;
+        ASSERT_EQ(a.forms[f].position(), b.forms[f].position()) << where;
+    }
+}
+
 // The run path (with its ASCII fast path) against code points fed one at a
 // time, over random text drawn from characters that exercise every rule,
 // cut into random runs.
@@ -117,18 +133,7 @@ TEST(Measures, RunsAgreeWithSingleCodePoints) {
         }
         const MeasureResult a = single.finishInput("x", 0);
         const MeasureResult b = runs.finishInput("x", 0);
-        std::string where;
-        for (const CodePoint c : text) where += std::to_string(c) + " ";
-        ASSERT_EQ(a.codePoints, b.codePoints) << where;
-        ASSERT_EQ(a.graphemes, b.graphemes) << where;
-        ASSERT_EQ(a.words, b.words) << where;
-        ASSERT_EQ(a.lines, b.lines) << where;
-        ASSERT_EQ(a.widestLine, b.widestLine) << where;
-        ASSERT_EQ(a.width, b.width) << where;
-        for (int f = 0; f < kForms; ++f) {
-            ASSERT_EQ(a.forms[f].verdict, b.forms[f].verdict) << where;
-            ASSERT_EQ(a.forms[f].position(), b.forms[f].position()) << where;
-        }
+        ASSERT_NO_FATAL_FAILURE(expectSameResults(a, b, text));
     }
 }
 
@@ -183,18 +188,7 @@ TEST(Measures, AsciiBlocksAgreeWithSingleCodePoints) {
         }
         const MeasureResult a = single.finishInput("x", 0);
         const MeasureResult b = bytes.finishInput("x", 0);
-        std::string where;
-        for (const CodePoint c : text) where += std::to_string(c) + " ";
-        ASSERT_EQ(a.codePoints, b.codePoints) << where;
-        ASSERT_EQ(a.graphemes, b.graphemes) << where;
-        ASSERT_EQ(a.words, b.words) << where;
-        ASSERT_EQ(a.lines, b.lines) << where;
-        ASSERT_EQ(a.widestLine, b.widestLine) << where;
-        ASSERT_EQ(a.width, b.width) << where;
-        for (int f = 0; f < kForms; ++f) {
-            ASSERT_EQ(a.forms[f].verdict, b.forms[f].verdict) << where;
-            ASSERT_EQ(a.forms[f].position(), b.forms[f].position()) << where;
-        }
+        ASSERT_NO_FATAL_FAILURE(expectSameResults(a, b, text));
     }
 }
 
