@@ -12,8 +12,44 @@
 #include "ucd/tables/check.inc"
 #include "ucd/tables/variants.inc"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tallix::check {
 namespace {
+
+// Bytes beyond the first of the UTF-8 forms of p[0..n), four code points at
+// a time where SSE2 is.
+std::uint64_t utf8ExtraOf(const CodePoint* p, std::size_t n) {
+    std::uint64_t extra = 0;
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i one = _mm_set1_epi32(0x7F);
+    const __m128i two = _mm_set1_epi32(0x7FF);
+    const __m128i three = _mm_set1_epi32(0xFFFF);
+    while (n - k >= 4) {
+        // Each lane takes away 1 per bound passed, at most 3 a step: 2^20
+        // steps stay well inside 32 bits.
+        const std::size_t end = k + std::min<std::size_t>((n - k) & ~std::size_t{3}, std::size_t{4} << 20);
+        __m128i sum = _mm_setzero_si128();
+        for (; k < end; k += 4) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+            sum = _mm_sub_epi32(sum, _mm_cmpgt_epi32(c, one));
+            sum = _mm_sub_epi32(sum, _mm_cmpgt_epi32(c, two));
+            sum = _mm_sub_epi32(sum, _mm_cmpgt_epi32(c, three));
+        }
+        alignas(16) std::uint32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sum);
+        extra += std::uint64_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3];
+    }
+#endif
+    for (; k < n; ++k) {
+        const auto c = static_cast<std::uint32_t>(p[k]);
+        extra += (c > 0x7F ? 1u : 0u) + (c > 0x7FF ? 1u : 0u) + (c > 0xFFFF ? 1u : 0u);
+    }
+    return extra;
+}
 
 namespace tables = ucd::check::tables;
 
@@ -99,8 +135,29 @@ static_assert(tables::kBlock == static_cast<std::int32_t>(detail::kBlock));
 }  // namespace
 
 namespace detail {
-const Tables kTables{tables::kStage1, tables::kStage2, tables::kInfoFlags, tables::kInfoSet};
+// The flags and script set of each code point of each block, side by side:
+// one load where the generated tables take two.
+constexpr auto kInfoByPoint = [] {
+    std::array<std::uint32_t, std::size(tables::kStage2)> info{};
+    for (std::size_t k = 0; k < info.size(); ++k) {
+        const std::size_t id = tables::kStage2[k];
+        const std::uint32_t flags = tables::kInfoFlags[id];
+        info[k] = flags | std::uint32_t{tables::kInfoSet[id]} << 16;
+        // What the plain run of the checker asks of each character: an
+        // ASCII letter or digit, a word character above ASCII that does not
+        // look like ASCII, and the controls without a class of their own.
+        if (k < 0x80 && (flags & kWord) != 0) info[k] |= Checker::kAsciiWordFlag;
+        if (k >= 0x80 && (flags & (kWord | kSkeleton)) == kWord) info[k] |= Checker::kUnlikeFlag;
+        if (k < 0x20 && (flags & kControl) == 0) info[k] |= Checker::kBreakFlag;
+    }
+    return info;
+}();
+const Tables kTables{tables::kStage1, kInfoByPoint.data()};
 }  // namespace detail
+
+namespace {
+using detail::kInfoByPoint;
+}  // namespace
 
 std::string reasonText(const Finding& f) {
     switch (f.reason) {
@@ -193,7 +250,7 @@ void Checker::feedBlock(const CodePoint* p, std::size_t n) {
                 if (i == n) break;
             }
         }
-        if ((state_ & ~(kWordOpen | kEmoji)) == 0 && plainAbove_ && confusable_ &&
+        if ((state_ & ~kWordOpen) == 0 && plainAbove_ && confusable_ &&
             ((state_ & kWordOpen) == 0 || (!wordGivenUp_ && !wordEmptied_))) {
             i = plainRun(p, i, n, true);
             if (i == n) break;
@@ -261,118 +318,121 @@ template <unsigned Shift>
 std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n, bool lines) {
     // What feed, plainStep and the ASCII path do for words that end with
     // nothing to report and the characters between them, with the state of
-    // the word in registers: words of a few letters come and go without
-    // leaving the loop. Anything else stops it, for feed to take.
-    // Few values live in registers, the length of the open word and its
-    // count of characters above ASCII follow from where it starts, and its
-    // position is made once the run stops.
-    bool inWord = (state_ & kWordOpen) != 0;
-    bool ascii = wordAscii_;
-    bool lookAlike = wordLookAlike_;
-    std::uint16_t set = wordSet_;
-    std::uint16_t met = 0;                // a set the word has met since the run began
-    bool emoji = (state_ & kEmoji) != 0;  // the last character carries an emoji sequence on
-    std::uint64_t index = index_;
-    std::uint64_t extra = extra_;
-    std::uint64_t first = wordStart_.index;  // of the open word
-    for (; i < n; ++i) {
-        const CodePoint c = p[i];
-        if (static_cast<std::uint32_t>(c) < 0x80) {
-            if (static_cast<std::uint32_t>(c - 0x20) >= 0x5F) [[unlikely]] {
-                // A line feed ends the line where nothing waits for its end
-                // (no finding, no open bidi control); a tab is a character
-                // like a space. Other controls are for feed.
-                if (c == '\n' && lines && bidi_.empty()) {
-                    if (inWord) {
-                        if (ascii && lookAlike) break;
-                        inWord = false;
-                    }
-                    emoji = false;
-                    ring_[index % kRing] = static_cast<char32_t>(c);
-                    ++index;
-                    ++line_;
-                    lineStart_ = index;
-                    continue;
-                }
-                if (c != '\t') break;
-            }
-            emoji = false;
-            const std::uint8_t kind = kAsciiKind[static_cast<std::size_t>(c)];
-            if (inWord) {
-                if (kind == kBreak) {
-                    if (ascii && lookAlike) break;
-                    inWord = false;
-                } else {
-                    if (index - first >= kMaxWord ||
-                        (kind == kLetter && set != latinSet_ && !meet(set, wordSplit_, latinSet_))) {
-                        break;
-                    }
-                    ascii = true;
-                }
-            }
-        } else {
-            const Info inf = info(c);
-            if ((inf.flags & kClassFlags) != 0) {
-                // A pictograph of no class: it ends a word, and what may
-                // follow it in an emoji sequence is looked at by feed.
-                if ((inf.flags & (kClassFlags | kWordFlag)) != kPictographicFlag) break;
-                if (inWord) {
-                    if (ascii && lookAlike) break;
-                    inWord = false;
-                }
-                emoji = true;
-            } else {
-                // Skin tones and the keycap mark carry a sequence on.
-                emoji = emoji && ((c >= 0x1F3FB && c <= 0x1F3FF) || c == 0x20E3);
-                if ((inf.flags & kWordFlag) != 0) {
-                    if (inWord) {
-                        if (index - first >= kMaxWord ||
-                            (inf.set != 0 && inf.set != set && inf.set != met && !meet(set, wordSplit_, inf.set))) {
-                            break;
-                        }
-                        // Meeting the same set again changes nothing.
-                        if (inf.set != set) met = inf.set;
-                        lookAlike = lookAlike && (inf.flags & kSkeletonFlag) != 0;
-                    } else {
-                        // A word starts here, with the ASCII letters and digits
-                        // right before it.
-                        std::uint64_t before = 0;
-                        bool letter = false;
-                        bool tooLong = false;
-                        while (before < index - lineStart_) {
-                            const auto b = static_cast<CodePoint>(ring_[(index - 1 - before) % kRing]);
-                            if (b >= 0x80 || kAsciiKind[static_cast<std::size_t>(b)] == kBreak) break;
-                            letter = letter || b > '9';
-                            if (++before >= kMaxWord) {
-                                tooLong = true;
-                                break;
-                            }
-                        }
-                        if (tooLong || (letter && inf.set != 0 && inf.set != latinSet_)) break;
-                        first = index - before;
-                        inWord = true;
-                        ascii = before > 0;
-                        lookAlike = (inf.flags & kSkeletonFlag) != 0;
-                        set = letter ? latinSet_ : inf.set;
-                        wordSplit_ = false;
-                        met = 0;
-                    }
-                } else if (inWord) {
-                    if (ascii && lookAlike) break;
-                    inWord = false;
-                }
-            }
-            if constexpr (Shift == 0) {
-                extra += utf8Extra(c);
-            } else if constexpr (Shift == 1) {
-                extra += c >= 0x10000 ? 2 : 0;
-            }
+    // the word in registers: words come and go without leaving the loop.
+    // Anything else stops it, for feed to take.
+    // ASCII and the rest take one path, without a branch between them (in
+    // words of mixed scripts they alternate at random): every character's
+    // word kind comes from the table. Few values live in registers, so that
+    // none has to be kept on the stack: indexes follow from i, byte offsets
+    // are counted once the run stops, and so is the position of an open
+    // word.
+    const std::size_t from = i;
+    const std::uint64_t shift = index_ - i;  // p[k] has index k + shift
+    // The open word: kOpen and the kinds of its characters (kAsciiWord,
+    // kSkeleton, kUnlike). A word of ASCII alone is followed here but is not
+    // open for feed, which finds it again by looking back.
+    constexpr std::uint32_t kOpen = 1;
+    constexpr std::uint32_t kKinds = kAsciiWordFlag | kSkeletonFlag | kUnlikeFlag;
+    constexpr std::uint32_t kAbove = kSkeletonFlag | kUnlikeFlag;
+    constexpr std::uint32_t kVerdict = kAsciiWordFlag | kSkeletonFlag;  // ASCII beside look-alikes only
+    std::uint32_t word = 0;
+    std::uint32_t set = wordSet_;
+    std::uint32_t met = 0;  // a set the word has met since the run began
+    std::size_t firstAt = wordStart_.index - shift;  // where the open word starts, as i does
+    const std::uint32_t latin = latinSet_;
+    if ((state_ & kWordOpen) != 0) {
+        word = kOpen | (wordAscii_ ? kAsciiWordFlag : 0) | (wordLookAlike_ ? kSkeletonFlag : kUnlikeFlag);
+    } else {
+        // The ASCII letters and digits right before start a word; past
+        // kMaxWord of them it stops at its first character above ASCII.
+        const std::uint64_t index = index_;
+        std::uint64_t before = 0;
+        bool letter = false;
+        while (before < index - lineStart_ && before < kMaxWord) {
+            const auto b = static_cast<CodePoint>(ring_[(index - 1 - before) % kRing]);
+            if (b >= 0x80 || kAsciiKind[static_cast<std::size_t>(b)] == kBreak) break;
+            letter = letter || b > '9';
+            ++before;
         }
-        ring_[index % kRing] = static_cast<char32_t>(c);
-        ++index;
+        if (before > 0) {
+            word = kOpen | kAsciiWordFlag;
+            set = letter ? latin : 0;
+            firstAt = i - before;
+            wordSplit_ = false;
+        }
     }
-    state_ = (inWord ? kWordOpen : 0) | (emoji ? kEmoji : 0);
-    if (inWord) {
+    bool emoji = false;  // the run stops after a pictograph
+    for (; i < n; ++i) {
+        const auto c = static_cast<std::uint32_t>(p[i]);
+        const std::uint32_t v = kInfoByPoint[std::size_t{tables::kStage1[c / detail::kBlock]} * detail::kBlock +
+                                             c % detail::kBlock];
+        if ((v & (kClassFlags | kBreakFlag)) != 0) [[unlikely]] {
+            // A line feed ends the line where nothing waits for its end (no
+            // finding, no open bidi control); a tab is a character like a
+            // space. A pictograph of no class ends a word, and what may carry
+            // an emoji sequence on after it is for feed. Anything else too.
+            const bool feed = c == '\n' && lines && bidi_.empty();
+            const bool picture = (v & (kClassFlags | kWordFlag)) == kPictographicFlag;
+            if (!feed && !picture && c != '\t') break;
+            if (word != 0) {
+                if ((word & kKinds) == kVerdict) break;
+                word = 0;
+            }
+            if (feed) {
+                ++line_;
+                lineStart_ = i + shift + 1;
+            } else if (picture) {
+                // With the skin tones after it.
+                std::size_t j = i + 1;
+                while (j < n && static_cast<std::uint32_t>(p[j]) - 0x1F3FB < 5) ++j;
+                const auto next = j < n ? static_cast<std::uint32_t>(p[j]) : 0;
+                const bool stop = j == n || (next >= 0x80 && (next == 0x20E3 || (infoBits(next) & kClassFlags) != 0));
+                for (; i < j; ++i) ring_[(i + shift) % kRing] = static_cast<char32_t>(p[i]);
+                if (stop) {
+                    emoji = true;
+                    break;
+                }
+                --i;
+                continue;
+            }
+        } else if ((v & kWordFlag) != 0) {
+            const std::uint32_t other = v >> 16;
+            if (word == 0) {
+                word = kOpen | (v & kKinds);
+                set = other;
+                met = 0;
+                firstAt = i;
+                wordSplit_ = false;
+            } else {
+                if (i - firstAt >= kMaxWord && ((word | v) & kAbove) != 0) break;
+                if (other != set && other != 0 && other != met) {
+                    const std::uint32_t m = meet(set, other);
+                    if (m == kNoSet) break;
+                    // Meeting the same set again changes nothing.
+                    if (other != m) met = other;
+                    set = m;
+                }
+                word |= v & kKinds;
+            }
+        } else if (word != 0) {
+            if ((word & kKinds) == kVerdict) break;
+            word = 0;
+        }
+        ring_[(i + shift) % kRing] = static_cast<char32_t>(c);
+    }
+    // Bytes beyond one unit each of what the run took.
+    std::uint64_t extra = extra_;
+    if constexpr (Shift == 0) {
+        extra += utf8ExtraOf(p + from, i - from);
+    } else if constexpr (Shift == 1) {
+        for (std::size_t k = from; k < i; ++k) extra += static_cast<std::uint32_t>(p[k]) > 0xFFFF ? 2u : 0u;
+    }
+    const std::uint64_t index = i + shift;
+    // A word of ASCII alone is found again by looking back.
+    if ((word & kAbove) == 0) word = 0;
+    state_ = (word != 0 ? kWordOpen : 0) | (emoji ? kEmoji : 0);
+    if (word != 0) {
+        const std::uint64_t first = firstAt + shift;
         std::uint64_t wide = 0;  // bytes of the word beyond one unit each
         std::uint32_t above = 0;
         for (std::uint64_t k = first; k < index; ++k) {
@@ -384,9 +444,9 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
         wordLen_ = static_cast<std::uint32_t>(index - first);
         wordNonAscii_ = above;
     }
-    wordAscii_ = ascii;
-    wordLookAlike_ = lookAlike;
-    wordSet_ = set;
+    wordAscii_ = (word & kAsciiWordFlag) != 0;
+    wordLookAlike_ = (word & kUnlikeFlag) == 0;
+    wordSet_ = static_cast<std::uint16_t>(set);
     wordGivenUp_ = false;
     wordEmptied_ = false;
     index_ = index;
@@ -406,18 +466,15 @@ std::uint64_t Checker::untilDue() const {
     return UINT64_MAX;
 }
 
-bool Checker::meet(std::uint16_t& set, bool& split, std::uint16_t other) {
+std::uint32_t Checker::meet(std::uint32_t set, std::uint32_t other) {
     // What wordSet does while the word keeps a script in common.
-    if (set == 0) {
-        set = other;
-        return true;
-    }
-    Set common = split ? set_ : setOf(set);
-    intersect(common, setOf(other));
-    if (isEmpty(common)) return false;
+    if (set == 0) return other;
+    Set common = wordSplit_ ? set_ : setOf(static_cast<std::uint16_t>(set));
+    intersect(common, setOf(static_cast<std::uint16_t>(other)));
+    if (isEmpty(common)) return kNoSet;
     set_ = common;
-    split = true;
-    return true;
+    wordSplit_ = true;
+    return set;
 }
 
 void Checker::nfcStep(CodePoint c) {

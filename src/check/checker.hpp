@@ -25,9 +25,7 @@ namespace detail {
 // The generated two-stage table of the check, reached from inline code.
 struct Tables {
     const std::uint16_t* stage1;
-    const std::uint16_t* stage2;
-    const std::uint16_t* flags;
-    const std::uint16_t* sets;
+    const std::uint32_t* info;  // flags, and the script set above them
 };
 extern const Tables kTables;
 inline constexpr std::uint32_t kBlock = 128;
@@ -210,18 +208,27 @@ private:
         std::uint16_t flags;
         std::uint16_t set;
     };
-    static Info info(CodePoint c) {
-        const auto u = static_cast<std::uint32_t>(c);
+    static std::uint32_t infoBits(std::uint32_t u) {
         const detail::Tables& t = detail::kTables;
-        const std::uint16_t id =
-            t.stage2[std::size_t{t.stage1[u / detail::kBlock]} * detail::kBlock + u % detail::kBlock];
-        return {t.flags[id], t.sets[id]};
+        return t.info[std::size_t{t.stage1[u / detail::kBlock]} * detail::kBlock + u % detail::kBlock];
+    }
+    static Info info(CodePoint c) {
+        const std::uint32_t v = infoBits(static_cast<std::uint32_t>(c));
+        return {static_cast<std::uint16_t>(v), static_cast<std::uint16_t>(v >> 16)};
     }
     // Flag bits of the table that the inline paths test.
     static constexpr std::uint16_t kClassFlags = 1 | 2 | 4 | 8 | 16 | 32 | 128;
     static constexpr std::uint16_t kWordFlag = 64;
     static constexpr std::uint16_t kPictographicFlag = 128;
     static constexpr std::uint16_t kSkeletonFlag = 256;
+
+public:
+    // Bits the checker adds to the table for its plain run.
+    static constexpr std::uint16_t kAsciiWordFlag = 1u << 13;
+    static constexpr std::uint16_t kUnlikeFlag = 1u << 14;
+    static constexpr std::uint16_t kBreakFlag = 1u << 15;
+
+private:
 
     struct Entry {
         Finding f;
@@ -252,9 +259,11 @@ private:
     std::uint64_t untilDue() const;
     // For plainRun: a character of script set `other` (not 0, not `set`)
     // joins the open word whose first set is `set` and whose meet is in
-    // set_ when `split`; answers false, changing nothing, when the word
-    // would be left with no script in common.
-    bool meet(std::uint16_t& set, bool& split, std::uint16_t other);
+    // set_ when wordSplit_; answers the word's first set after it, or
+    // kNoSet, changing nothing, when the word would be left with no script
+    // in common.
+    static constexpr std::uint32_t kNoSet = 0x10000;
+    std::uint32_t meet(std::uint32_t set, std::uint32_t other);
 
     // The open word ends with nothing to report.
     bool wordPlain() const { return wordGivenUp_ || (!wordEmptied_ && !(wordAscii_ && wordLookAlike_)); }
