@@ -245,7 +245,7 @@ void Checker::feedBlock(const CodePoint* p, std::size_t n) {
             }
             while (j < n && printable(p[j])) ++j;
             if (j > i) {
-                takePrintable(p, i, j);
+                moveOver(p, i, j);
                 i = j;
                 if (i == n) break;
             }
@@ -286,7 +286,7 @@ void Checker::feedAscii(const unsigned char* p, std::size_t n) {
             }
             while (j < n && static_cast<unsigned>(p[j] - 0x20) < 0x5F) ++j;
             if (j > i) {
-                takePrintable(p, i, j);
+                moveOver(p, i, j);
                 i = j;
                 if (i == n) break;
             }
@@ -338,7 +338,8 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
     std::uint32_t word = 0;
     std::uint32_t set = wordSet_;
     std::uint32_t met = 0;  // a set the word has met since the run began
-    std::size_t firstAt = wordStart_.index - shift;  // where the open word starts, as i does
+    // Where the open word reaches kMaxWord characters, as i counts.
+    std::size_t full = wordStart_.index - shift + kMaxWord;
     const std::uint32_t latin = latinSet_;
     if ((state_ & kWordOpen) != 0) {
         word = kOpen | (wordAscii_ ? kAsciiWordFlag : 0) | (wordLookAlike_ ? kSkeletonFlag : kUnlikeFlag);
@@ -357,7 +358,7 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
         if (before > 0) {
             word = kOpen | kAsciiWordFlag;
             set = letter ? latin : 0;
-            firstAt = i - before;
+            full = i - before + kMaxWord;
             wordSplit_ = false;
         }
     }
@@ -387,12 +388,12 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
                 while (j < n && static_cast<std::uint32_t>(p[j]) - 0x1F3FB < 5) ++j;
                 const auto next = j < n ? static_cast<std::uint32_t>(p[j]) : 0;
                 const bool stop = j == n || (next >= 0x80 && (next == 0x20E3 || (infoBits(next) & kClassFlags) != 0));
-                for (; i < j; ++i) ring_[(i + shift) % kRing] = static_cast<char32_t>(p[i]);
                 if (stop) {
+                    i = j;
                     emoji = true;
                     break;
                 }
-                --i;
+                i = j - 1;
                 continue;
             }
         } else if ((v & kWordFlag) != 0) {
@@ -401,16 +402,18 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
                 word = kOpen | (v & kKinds);
                 set = other;
                 met = 0;
-                firstAt = i;
+                full = i + kMaxWord;
                 wordSplit_ = false;
             } else {
-                if (i - firstAt >= kMaxWord && ((word | v) & kAbove) != 0) break;
-                if (other != set && other != 0 && other != met) {
-                    const std::uint32_t m = meet(set, other);
-                    if (m == kNoSet) break;
-                    // Meeting the same set again changes nothing.
-                    if (other != m) met = other;
-                    set = m;
+                if (i >= full && ((word | v) & kAbove) != 0) break;
+                if (other != set) [[unlikely]] {
+                    if (other != 0 && other != met) {
+                        const std::uint32_t m = meet(set, other);
+                        if (m == kNoSet) break;
+                        // Meeting the same set again changes nothing.
+                        if (other != m) met = other;
+                        set = m;
+                    }
                 }
                 word |= v & kKinds;
             }
@@ -418,8 +421,9 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
             if ((word & kKinds) == kVerdict) break;
             word = 0;
         }
-        ring_[(i + shift) % kRing] = static_cast<char32_t>(c);
     }
+    // The window of the line gets what the run took, the last kRing of it.
+    moveOver(p, from, i);
     // Bytes beyond one unit each of what the run took.
     std::uint64_t extra = extra_;
     if constexpr (Shift == 0) {
@@ -432,7 +436,7 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
     if ((word & kAbove) == 0) word = 0;
     state_ = (word != 0 ? kWordOpen : 0) | (emoji ? kEmoji : 0);
     if (word != 0) {
-        const std::uint64_t first = firstAt + shift;
+        const std::uint64_t first = full - kMaxWord + shift;
         std::uint64_t wide = 0;  // bytes of the word beyond one unit each
         std::uint32_t above = 0;
         for (std::uint64_t k = first; k < index; ++k) {

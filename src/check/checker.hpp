@@ -187,10 +187,11 @@ private:
         return k;
     }();
 
-    // Moves on over the printable ASCII p[i..j) with nothing pending: only
-    // the last kRing of them can still be shown in a line cut.
+    // Moves on over p[i..j), which ask for nothing more (printable ASCII
+    // with nothing pending, or what a plain run took): only the last kRing
+    // of them can still be shown in a line cut.
     template <class Unit>
-    void takePrintable(const Unit* p, std::size_t i, std::size_t j) {
+    void moveOver(const Unit* p, std::size_t i, std::size_t j) {
         const std::size_t from = j - i > kRing ? j - kRing : i;
         for (std::size_t k = from; k < j; ++k) ring_[(index_ + (k - i)) % kRing] = static_cast<char32_t>(p[k]);
         index_ += j - i;
