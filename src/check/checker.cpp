@@ -152,11 +152,24 @@ constexpr auto kInfoByPoint = [] {
     }
     return info;
 }();
-const Tables kTables{tables::kStage1, kInfoByPoint.data()};
+// Per block of code points: where its entries start in kInfoByPoint, less
+// its first code point (modulo 2^32), so that a code point plus its block's
+// entry is its index there.
+constexpr auto kInfoStart = [] {
+    std::array<std::uint32_t, std::size(tables::kStage1)> start{};
+    for (std::size_t b = 0; b < start.size(); ++b) {
+        // Block 0 is ASCII and no other: kInfoByPoint adds to it by index.
+        if ((tables::kStage1[b] == 0) != (b == 0)) throw "the ASCII block is shared";
+        start[b] = static_cast<std::uint32_t>((tables::kStage1[b] - b) * kBlock);
+    }
+    return start;
+}();
+const Tables kTables{kInfoStart.data(), kInfoByPoint.data()};
 }  // namespace detail
 
 namespace {
 using detail::kInfoByPoint;
+using detail::kInfoStart;
 }  // namespace
 
 std::string reasonText(const Finding& f) {
@@ -365,8 +378,7 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
     bool emoji = false;  // the run stops after a pictograph
     for (; i < n; ++i) {
         const auto c = static_cast<std::uint32_t>(p[i]);
-        const std::uint32_t v = kInfoByPoint[std::size_t{tables::kStage1[c / detail::kBlock]} * detail::kBlock +
-                                             c % detail::kBlock];
+        const std::uint32_t v = kInfoByPoint[kInfoStart[c / detail::kBlock] + c];
         if ((v & (kClassFlags | kBreakFlag)) != 0) [[unlikely]] {
             // A line feed ends the line where nothing waits for its end (no
             // finding, no open bidi control); a tab is a character like a

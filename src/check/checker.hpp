@@ -24,8 +24,8 @@ namespace tallix::check {
 namespace detail {
 // The generated two-stage table of the check, reached from inline code.
 struct Tables {
-    const std::uint16_t* stage1;
-    const std::uint32_t* info;  // flags, and the script set above them
+    const std::uint32_t* start;  // of each block's entries in info, less its first code point
+    const std::uint32_t* info;   // flags, and the script set above them
 };
 extern const Tables kTables;
 inline constexpr std::uint32_t kBlock = 128;
@@ -211,7 +211,7 @@ private:
     };
     static std::uint32_t infoBits(std::uint32_t u) {
         const detail::Tables& t = detail::kTables;
-        return t.info[std::size_t{t.stage1[u / detail::kBlock]} * detail::kBlock + u % detail::kBlock];
+        return t.info[static_cast<std::uint32_t>(t.start[u / detail::kBlock] + u)];
     }
     static Info info(CodePoint c) {
         const std::uint32_t v = infoBits(static_cast<std::uint32_t>(c));
