@@ -132,6 +132,10 @@ std::vector<CodePoint> randomText(std::mt19937& rng) {
         U"\u0085",
         U"\U000E0100",
         U"\U0001F469\U0001F3FD\u200D\U0001F4BB",
+        U"\U0001F44D\U0001F3FB\U0001F3FF",
+        U"\U0001F600\u20E3\u200D\U0001F469",  // emoji: two skin tones, a keycap mark after a pictograph
+        U"\u2028",
+        U"\f",  // unprintable without a class of its own
         U"\u0023\uFE0F\u20E3\u200D\U0001F525",
         U"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklm",  // 65 letters
         U"lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor incididunt ut labore "
