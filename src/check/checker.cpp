@@ -341,9 +341,10 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
     // word.
     const std::size_t from = i;
     const std::uint64_t shift = index_ - i;  // p[k] has index k + shift
-    // The open word: kOpen and the kinds of its characters (kAsciiWord,
-    // kSkeleton, kUnlike). A word of ASCII alone is followed here but is not
-    // open for feed, which finds it again by looking back.
+    // The open word: kOpen and the entries of its characters ORed together,
+    // of which the kinds count (kAsciiWord, kSkeleton, kUnlike). A word of
+    // ASCII alone is followed here but is not open for feed, which finds it
+    // again by looking back.
     constexpr std::uint32_t kOpen = 1;
     constexpr std::uint32_t kKinds = kAsciiWordFlag | kSkeletonFlag | kUnlikeFlag;
     constexpr std::uint32_t kAbove = kSkeletonFlag | kUnlikeFlag;
@@ -411,7 +412,7 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
         } else if ((v & kWordFlag) != 0) {
             const std::uint32_t other = v >> 16;
             if (word == 0) {
-                word = kOpen | (v & kKinds);
+                word = kOpen | v;
                 set = other;
                 met = 0;
                 full = i + kMaxWord;
@@ -427,7 +428,7 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
                         set = m;
                     }
                 }
-                word |= v & kKinds;
+                word |= v;
             }
         } else if (word != 0) {
             if ((word & kKinds) == kVerdict) break;
@@ -920,20 +921,14 @@ void Checker::buildContext(Entry& e) {
         std::memset(pad, ' ', 3);
         cn = pn = 3;
     }
+    static constexpr char kSpaces[kLabel + 1] = "          ";
     for (std::uint64_t k = lo; k <= hi; ++k) {
         const CodePoint c = at(k);
         const auto u = static_cast<std::uint32_t>(c);
-        std::size_t width = 1;
-        bool escape = k == col;
-        std::uint16_t flags = 0;
-        if (!escape) {
-            if (u < 0x80) {
-                escape = u != '\t' && (u < 0x20 || u == 0x7F);
-            } else {
-                flags = info(c).flags;
-                escape = (flags & (kShown | kUnprintable)) != 0;
-            }
-        }
+        // The controls of ASCII are unprintable in the table, the tab too.
+        const std::uint32_t flags = kInfoByPoint[kInfoStart[u / detail::kBlock] + u];
+        const bool escape = k == col || (u != '\t' && (flags & (kShown | kUnprintable)) != 0);
+        std::size_t width;
         if (escape) {
             const std::size_t at = cn;
             ctx[cn++] = '<';
@@ -942,6 +937,7 @@ void Checker::buildContext(Entry& e) {
             width = cn - at;
         } else if (u < 0x80) {
             ctx[cn++] = static_cast<char>(u);
+            width = 1;
         } else {
             if (u < 0x800) {
                 ctx[cn++] = static_cast<char>(0xC0 | (u >> 6));
@@ -958,10 +954,11 @@ void Checker::buildContext(Entry& e) {
             width = (flags & kWide) != 0 ? 2 : (flags & kZeroWidth) != 0 ? 0 : 1;
         }
         if (k < col) {
-            if (u == '\t' && !escape) {
+            if (u == '\t') {
                 pad[pn++] = '\t';
             } else {
-                std::memset(pad + pn, ' ', width);
+                // Room for a whole label is there, whatever the width.
+                std::memcpy(pad + pn, kSpaces, kLabel);
                 pn += width;
             }
         }
