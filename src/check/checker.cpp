@@ -15,6 +15,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 namespace tallix::check {
 namespace {
@@ -170,6 +173,128 @@ const Tables kTables{kInfoStart.data(), kInfoByPoint.data()};
 namespace {
 using detail::kInfoByPoint;
 using detail::kInfoStart;
+
+// The open word of a plain run, as the run keeps it: kRunOpen and the
+// table entries of its characters ORed together (of which kRunKinds count),
+// its first script set (0 for any), a set it has met besides, and the i at
+// which it reaches Checker::kMaxWord characters. `fresh` when a word was
+// started since.
+struct WordRun {
+    std::uint32_t word;
+    std::uint32_t set;
+    std::uint32_t met;
+    std::size_t full;
+    bool fresh;
+    std::size_t wait;
+};
+constexpr std::uint32_t kRunOpen = 1;
+constexpr std::uint32_t kRunKinds = Checker::kAsciiWordFlag | kSkeleton | Checker::kUnlikeFlag;
+constexpr std::uint32_t kRunStops = kShown | kPictographic | Checker::kBreakFlag;
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TALLIX_CHECK_WIDE 1
+#define TALLIX_WIDE_TARGET __attribute__((target("avx512f,bmi,lzcnt")))
+
+// What the plain run does, sixteen code points at a time, for what plainly
+// changes no verdict: no character that stops the run, the word characters
+// of one script set (or of none) from one word start to the next, no word
+// that could hold ASCII beside look-alikes, none that gets too long. Takes
+// what it can of each window; answers where it stopped, with w.wait the
+// code points to leave to the run before it is worth asking again.
+TALLIX_WIDE_TARGET std::size_t wideRun(const CodePoint* p, std::size_t i, std::size_t n, WordRun& w) {
+    const __m512i stops = _mm512_set1_epi32(static_cast<int>(kRunStops));
+    const __m512i wordBit = _mm512_set1_epi32(kWord);
+    const auto* start = reinterpret_cast<const int*>(kInfoStart.data());
+    const auto* info = reinterpret_cast<const int*>(kInfoByPoint.data());
+    std::uint32_t word = w.word;
+    std::uint32_t set = w.set;
+    std::uint32_t met = w.met;
+    std::size_t full = w.full;
+    bool fresh = false;
+    std::size_t wait = 16;
+    while (n - i >= 16) {
+        const __m512i c = _mm512_loadu_si512(p + i);
+        const __m512i at = _mm512_add_epi32(_mm512_i32gather_epi32(_mm512_srli_epi32(c, 7), start, 4), c);
+        const __m512i v = _mm512_i32gather_epi32(at, info, 4);
+        const auto stopped = static_cast<unsigned>(_mm512_test_epi32_mask(v, stops));
+        const auto words = static_cast<unsigned>(_mm512_test_epi32_mask(v, wordBit));
+        const __m512i sets = _mm512_srli_epi32(v, 16);
+        const auto named = static_cast<unsigned>(_mm512_mask_test_epi32_mask(static_cast<__mmask16>(words), sets, sets));
+        // The one set of the window's word characters: the open word's, or
+        // the first one named.
+        std::uint32_t one = word != 0 ? set : 0;
+        if (one == 0 && named != 0) {
+            const __m512i lane = _mm512_set1_epi32(static_cast<int>(__builtin_ctz(named)));
+            one = static_cast<std::uint32_t>(
+                _mm_cvtsi128_si32(_mm512_castsi512_si128(_mm512_permutexvar_epi32(lane, sets))));
+        }
+        const auto other = static_cast<unsigned>(
+            _mm512_mask_cmpneq_epi32_mask(static_cast<__mmask16>(named), sets, _mm512_set1_epi32(static_cast<int>(one))));
+        // The lanes to take: those before a stop, and before the word that
+        // brings another set (the next window starts with it).
+        unsigned take = 16;
+        const unsigned breaks = ~words & 0xFFFF;
+        if ((stopped | other) != 0) {
+            const unsigned firstStop = static_cast<unsigned>(__builtin_ctz(stopped | 0x10000));
+            const unsigned firstOther = static_cast<unsigned>(__builtin_ctz(other | 0x10000));
+            const unsigned before = breaks & ((1u << firstOther) - 1);
+            take = std::min(firstStop, before == 0 ? 0u : 32u - static_cast<unsigned>(__builtin_clz(before)));
+            if (take == 0) {
+                if (firstStop == 0) wait = 1;
+                break;
+            }
+        }
+        const unsigned lanes = (1u << take) - 1;
+        const unsigned inWords = words & lanes;
+        const auto kinds =
+            static_cast<std::uint32_t>(_mm512_mask_reduce_or_epi32(static_cast<__mmask16>(inWords), v)) | word;
+        if ((kinds & Checker::kAsciiWordFlag) != 0 && (kinds & kSkeleton) != 0) break;
+        const unsigned others = breaks & lanes;
+        if (word != 0 && i + std::min(take, static_cast<unsigned>(__builtin_ctz(others | 0x10000))) > full) break;
+        if (others == 0) {
+            // One word throughout.
+            if (word == 0) {
+                word = kRunOpen;
+                set = one;
+                met = 0;
+                full = i + Checker::kMaxWord;
+                fresh = true;
+            } else if (set == 0) {
+                set = one;
+            }
+            word |= kinds;
+        } else {
+            const auto last = static_cast<unsigned>(31 - __builtin_clz(others));
+            const unsigned trailing = inWords & ~((2u << last) - 1);
+            if (trailing == 0) {
+                word = 0;
+            } else {
+                word = kRunOpen |
+                       static_cast<std::uint32_t>(_mm512_mask_reduce_or_epi32(static_cast<__mmask16>(trailing), v));
+                set = (named & trailing) != 0 ? one : 0;
+                met = 0;
+                full = i + last + 1 + Checker::kMaxWord;
+                fresh = true;
+            }
+        }
+        i += take;
+        if (take < 16 && (stopped & (1u << take)) != 0) {
+            // The run takes the character that stopped it, then this goes on.
+            wait = 1;
+            break;
+        }
+    }
+    w = {word, set, met, full, fresh, wait};
+    return i;
+}
+
+bool hasWide() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("lzcnt");
+}
+#else
+#define TALLIX_CHECK_WIDE 0
+#endif
 }  // namespace
 
 std::string reasonText(const Finding& f) {
@@ -194,6 +319,10 @@ std::string reasonText(const Finding& f) {
 
 Checker::Checker(CheckConfig config, FindingSink& sink)
     : classes_(config.classes), allow_(std::move(config.allow)), contexts_(config.contexts), sink_(sink) {
+#if TALLIX_CHECK_WIDE
+    static const bool kWide = hasWide();
+    wide_ = config.vectors && kWide;
+#endif
     for (std::string_view s : kJoinerScripts) {
         const std::uint16_t b = scriptBit(s);
         joinerScripts_[b / 64] |= std::uint64_t{1} << (b % 64);
@@ -377,7 +506,23 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
         }
     }
     bool emoji = false;  // the run stops after a pictograph
+    // Where to try sixteen at a time next: at once, and sixteen code points
+    // after each window it leaves here.
+    std::size_t wideAt = wide_ ? i : SIZE_MAX;
     for (; i < n; ++i) {
+#if TALLIX_CHECK_WIDE
+        if (i >= wideAt) [[unlikely]] {
+            WordRun w{word, set, met, full, false, 16};
+            i = wideRun(p, i, n, w);
+            word = w.word;
+            set = w.set;
+            met = w.met;
+            full = w.full;
+            if (w.fresh) wordSplit_ = false;
+            if (i == n) break;
+            wideAt = i + w.wait;
+        }
+#endif
         const auto c = static_cast<std::uint32_t>(p[i]);
         const std::uint32_t v = kInfoByPoint[kInfoStart[c / detail::kBlock] + c];
         if ((v & (kClassFlags | kBreakFlag)) != 0) [[unlikely]] {

@@ -66,6 +66,7 @@ struct CheckConfig {
     ClassSet classes = kDefaultClasses;
     std::vector<AllowRange> allow;
     bool contexts = false;  // cut lines for the text output
+    bool vectors = true;    // sixteen code points at a time where the processor can (off to test the rest)
 };
 
 class Checker {
@@ -363,6 +364,7 @@ private:
     ClassSet classes_;
     std::vector<AllowRange> allow_;
     bool contexts_;
+    bool wide_ = false;  // the plain run takes sixteen code points at a time where it can
     FindingSink& sink_;
 
     unsigned asciiUnit_ = 1;
