@@ -3,8 +3,9 @@
 // emoji sequences, joiners, bidi controls, line ends, long words) give the
 // same findings, with the same positions and line cuts, whether the code
 // points come one by one through the general path, one by one through
-// feed, in blocks of any size through feedBlock, or with their ASCII
-// stretches as bytes through feedAscii.
+// feed, in blocks of any size through feedBlock (with and without the
+// processor's vector instructions), or with their ASCII stretches as bytes
+// through feedAscii.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -21,14 +22,14 @@ struct Collect : FindingSink {
     void finding(const Finding& f) override { found.push_back(f); }
 };
 
-enum class Path { General, Feed, Blocks, Ascii };
+enum class Path { General, Feed, Blocks, ScalarBlocks, Ascii };
 
 std::vector<Finding> run(const std::vector<CodePoint>& text, std::string_view encoding, ClassSet classes, bool contexts,
                          Path path, std::mt19937& rng) {
     Collect sink;
-    Checker checker({classes, {}, contexts}, sink);
+    Checker checker({classes, {}, contexts, path != Path::ScalarBlocks}, sink);
     checker.begin(encoding, 2);
-    if (path == Path::Blocks) {
+    if (path == Path::Blocks || path == Path::ScalarBlocks) {
         for (std::size_t i = 0; i < text.size();) {
             const std::size_t n = std::min<std::size_t>(text.size() - i, 1 + rng() % 300);
             checker.feedBlock(text.data() + i, n);
@@ -216,6 +217,7 @@ TEST(Paths, ShortcutsAgreeWithTheGeneralPath) {
                 const std::vector<Finding> want = run(text, encoding, classes, contexts, Path::General, rng);
                 expectSame(want, run(text, encoding, classes, contexts, Path::Feed, rng), what + " feed");
                 expectSame(want, run(text, encoding, classes, contexts, Path::Blocks, rng), what + " blocks");
+                expectSame(want, run(text, encoding, classes, contexts, Path::ScalarBlocks, rng), what + " scalar blocks");
                 expectSame(want, run(text, encoding, classes, contexts, Path::Ascii, rng), what + " ascii");
                 if (::testing::Test::HasFailure()) return;
             }
