@@ -235,11 +235,13 @@ TALLIX_WIDE_TARGET std::size_t wideRun(const CodePoint* p, std::size_t i, std::s
         }
         const auto other = static_cast<unsigned>(
             _mm512_mask_cmpneq_epi32_mask(static_cast<__mmask16>(named), sets, _mm512_set1_epi32(static_cast<int>(one))));
-        // The lanes to take: those before a stop, and before the word that
-        // brings another set (the next window starts with it).
+        // The lanes to take: all sixteen, as a rule (the next window is then
+        // looked up before this one is done with), or those before a stop,
+        // and before the word that brings another set (the next window
+        // starts with it).
         unsigned take = 16;
         const unsigned breaks = ~words & 0xFFFF;
-        if ((stopped | other) != 0) {
+        if ((stopped | other) != 0) [[unlikely]] {
             const unsigned firstStop = static_cast<unsigned>(__builtin_ctz(stopped | 0x10000));
             const unsigned firstOther = static_cast<unsigned>(__builtin_ctz(other | 0x10000));
             const unsigned before = breaks & ((1u << firstOther) - 1);
@@ -282,11 +284,16 @@ TALLIX_WIDE_TARGET std::size_t wideRun(const CodePoint* p, std::size_t i, std::s
                 fresh = true;
             }
         }
-        i += take;
-        if (take < 16 && (stopped & (1u << take)) != 0) {
-            // The run takes the character that stopped it, then this goes on.
-            wait = 1;
-            break;
+        if (take == 16) {
+            i += 16;
+        } else {
+            i += take;
+            if ((stopped & (1u << take)) != 0) {
+                // The run takes the character that stopped it, then this
+                // goes on.
+                wait = 1;
+                break;
+            }
         }
     }
     w = {word, set, met, full, fresh, wait};
