@@ -206,21 +206,34 @@ constexpr std::uint32_t kRunStops = kShown | kPictographic | Checker::kBreakFlag
 // that could hold ASCII beside look-alikes, none that gets too long. Takes
 // what it can of each window; answers where it stopped, with w.wait the
 // code points to leave to the run before it is worth asking again.
+// The table entries of the sixteen code points at q.
+TALLIX_WIDE_TARGET inline __m512i infoOf16(const CodePoint* q) {
+    const auto* start = reinterpret_cast<const int*>(kInfoStart.data());
+    const auto* info = reinterpret_cast<const int*>(kInfoByPoint.data());
+    const __m512i c = _mm512_loadu_si512(q);
+    const __m512i at = _mm512_add_epi32(_mm512_i32gather_epi32(_mm512_srli_epi32(c, 7), start, 4), c);
+    return _mm512_i32gather_epi32(at, info, 4);
+}
+
 TALLIX_WIDE_TARGET std::size_t wideRun(const CodePoint* p, std::size_t i, std::size_t n, WordRun& w) {
     const __m512i stops = _mm512_set1_epi32(static_cast<int>(kRunStops));
     const __m512i wordBit = _mm512_set1_epi32(kWord);
-    const auto* start = reinterpret_cast<const int*>(kInfoStart.data());
-    const auto* info = reinterpret_cast<const int*>(kInfoByPoint.data());
+    const __m512i lanesFrom0 = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     std::uint32_t word = w.word;
     std::uint32_t set = w.set;
     std::uint32_t met = w.met;
     std::size_t full = w.full;
     bool fresh = false;
     std::size_t wait = 16;
-    while (n - i >= 16) {
-        const __m512i c = _mm512_loadu_si512(p + i);
-        const __m512i at = _mm512_add_epi32(_mm512_i32gather_epi32(_mm512_srli_epi32(c, 7), start, 4), c);
-        const __m512i v = _mm512_i32gather_epi32(at, info, 4);
+    if (n - i < 16) {
+        w.wait = wait;
+        return i;
+    }
+    // The window at i, and the one after it looked up ahead (when there is
+    // one), so that the lookups of the next window wait on nothing here.
+    __m512i v = infoOf16(p + i);
+    __m512i after = n - i >= 32 ? infoOf16(p + i + 16) : _mm512_setzero_si512();
+    for (;;) {
         const auto stopped = static_cast<unsigned>(_mm512_test_epi32_mask(v, stops));
         const auto words = static_cast<unsigned>(_mm512_test_epi32_mask(v, wordBit));
         const __m512i sets = _mm512_srli_epi32(v, 16);
@@ -284,8 +297,11 @@ TALLIX_WIDE_TARGET std::size_t wideRun(const CodePoint* p, std::size_t i, std::s
                 fresh = true;
             }
         }
+        const bool ahead = n - i >= 32;
         if (take == 16) {
             i += 16;
+            if (n - i < 16) break;
+            v = after;
         } else {
             i += take;
             if ((stopped & (1u << take)) != 0) {
@@ -294,7 +310,12 @@ TALLIX_WIDE_TARGET std::size_t wideRun(const CodePoint* p, std::size_t i, std::s
                 wait = 1;
                 break;
             }
+            if (n - i < 16) break;
+            v = ahead ? _mm512_permutex2var_epi32(v, _mm512_add_epi32(lanesFrom0, _mm512_set1_epi32(static_cast<int>(take))),
+                                                  after)
+                      : infoOf16(p + i);
         }
+        after = n - i >= 32 ? infoOf16(p + i + 16) : _mm512_setzero_si512();
     }
     w = {word, set, met, full, fresh, wait};
     return i;
