@@ -16,12 +16,16 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__clang__)
+#include <immintrin.h>
+#else
 // GCC 12 takes the deliberately undefined start values inside the AVX-512
 // intrinsics for uninitialized ones.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 #pragma GCC diagnostic pop
+#endif
 #endif
 
 namespace tallix::check {
@@ -198,7 +202,7 @@ constexpr std::uint32_t kRunStops = kShown | kPictographic | Checker::kBreakFlag
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TALLIX_CHECK_WIDE 1
-#define TALLIX_WIDE_TARGET __attribute__((target("avx512f,bmi,lzcnt")))
+#define TALLIX_WIDE_TARGET __attribute__((target("avx512f")))
 
 // What the plain run does, sixteen code points at a time, for what plainly
 // changes no verdict: no character that stops the run, the word characters
@@ -237,7 +241,8 @@ TALLIX_WIDE_TARGET std::size_t wideRun(const CodePoint* p, std::size_t i, std::s
         const auto stopped = static_cast<unsigned>(_mm512_test_epi32_mask(v, stops));
         const auto words = static_cast<unsigned>(_mm512_test_epi32_mask(v, wordBit));
         const __m512i sets = _mm512_srli_epi32(v, 16);
-        const auto named = static_cast<unsigned>(_mm512_mask_test_epi32_mask(static_cast<__mmask16>(words), sets, sets));
+        const auto named =
+            static_cast<unsigned>(_mm512_mask_test_epi32_mask(static_cast<__mmask16>(words), sets, sets));
         // The one set of the window's word characters: the open word's, or
         // the first one named.
         std::uint32_t one = word != 0 ? set : 0;
@@ -246,8 +251,8 @@ TALLIX_WIDE_TARGET std::size_t wideRun(const CodePoint* p, std::size_t i, std::s
             one = static_cast<std::uint32_t>(
                 _mm_cvtsi128_si32(_mm512_castsi512_si128(_mm512_permutexvar_epi32(lane, sets))));
         }
-        const auto other = static_cast<unsigned>(
-            _mm512_mask_cmpneq_epi32_mask(static_cast<__mmask16>(named), sets, _mm512_set1_epi32(static_cast<int>(one))));
+        const auto other = static_cast<unsigned>(_mm512_mask_cmpneq_epi32_mask(
+            static_cast<__mmask16>(named), sets, _mm512_set1_epi32(static_cast<int>(one))));
         // The lanes to take: all sixteen, as a rule (the next window is then
         // looked up before this one is done with), or those before a stop,
         // and before the word that brings another set (the next window
@@ -311,8 +316,8 @@ TALLIX_WIDE_TARGET std::size_t wideRun(const CodePoint* p, std::size_t i, std::s
                 break;
             }
             if (n - i < 16) break;
-            v = ahead ? _mm512_permutex2var_epi32(v, _mm512_add_epi32(lanesFrom0, _mm512_set1_epi32(static_cast<int>(take))),
-                                                  after)
+            v = ahead ? _mm512_permutex2var_epi32(
+                            v, _mm512_add_epi32(lanesFrom0, _mm512_set1_epi32(static_cast<int>(take))), after)
                       : infoOf16(p + i);
         }
         after = n - i >= 32 ? infoOf16(p + i + 16) : _mm512_setzero_si512();
@@ -323,7 +328,7 @@ TALLIX_WIDE_TARGET std::size_t wideRun(const CodePoint* p, std::size_t i, std::s
 
 bool hasWide() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("lzcnt");
+    return __builtin_cpu_supports("avx512f");
 }
 #else
 #define TALLIX_CHECK_WIDE 0
@@ -503,12 +508,9 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
     // word.
     const std::size_t from = i;
     const std::uint64_t shift = index_ - i;  // p[k] has index k + shift
-    // The open word: kOpen and the entries of its characters ORed together,
-    // of which the kinds count (kAsciiWord, kSkeleton, kUnlike). A word of
-    // ASCII alone is followed here but is not open for feed, which finds it
-    // again by looking back.
-    constexpr std::uint32_t kOpen = 1;
-    constexpr std::uint32_t kKinds = kAsciiWordFlag | kSkeletonFlag | kUnlikeFlag;
+    // The open word as a WordRun keeps it. A word of ASCII alone is
+    // followed here but is not open for feed, which finds it again by
+    // looking back.
     constexpr std::uint32_t kAbove = kSkeletonFlag | kUnlikeFlag;
     constexpr std::uint32_t kVerdict = kAsciiWordFlag | kSkeletonFlag;  // ASCII beside look-alikes only
     std::uint32_t word = 0;
@@ -518,7 +520,7 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
     std::size_t full = wordStart_.index - shift + kMaxWord;
     const std::uint32_t latin = latinSet_;
     if ((state_ & kWordOpen) != 0) {
-        word = kOpen | (wordAscii_ ? kAsciiWordFlag : 0) | (wordLookAlike_ ? kSkeletonFlag : kUnlikeFlag);
+        word = kRunOpen | (wordAscii_ ? kAsciiWordFlag : 0) | (wordLookAlike_ ? kSkeletonFlag : kUnlikeFlag);
     } else {
         // The ASCII letters and digits right before start a word; past
         // kMaxWord of them it stops at its first character above ASCII.
@@ -532,7 +534,7 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
             ++before;
         }
         if (before > 0) {
-            word = kOpen | kAsciiWordFlag;
+            word = kRunOpen | kAsciiWordFlag;
             set = letter ? latin : 0;
             full = i - before + kMaxWord;
             wordSplit_ = false;
@@ -567,7 +569,7 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
             const bool picture = (v & (kClassFlags | kWordFlag)) == kPictographicFlag;
             if (!feed && !picture && c != '\t') break;
             if (word != 0) {
-                if ((word & kKinds) == kVerdict) break;
+                if ((word & kRunKinds) == kVerdict) break;
                 word = 0;
             }
             if (feed) {
@@ -590,7 +592,7 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
         } else if ((v & kWordFlag) != 0) {
             const std::uint32_t other = v >> 16;
             if (word == 0) {
-                word = kOpen | v;
+                word = kRunOpen | v;
                 set = other;
                 met = 0;
                 full = i + kMaxWord;
@@ -609,7 +611,7 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
                 word |= v;
             }
         } else if (word != 0) {
-            if ((word & kKinds) == kVerdict) break;
+            if ((word & kRunKinds) == kVerdict) break;
             word = 0;
         }
     }

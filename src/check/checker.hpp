@@ -231,7 +231,6 @@ public:
     static constexpr std::uint16_t kBreakFlag = 1u << 15;
 
 private:
-
     struct Entry {
         Finding f;
         std::uint64_t seq;

@@ -217,7 +217,8 @@ TEST(Paths, ShortcutsAgreeWithTheGeneralPath) {
                 const std::vector<Finding> want = run(text, encoding, classes, contexts, Path::General, rng);
                 expectSame(want, run(text, encoding, classes, contexts, Path::Feed, rng), what + " feed");
                 expectSame(want, run(text, encoding, classes, contexts, Path::Blocks, rng), what + " blocks");
-                expectSame(want, run(text, encoding, classes, contexts, Path::ScalarBlocks, rng), what + " scalar blocks");
+                expectSame(want, run(text, encoding, classes, contexts, Path::ScalarBlocks, rng),
+                           what + " scalar blocks");
                 expectSame(want, run(text, encoding, classes, contexts, Path::Ascii, rng), what + " ascii");
                 if (::testing::Test::HasFailure()) return;
             }
