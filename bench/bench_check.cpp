@@ -1,7 +1,8 @@
 // The cost of the character check per input byte: decoded code points fed
 // to a Checker in runs, as the decoder hands them on, over pure ASCII and
 // over mixed text (many scripts, emoji, a few findings per line), under the
-// default classes and under all of them. The mixed text is a corpus file
+// default classes (with and without the processor's vector instructions)
+// and under all of them. The mixed text is a corpus file
 // named by TALLIX_BENCH_CORPUS (UTF-8), or else a built-in paragraph
 // repeated to 8 MiB.
 #include <benchmark/benchmark.h>
@@ -35,9 +36,9 @@ struct Count : check::FindingSink {
     void finding(const check::Finding&) override { ++n; }
 };
 
-void run(benchmark::State& state, const Text& text, check::ClassSet classes) {
+void run(benchmark::State& state, const Text& text, check::ClassSet classes, bool vectors = true) {
     Count sink;
-    check::Checker checker({classes, {}, false}, sink);
+    check::Checker checker({classes, {}, false, vectors}, sink);
     for (auto _ : state) {
         checker.begin("UTF-8", 0);
         for (std::size_t i = 0; i < text.codePoints.size(); i += 4096) {
@@ -51,10 +52,12 @@ void run(benchmark::State& state, const Text& text, check::ClassSet classes) {
 
 void BM_CheckAscii(benchmark::State& state) { run(state, ascii(), check::kDefaultClasses); }
 void BM_CheckMixed(benchmark::State& state) { run(state, mixed(), check::kDefaultClasses); }
+void BM_CheckMixedScalar(benchmark::State& state) { run(state, mixed(), check::kDefaultClasses, false); }
 void BM_CheckMixedAll(benchmark::State& state) { run(state, mixed(), check::kAllClasses); }
 
 BENCHMARK(BM_CheckAscii)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckMixed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckMixedScalar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckMixedAll)->Unit(benchmark::kMillisecond);
 
 }  // namespace
