@@ -186,8 +186,9 @@ using detail::kInfoStart;
 // The open word of a plain run, as the run keeps it: kRunOpen and the
 // table entries of its characters ORed together (of which kRunKinds count),
 // its first script set (0 for any), a set it has met besides, and the i at
-// which it reaches Checker::kMaxWord characters. `fresh` when a word was
-// started since.
+// which it reaches Checker::kMaxWord characters. Then what the vector run
+// tells the run besides: `fresh` when it started a word, and `wait`, the
+// code points to take one at a time before it is worth asking it again.
 struct WordRun {
     std::uint32_t word;
     std::uint32_t set;
@@ -198,18 +199,14 @@ struct WordRun {
 };
 constexpr std::uint32_t kRunOpen = 1;
 constexpr std::uint32_t kRunKinds = Checker::kAsciiWordFlag | kSkeleton | Checker::kUnlikeFlag;
-constexpr std::uint32_t kRunStops = kShown | kPictographic | Checker::kBreakFlag;
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TALLIX_CHECK_WIDE 1
 #define TALLIX_WIDE_TARGET __attribute__((target("avx512f")))
 
-// What the plain run does, sixteen code points at a time, for what plainly
-// changes no verdict: no character that stops the run, the word characters
-// of one script set (or of none) from one word start to the next, no word
-// that could hold ASCII beside look-alikes, none that gets too long. Takes
-// what it can of each window; answers where it stopped, with w.wait the
-// code points to leave to the run before it is worth asking again.
+// What stops a run: a class of its own, a pictograph, a control.
+constexpr std::uint32_t kRunStops = kShown | kPictographic | Checker::kBreakFlag;
+
 // The table entries of the sixteen code points at q.
 TALLIX_WIDE_TARGET inline __m512i infoOf16(const CodePoint* q) {
     const auto* start = reinterpret_cast<const int*>(kInfoStart.data());
@@ -219,6 +216,11 @@ TALLIX_WIDE_TARGET inline __m512i infoOf16(const CodePoint* q) {
     return _mm512_i32gather_epi32(at, info, 4);
 }
 
+// What the plain run does, sixteen code points at a time, for what plainly
+// changes no verdict: no character that stops the run, the word characters
+// of one script set (or of none) from one word start to the next, no word
+// that could hold ASCII beside look-alikes, none that gets too long. Takes
+// what it can of each window; answers where it stopped.
 TALLIX_WIDE_TARGET std::size_t wideRun(const CodePoint* p, std::size_t i, std::size_t n, WordRun& w) {
     const __m512i stops = _mm512_set1_epi32(static_cast<int>(kRunStops));
     const __m512i wordBit = _mm512_set1_epi32(kWord);
