@@ -328,6 +328,29 @@ TALLIX_WIDE_TARGET std::size_t wideRun(const CodePoint* p, std::size_t i, std::s
     return i;
 }
 
+// utf8ExtraOf, sixteen code points at a time.
+TALLIX_WIDE_TARGET std::uint64_t utf8ExtraWide(const CodePoint* p, std::size_t n) {
+    const __m512i one = _mm512_set1_epi32(0x7F);
+    const __m512i two = _mm512_set1_epi32(0x7FF);
+    const __m512i three = _mm512_set1_epi32(0xFFFF);
+    const __m512i count = _mm512_set1_epi32(1);
+    std::uint64_t extra = 0;
+    std::size_t k = 0;
+    while (n - k >= 16) {
+        // At most 3 a lane and step: 2^20 steps stay well inside 32 bits.
+        const std::size_t end = k + std::min<std::size_t>((n - k) & ~std::size_t{15}, std::size_t{16} << 20);
+        __m512i sum = _mm512_setzero_si512();
+        for (; k < end; k += 16) {
+            const __m512i c = _mm512_loadu_si512(p + k);
+            sum = _mm512_mask_add_epi32(sum, _mm512_cmpgt_epi32_mask(c, one), sum, count);
+            sum = _mm512_mask_add_epi32(sum, _mm512_cmpgt_epi32_mask(c, two), sum, count);
+            sum = _mm512_mask_add_epi32(sum, _mm512_cmpgt_epi32_mask(c, three), sum, count);
+        }
+        extra += static_cast<std::uint32_t>(_mm512_reduce_add_epi32(sum));
+    }
+    return extra + utf8ExtraOf(p + k, n - k);
+}
+
 bool hasWide() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx512f");
@@ -622,7 +645,11 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
     // Bytes beyond one unit each of what the run took.
     std::uint64_t extra = extra_;
     if constexpr (Shift == 0) {
+#if TALLIX_CHECK_WIDE
+        extra += wide_ ? utf8ExtraWide(p + from, i - from) : utf8ExtraOf(p + from, i - from);
+#else
         extra += utf8ExtraOf(p + from, i - from);
+#endif
     } else if constexpr (Shift == 1) {
         for (std::size_t k = from; k < i; ++k) extra += static_cast<std::uint32_t>(p[k]) > 0xFFFF ? 2u : 0u;
     }

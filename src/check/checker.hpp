@@ -8,9 +8,11 @@
 // most kMaxWord characters of a pending word and kMaxPending findings.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -194,7 +196,17 @@ private:
     template <class Unit>
     void moveOver(const Unit* p, std::size_t i, std::size_t j) {
         const std::size_t from = j - i > kRing ? j - kRing : i;
-        for (std::size_t k = from; k < j; ++k) ring_[(index_ + (k - i)) % kRing] = static_cast<char32_t>(p[k]);
+        if constexpr (sizeof(Unit) == sizeof(char32_t)) {
+            // Copied in at most two pieces, where the window wraps.
+            for (std::size_t k = from; k < j;) {
+                const std::size_t at = (index_ + (k - i)) % kRing;
+                const std::size_t m = std::min<std::size_t>(j - k, kRing - at);
+                std::memcpy(&ring_[at], p + k, m * sizeof(char32_t));
+                k += m;
+            }
+        } else {
+            for (std::size_t k = from; k < j; ++k) ring_[(index_ + (k - i)) % kRing] = static_cast<char32_t>(p[k]);
+        }
         index_ += j - i;
     }
 
