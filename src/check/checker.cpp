@@ -565,9 +565,9 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
             wordSplit_ = false;
         }
     }
-    bool emoji = false;  // the run stops after a pictograph
-    // Where to try sixteen at a time next: at once, and sixteen code points
-    // after each window it leaves here.
+    bool emoji = false;  // the run stops after a pictograph whose sequence may go on
+    // Where to try sixteen at a time next: at once, then as the vector run
+    // says when it stops.
     std::size_t wideAt = wide_ ? i : SIZE_MAX;
     for (; i < n; ++i) {
 #if TALLIX_CHECK_WIDE
