@@ -56,10 +56,7 @@ std::uint64_t utf8ExtraOf(const CodePoint* p, std::size_t n) {
         extra += std::uint64_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3];
     }
 #endif
-    for (; k < n; ++k) {
-        const auto c = static_cast<std::uint32_t>(p[k]);
-        extra += (c > 0x7F ? 1u : 0u) + (c > 0x7FF ? 1u : 0u) + (c > 0xFFFF ? 1u : 0u);
-    }
+    for (; k < n; ++k) extra += Checker::utf8Extra(p[k]);
     return extra;
 }
 
@@ -79,7 +76,13 @@ enum : std::uint16_t {
     kWide = 512,
     kZeroWidth = 1024,
     kUnprintable = 2048,
-    kBlank = 4096
+    kBlank = 4096,
+    // What the plain run asks of a character besides, added to the table
+    // here (kInfoByPoint): an ASCII letter or digit, a word character above
+    // ASCII that does not look like ASCII, a control without a class.
+    kAsciiWord = 8192,
+    kUnlike = 16384,
+    kLoneControl = 32768
 };
 
 // Characters with a class of their own.
@@ -158,9 +161,9 @@ constexpr auto kInfoByPoint = [] {
         // What the plain run of the checker asks of each character: an
         // ASCII letter or digit, a word character above ASCII that does not
         // look like ASCII, and the controls without a class of their own.
-        if (k < 0x80 && (flags & kWord) != 0) info[k] |= Checker::kAsciiWordFlag;
-        if (k >= 0x80 && (flags & (kWord | kSkeleton)) == kWord) info[k] |= Checker::kUnlikeFlag;
-        if (k < 0x20 && (flags & kControl) == 0) info[k] |= Checker::kBreakFlag;
+        if (k < 0x80 && (flags & kWord) != 0) info[k] |= kAsciiWord;
+        if (k >= 0x80 && (flags & (kWord | kSkeleton)) == kWord) info[k] |= kUnlike;
+        if (k < 0x20 && (flags & kControl) == 0) info[k] |= kLoneControl;
     }
     return info;
 }();
@@ -198,14 +201,14 @@ struct WordRun {
     std::size_t wait;
 };
 constexpr std::uint32_t kRunOpen = 1;
-constexpr std::uint32_t kRunKinds = Checker::kAsciiWordFlag | kSkeleton | Checker::kUnlikeFlag;
+constexpr std::uint32_t kRunKinds = kAsciiWord | kSkeleton | kUnlike;
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TALLIX_CHECK_WIDE 1
 #define TALLIX_WIDE_TARGET __attribute__((target("avx512f")))
 
 // What stops a run: a class of its own, a pictograph, a control.
-constexpr std::uint32_t kRunStops = kShown | kPictographic | Checker::kBreakFlag;
+constexpr std::uint32_t kRunStops = kShown | kPictographic | kLoneControl;
 
 // The table entries of the sixteen code points at q.
 TALLIX_WIDE_TARGET inline __m512i infoOf16(const CodePoint* q) {
@@ -275,7 +278,7 @@ TALLIX_WIDE_TARGET std::size_t wideRun(const CodePoint* p, std::size_t i, std::s
         const unsigned inWords = words & lanes;
         const auto kinds =
             static_cast<std::uint32_t>(_mm512_mask_reduce_or_epi32(static_cast<__mmask16>(inWords), v)) | word;
-        if ((kinds & Checker::kAsciiWordFlag) != 0 && (kinds & kSkeleton) != 0) break;
+        if ((kinds & kAsciiWord) != 0 && (kinds & kSkeleton) != 0) break;
         const unsigned others = breaks & lanes;
         if (word != 0 && i + std::min(take, static_cast<unsigned>(__builtin_ctz(others | 0x10000))) > full) break;
         if (others == 0) {
@@ -536,8 +539,8 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
     // The open word as a WordRun keeps it. A word of ASCII alone is
     // followed here but is not open for feed, which finds it again by
     // looking back.
-    constexpr std::uint32_t kAbove = kSkeletonFlag | kUnlikeFlag;
-    constexpr std::uint32_t kVerdict = kAsciiWordFlag | kSkeletonFlag;  // ASCII beside look-alikes only
+    constexpr std::uint32_t kAbove = kSkeleton | kUnlike;
+    constexpr std::uint32_t kVerdict = kAsciiWord | kSkeleton;  // ASCII beside look-alikes only
     std::uint32_t word = 0;
     std::uint32_t set = wordSet_;
     std::uint32_t met = 0;  // a set the word has met since the run began
@@ -545,7 +548,7 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
     std::size_t full = wordStart_.index - shift + kMaxWord;
     const std::uint32_t latin = latinSet_;
     if ((state_ & kWordOpen) != 0) {
-        word = kRunOpen | (wordAscii_ ? kAsciiWordFlag : 0) | (wordLookAlike_ ? kSkeletonFlag : kUnlikeFlag);
+        word = kRunOpen | (wordAscii_ ? kAsciiWord : 0) | (wordLookAlike_ ? kSkeleton : kUnlike);
     } else {
         // The ASCII letters and digits right before start a word; past
         // kMaxWord of them it stops at its first character above ASCII.
@@ -559,7 +562,7 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
             ++before;
         }
         if (before > 0) {
-            word = kRunOpen | kAsciiWordFlag;
+            word = kRunOpen | kAsciiWord;
             set = letter ? latin : 0;
             full = i - before + kMaxWord;
             wordSplit_ = false;
@@ -584,8 +587,8 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
         }
 #endif
         const auto c = static_cast<std::uint32_t>(p[i]);
-        const std::uint32_t v = kInfoByPoint[kInfoStart[c / detail::kBlock] + c];
-        if ((v & (kClassFlags | kBreakFlag)) != 0) [[unlikely]] {
+        const std::uint32_t v = infoBits(c);
+        if ((v & (kClassFlags | kLoneControl)) != 0) [[unlikely]] {
             // A line feed ends the line where nothing waits for its end (no
             // finding, no open bidi control); a tab is a character like a
             // space. A pictograph of no class ends a word, and what may carry
@@ -670,8 +673,8 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
         wordLen_ = static_cast<std::uint32_t>(index - first);
         wordNonAscii_ = above;
     }
-    wordAscii_ = (word & kAsciiWordFlag) != 0;
-    wordLookAlike_ = (word & kUnlikeFlag) == 0;
+    wordAscii_ = (word & kAsciiWord) != 0;
+    wordLookAlike_ = (word & kUnlike) == 0;
     wordSet_ = static_cast<std::uint16_t>(set);
     wordGivenUp_ = false;
     wordEmptied_ = false;
@@ -1135,7 +1138,7 @@ void Checker::buildContext(Entry& e) {
         const CodePoint c = at(k);
         const auto u = static_cast<std::uint32_t>(c);
         // The controls of ASCII are unprintable in the table, the tab too.
-        const std::uint32_t flags = kInfoByPoint[kInfoStart[u / detail::kBlock] + u];
+        const std::uint32_t flags = infoBits(u);
         const bool escape = k == col || (u != '\t' && (flags & (kShown | kUnprintable)) != 0);
         std::size_t width;
         if (escape) {

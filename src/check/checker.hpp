@@ -174,6 +174,19 @@ public:
     // scan::looksWider reads).
     const std::array<std::uint64_t, 4>& nuls() const { return nuls_; }
 
+    // Bytes of a code point beyond the first in UTF-8, by its leading zero
+    // bits: without branches, as mixed scripts alternate two- and
+    // three-byte sequences.
+    static constexpr std::array<std::uint8_t, 33> kUtf8Extra = [] {
+        std::array<std::uint8_t, 33> t{};
+        for (int zeros = 0; zeros <= 32; ++zeros) {
+            const int width = 32 - zeros;
+            t[static_cast<std::size_t>(zeros)] = width > 16 ? 3 : width > 11 ? 2 : width > 7 ? 1 : 0;
+        }
+        return t;
+    }();
+    static unsigned utf8Extra(CodePoint c) { return kUtf8Extra[std::countl_zero(static_cast<std::uint32_t>(c))]; }
+
     // Findings per class so far, over every input.
     const std::array<std::uint64_t, kClassCount>& counts() const { return counts_; }
     std::uint64_t total() const { return total_; }
@@ -236,13 +249,6 @@ private:
     static constexpr std::uint16_t kPictographicFlag = 128;
     static constexpr std::uint16_t kSkeletonFlag = 256;
 
-public:
-    // Bits the checker adds to the table for its plain run.
-    static constexpr std::uint16_t kAsciiWordFlag = 1u << 13;
-    static constexpr std::uint16_t kUnlikeFlag = 1u << 14;
-    static constexpr std::uint16_t kBreakFlag = 1u << 15;
-
-private:
     struct Entry {
         Finding f;
         std::uint64_t seq;
@@ -325,18 +331,6 @@ private:
         extra_ += extraBytes(c);
         return true;
     }
-    // Bytes of a code point beyond the first in UTF-8, by its leading zero
-    // bits: without branches, as mixed scripts alternate two- and
-    // three-byte sequences.
-    static constexpr std::array<std::uint8_t, 33> kUtf8Extra = [] {
-        std::array<std::uint8_t, 33> t{};
-        for (int zeros = 0; zeros <= 32; ++zeros) {
-            const int width = 32 - zeros;
-            t[static_cast<std::size_t>(zeros)] = width > 16 ? 3 : width > 11 ? 2 : width > 7 ? 1 : 0;
-        }
-        return t;
-    }();
-    static unsigned utf8Extra(CodePoint c) { return kUtf8Extra[std::countl_zero(static_cast<std::uint32_t>(c))]; }
     // Bytes of c beyond one code unit.
     unsigned extraBytes(CodePoint c) const {
         if (unitShift_ == 0) return utf8Extra(c);
