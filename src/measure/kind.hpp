@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/code_point.hpp"
-#include "ucd/tables/segment.inc"
+#include "ucd/segment.hpp"
 
 namespace tallix::measure {
 
@@ -14,15 +14,9 @@ using tables::Kind;
 enum class Form : std::uint8_t { NFC, NFD, NFKC, NFKD };
 inline constexpr int kForms = 4;
 
-// The number of the kind of c, a code point in 0..0x10FFFF.
-inline std::uint8_t kindNumber(CodePoint c) {
-    const auto u = static_cast<std::uint32_t>(c);
-    const std::uint32_t block = tables::kStage1[u >> tables::kShift];
-    return tables::kStage2[(block << tables::kShift) | (u & ((1u << tables::kShift) - 1))];
-}
-
-// The kind of c, a code point in 0..0x10FFFF.
-inline const Kind& kindOf(CodePoint c) { return tables::kKinds[kindNumber(c)]; }
+// The kind of a code point and its number (0..0x10FFFF).
+using ucd::segment::kindNumber;
+using ucd::segment::kindOf;
 
 // Quick-check value of a kind in one form: 0 yes, 1 maybe, 2 no.
 constexpr unsigned quickCheck(const Kind& k, Form f) { return (k.qc >> (2 * static_cast<unsigned>(f))) & 3u; }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ucd/tables/decomp.inc"
+#include "ucd/decomp.hpp"
 
 namespace tallix::measure {
 namespace {
