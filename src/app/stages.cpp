@@ -19,6 +19,7 @@
 #include "report/results.hpp"
 #include "report/text.hpp"
 #include "scan/encoding.hpp"
+#include "text/json_writer.hpp"
 #include "text/writer.hpp"
 
 namespace tallix::app {
@@ -156,8 +157,8 @@ public:
         const ucd::age::Tracker max = report::trackAges(counts);
         const report::AggregateResult doc = report::buildAggregate(std::span(&input, 1), counts, max);
         if (options_.json) {
-            out_.put(first_ ? "{\"files\":[" : ",");
-            report::writeJsonObject(out_, doc, &input.name);
+            if (first_) json_.beginObject().key("files").beginArray();
+            report::writeJsonObject(json_, doc, &input.name);
         } else {
             if (!first_) out_.put('\n');
             out_.put("==> ");
@@ -173,10 +174,10 @@ public:
     Status total(const scan::RunInputs& inputs, const ucd::age::Tracker& max) {
         const report::AggregateResult doc = report::buildAggregate(inputs, max);
         if (options_.json) {
-            out_.put(first_ ? "{\"files\":[" : "");
-            out_.put("],\"total\":");
-            report::writeJsonObject(out_, doc);
-            out_.put("}\n");
+            if (first_) json_.beginObject().key("files").beginArray();
+            json_.endArray().key("total");
+            report::writeJsonObject(json_, doc);
+            json_.endObject().newline();
             return out_.flush();
         }
         if (!first_) out_.put('\n');
@@ -190,6 +191,7 @@ public:
 private:
     const Options& options_;
     text::Writer& out_;
+    text::JsonWriter json_{out_};
     const report::ColumnsFunc& columns_;
     bool first_ = true;
     std::uint64_t inputs_ = 0;
@@ -274,7 +276,7 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
         hooks.inputDone = [&](const scan::InputSource& input, const scan::CodePointCounts& counts) {
             if (input.measures) {
                 partial.input(input, counts,
-                              [&m = *input.measures](text::Writer& w) { report::writePartialMeasures(w, m); });
+                              [&m = *input.measures](text::JsonWriter& w) { report::writePartialMeasures(w, m); });
             } else {
                 partial.input(input, counts);
             }

@@ -46,8 +46,7 @@ public:
     }
 
     template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    JsonWriter& number(T v) {
+    requires(!std::same_as<T, bool>) JsonWriter& number(T v) {
         separate();
         if constexpr (std::is_signed_v<T>) {
             putSigned(static_cast<std::int64_t>(v));
@@ -68,10 +67,7 @@ public:
     // Key and value together.
     JsonWriter& member(std::string_view k, std::string_view v) { return key(k).string(v); }
     template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    JsonWriter& member(std::string_view k, T v) {
-        return key(k).number(v);
-    }
+    requires(!std::same_as<T, bool>) JsonWriter& member(std::string_view k, T v) { return key(k).number(v); }
 
     // Ends a document with a line feed; what follows starts a new one.
     JsonWriter& newline() {
