@@ -75,8 +75,6 @@ void summaryMembers(text::JsonWriter& json, const AggregateResult& d) {
 
 }  // namespace
 
-void writeJsonString(text::Writer& out, std::string_view s) { text::writeJsonString(out, s); }
-
 void writeJsonRecord(text::JsonWriter& json, const CharRecord& r) {
     json.beginObject().member("cp", r.cp());
     stringMember(json, "char", r.character());

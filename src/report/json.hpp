@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "base/error.hpp"
 #include "report/record.hpp"
@@ -14,8 +13,6 @@
 
 namespace tallix::report {
 
-// Kept for the check until it writes through text::JsonWriter.
-void writeJsonString(text::Writer& out, std::string_view s);
 void writeJsonRecord(text::JsonWriter& json, const CharRecord& r);
 
 // Each writes the whole document and a line feed, and answers the first
