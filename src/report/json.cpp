@@ -1,6 +1,9 @@
 #include "report/json.hpp"
 
+#include <memory>
 #include <string>
+
+#include "report/printer.hpp"
 
 namespace tallix::report {
 
@@ -120,5 +123,45 @@ Status writeJson(text::Writer& out, const DetailResult& doc) {
     json.endObject().newline();
     return out.flush();
 }
+
+namespace {
+
+// The report as one JSON document; per input, {"files":[...],"total":{...}}.
+class JsonPrinter final : public Printer {
+public:
+    explicit JsonPrinter(text::Writer& out) : out_(out), json_(out) {}
+
+    Status detail(const DetailResult& doc) override { return writeJson(out_, doc); }
+    Status aggregate(const AggregateResult& doc) override { return writeJson(out_, doc); }
+
+    Status input(const std::string& name, const AggregateResult& doc) override {
+        openFiles();
+        writeJsonObject(json_, doc, &name);
+        return out_.status();
+    }
+
+    Status total(const AggregateResult& doc) override {
+        openFiles();
+        json_.endArray().key("total");
+        writeJsonObject(json_, doc);
+        json_.endObject().newline();
+        return out_.flush();
+    }
+
+private:
+    void openFiles() {
+        if (filesOpen_) return;
+        filesOpen_ = true;
+        json_.beginObject().key("files").beginArray();
+    }
+
+    text::Writer& out_;
+    text::JsonWriter json_;
+    bool filesOpen_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Printer> makeJsonPrinter(text::Writer& out) { return std::make_unique<JsonPrinter>(out); }
 
 }  // namespace tallix::report
