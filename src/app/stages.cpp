@@ -211,7 +211,8 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
         makePrinter(options.format, out, [fd = io.out] { return stdoutColumns(fd); });
 
     // Progress on a terminal, unless asked not to, or unless reports written
-    // while reading share that terminal.
+    // while reading share that terminal (--per-file asks that even beside
+    // --partial).
     const char* term = std::getenv("TERM");
     const bool showProgress = !options.noProgress && isTerminal(io.err) &&
                               !(term != nullptr && std::string_view(term) == "dumb") &&
