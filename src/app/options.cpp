@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "text/utf8.hpp"
 
@@ -212,6 +213,33 @@ std::optional<unsigned> parseJobs(std::string_view s) {
     return n;
 }
 
+// Options that exclude each other, in the order they are checked; the
+// first pair given is the one reported: "flag `FIRST' cannot be combined
+// with flag `SECOND'".
+constexpr std::pair<OptionId, OptionId> kClashes[] = {
+    {OptionId::PerFile, OptionId::Details},   {OptionId::Partial, OptionId::Details},
+    {OptionId::Merge, OptionId::Details},     {OptionId::Sarif, OptionId::Json},
+    {OptionId::Check, OptionId::Details},     {OptionId::Check, OptionId::Inventory},
+    {OptionId::Check, OptionId::PerFile},     {OptionId::Check, OptionId::Partial},
+    {OptionId::Check, OptionId::Merge},       {OptionId::Check, OptionId::Measure},
+    {OptionId::Inventory, OptionId::Details}, {OptionId::Inventory, OptionId::PerFile},
+    {OptionId::Inventory, OptionId::Partial}, {OptionId::Inventory, OptionId::Merge},
+    {OptionId::Inventory, OptionId::Measure},
+};
+
+// The mode of the first of these options given; the report when none is.
+// Of the pairs that may meet, --partial wins over --per-file.
+constexpr std::pair<OptionId, Mode> kModes[] = {
+    {OptionId::Check, Mode::Check},     {OptionId::Inventory, Mode::Inventory}, {OptionId::Partial, Mode::Partial},
+    {OptionId::PerFile, Mode::PerFile}, {OptionId::Details, Mode::Details},
+};
+
+// The format of the first of these options given; text when none is.
+constexpr std::pair<OptionId, Format> kFormats[] = {
+    {OptionId::Sarif, Format::Sarif},
+    {OptionId::Json, Format::Json},
+};
+
 class Parser {
 public:
     Parser(std::span<const std::string> args, const ParseConfig& config) : args_(args), config_(config) {}
@@ -290,15 +318,12 @@ private:
     }
 
     bool apply(const OptionDef& def, std::optional<std::string_view> value) {
+        result_.options.given.add(def.id);
         if (def.valueName.empty()) {
             if (value) return fail("bool flag `" + rendered(def) + "' cannot have an argument");
             switch (def.id) {
             case OptionId::Version: result_.options.showVersion = true; break;
-            case OptionId::Details: result_.options.details = true; break;
-            case OptionId::Json: result_.options.json = true; break;
             case OptionId::KeepGoing: result_.options.keepGoing = true; break;
-            case OptionId::PerFile: result_.options.perFile = true; break;
-            case OptionId::Partial: result_.options.partial = true; break;
             case OptionId::Merge: result_.options.merge = true; break;
             case OptionId::NoProgress: result_.options.noProgress = true; break;
             case OptionId::Measure: result_.options.measure = true; break;
@@ -307,8 +332,13 @@ private:
                 result_.outcome = ParseResult::Outcome::Help;
                 result_.text = helpText(config_.style, config_.program, config_.width);
                 return false;
-            case OptionId::Sarif: result_.options.sarif = true; break;
-            case OptionId::Inventory: result_.options.inventory = true; break;
+            // Modes and formats: decided from the options given, at the end.
+            case OptionId::Details:
+            case OptionId::Json:
+            case OptionId::PerFile:
+            case OptionId::Partial:
+            case OptionId::Sarif:
+            case OptionId::Inventory:
             case OptionId::Encoding:
             case OptionId::FilesFrom:
             case OptionId::Color:
@@ -319,7 +349,6 @@ private:
             return true;
         }
         if (valueOptional(def.id) && !value) {
-            result_.options.checking = true;
             result_.options.checkClasses = check::kDefaultClasses;
             return true;
         }
@@ -370,7 +399,6 @@ private:
         case OptionId::Check: {
             Result<check::ClassSet> classes = check::parseClasses(given);
             if (!classes) return fail("invalid argument for flag `" + rendered(def) + "': " + classes.error().text());
-            result_.options.checking = true;
             result_.options.checkClasses = *classes;
             break;
         }
@@ -393,34 +421,34 @@ private:
         return true;
     }
 
-    // Options that exclude each other, or file names.
+    // Options that exclude each other, or file names; then the mode and
+    // the format.
     void checkCombinations() {
         Options& o = result_.options;
         // --sarif and --allow ask for the check by themselves.
-        o.checking = o.checking || o.sarif || !o.allow.empty();
+        if (o.given.has(OptionId::Sarif) || o.given.has(OptionId::Allow)) o.given.add(OptionId::Check);
         if (o.filesFromGiven && !result_.files.empty()) {
             fail("file operand `" + result_.files.front() + "' cannot be combined with flag `" +
                  rendered(optionDef(OptionId::FilesFrom)) + "'");
-        } else if (o.details && (o.perFile || o.partial || o.merge)) {
-            const OptionId other = o.perFile ? OptionId::PerFile : o.partial ? OptionId::Partial : OptionId::Merge;
-            fail("flag `" + rendered(optionDef(other)) + "' cannot be combined with flag `" +
-                 rendered(optionDef(OptionId::Details)) + "'");
-        } else if (o.sarif && o.json) {
-            clash(OptionId::Sarif, OptionId::Json);
-        } else if (o.checking && (o.details || o.inventory || o.perFile || o.partial || o.merge || o.measure)) {
-            clash(OptionId::Check, o.details     ? OptionId::Details
-                                   : o.inventory ? OptionId::Inventory
-                                   : o.perFile   ? OptionId::PerFile
-                                   : o.partial   ? OptionId::Partial
-                                   : o.merge     ? OptionId::Merge
-                                                 : OptionId::Measure);
-        } else if (o.inventory && (o.details || o.perFile || o.partial || o.merge || o.measure)) {
-            clash(OptionId::Inventory, o.details   ? OptionId::Details
-                                       : o.perFile ? OptionId::PerFile
-                                       : o.partial ? OptionId::Partial
-                                       : o.merge   ? OptionId::Merge
-                                                   : OptionId::Measure);
+            return;
         }
+        for (const auto& [a, b] : kClashes) {
+            if (o.given.has(a) && o.given.has(b)) return clash(a, b);
+        }
+        for (const auto& [id, mode] : kModes) {
+            if (o.given.has(id)) {
+                o.mode = mode;
+                break;
+            }
+        }
+        for (const auto& [id, format] : kFormats) {
+            if (o.given.has(id)) {
+                o.format = format;
+                break;
+            }
+        }
+        o.json = o.format == Format::Json;
+        o.sarif = o.format == Format::Sarif;
     }
 
     void clash(OptionId a, OptionId b) {

@@ -23,30 +23,6 @@ enum class ColorMode : std::uint8_t {
     Never,   // no colour, not even on a terminal
 };
 
-// What the command line asks for. Everything starts false or empty.
-struct Options {
-    bool showVersion = false;
-    bool details = false;
-    bool json = false;
-    std::string encoding;  // as given; canonicalised by the input stage
-    bool keepGoing = false;
-    bool perFile = false;
-    bool filesFromGiven = false;
-    std::string filesFrom;  // a file of NUL-separated input names, "-" for standard input
-    ColorMode color = ColorMode::Auto;
-    bool partial = false;  // write the mergeable state instead of a report
-    bool merge = false;    // the inputs are partial documents to report as one run
-    bool noProgress = false;
-    bool measure = false;
-    // The character check instead of the report (--check, --sarif, --allow).
-    bool checking = false;
-    check::ClassSet checkClasses = check::kDefaultClasses;
-    std::vector<check::AllowRange> allow{};
-    bool sarif = false;
-    bool inventory = false;
-    unsigned jobs = 0;  // threads; 0 means one per CPU available
-};
-
 // How options are written. POSIX: "-h", "--help", "--encoding=NAME"; '/'
 // starts a file name. Slash: "/h", "/help", "/encoding:NAME", and '-' and
 // "--" are understood too.
@@ -80,6 +56,53 @@ enum class OptionId : std::uint8_t {
     Help
 };
 enum class Group : std::uint8_t { Application, Help };
+
+// What a run does, decided once from the options: the report (the
+// aggregate, or the details when there is a single character), or one of
+// the others. --merge is not a mode: it says where the counts come from
+// (partial documents), and goes with the report, --per-file or --partial.
+enum class Mode : std::uint8_t { Report, Details, PerFile, Check, Inventory, Partial };
+
+// What the output is written as, decided once from the options. Partial
+// documents are JSON whatever it says.
+enum class Format : std::uint8_t { Text, Json, Sarif };
+
+// Options named on the command line.
+class OptionSet {
+public:
+    void add(OptionId id) { bits_ |= bit(id); }
+    bool has(OptionId id) const { return (bits_ & bit(id)) != 0; }
+
+private:
+    static_assert(static_cast<unsigned>(OptionId::Help) < 32);
+    static constexpr std::uint32_t bit(OptionId id) { return std::uint32_t{1} << static_cast<unsigned>(id); }
+    std::uint32_t bits_ = 0;
+};
+
+// What the command line asks for. Everything starts false, empty or at
+// its first value.
+struct Options {
+    Mode mode = Mode::Report;
+    Format format = Format::Text;
+    // Every option named, and --check when --sarif or --allow asks for it.
+    OptionSet given;
+    bool showVersion = false;
+    // The format as the check's stage reads it: format == Format::Json and
+    // format == Format::Sarif.
+    bool json = false;
+    bool sarif = false;
+    std::string encoding;  // as given; canonicalised by the input stage
+    bool keepGoing = false;
+    bool filesFromGiven = false;
+    std::string filesFrom;  // a file of NUL-separated input names, "-" for standard input
+    ColorMode color = ColorMode::Auto;
+    bool merge = false;  // the inputs are partial documents to report as one run
+    bool noProgress = false;
+    bool measure = false;
+    check::ClassSet checkClasses = check::kDefaultClasses;  // Mode::Check
+    std::vector<check::AllowRange> allow{};
+    unsigned jobs = 0;  // threads; 0 means one per CPU available
+};
 
 // What a shell offers after an option that takes a value, when the option
 // has no list of values of its own.

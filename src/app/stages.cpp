@@ -8,17 +8,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
+#include <utility>
 
 #include "app/collect.hpp"
 #include "app/progress.hpp"
 #include "app/terminal.hpp"
 #include "parallel/decode_input.hpp"
-#include "report/json.hpp"
-#include "report/names.hpp"
 #include "report/partial.hpp"
+#include "report/printer.hpp"
 #include "report/results.hpp"
-#include "report/text.hpp"
 #include "scan/encoding.hpp"
+#include "text/json_writer.hpp"
 #include "text/writer.hpp"
 
 namespace tallix::app {
@@ -146,70 +147,26 @@ CollectOutcome readPartials(const std::vector<std::string>& names, int stdinFd, 
     return outcome;
 }
 
-// Prints the report of each input as it is read, then the total.
-class PerFileReport {
-public:
-    PerFileReport(const Options& options, text::Writer& out, const report::ColumnsFunc& columns)
-        : options_(options), out_(out), columns_(columns) {}
-
-    Status input(const scan::InputSource& input, const scan::CodePointCounts& counts) {
-        const ucd::age::Tracker max = report::trackAges(counts);
-        const report::AggregateResult doc = report::buildAggregate(std::span(&input, 1), counts, max);
-        if (options_.json) {
-            out_.put(first_ ? "{\"files\":[" : ",");
-            report::writeJsonObject(out_, doc, &input.name);
-        } else {
-            if (!first_) out_.put('\n');
-            out_.put("==> ");
-            out_.put(report::shownName(input.name));
-            out_.put(" <==\n");
-            if (Status s = report::writeAggregateTabular(out_, doc, columns_); !s) return s;
-        }
-        first_ = false;
-        ++inputs_;
-        return out_.status();
+// The report's printer for the format asked for.
+std::unique_ptr<report::Printer> makePrinter(Format format, text::Writer& out, report::ColumnsFunc columns) {
+    switch (format) {
+    case Format::Json: return report::makeJsonPrinter(out);
+    case Format::Text:
+    case Format::Sarif: break;  // SARIF is the check's alone
     }
+    return report::makeTextPrinter(out, std::move(columns));
+}
 
-    Status total(const scan::RunInputs& inputs, const ucd::age::Tracker& max) {
-        const report::AggregateResult doc = report::buildAggregate(inputs, max);
-        if (options_.json) {
-            out_.put(first_ ? "{\"files\":[" : "");
-            out_.put("],\"total\":");
-            report::writeJsonObject(out_, doc);
-            out_.put("}\n");
-            return out_.flush();
-        }
-        if (!first_) out_.put('\n');
-        out_.put("==> total: ");
-        out_.putInt(static_cast<std::int64_t>(inputs_));
-        out_.put(inputs_ == 1 ? " input <==\n" : " inputs <==\n");
-        if (Status s = report::writeAggregateTabular(out_, doc, columns_); !s) return s;
-        return out_.flush();
-    }
+// The aggregate of one input.
+report::AggregateResult aggregateOf(const scan::InputSource& input, const scan::CodePointCounts& counts) {
+    return report::buildAggregate(std::span(&input, 1), counts, report::trackAges(counts));
+}
 
-private:
-    const Options& options_;
-    text::Writer& out_;
-    const report::ColumnsFunc& columns_;
-    bool first_ = true;
-    std::uint64_t inputs_ = 0;
-};
-
-// Chooses the document and writes the report.
-Status writeReport(const Options& options, const scan::RunInputs& inputs, const ucd::age::Tracker& max,
-                   text::Writer& out, const report::ColumnsFunc& columns) {
+// Chooses the document and prints the report.
+Status writeReport(Mode mode, const scan::RunInputs& inputs, const ucd::age::Tracker& max, report::Printer& printer) {
     const std::int64_t total = max.assigned() + max.unassigned();
-    if (options.details || total == 1) {
-        const report::DetailResult doc = report::buildDetail(inputs, max);
-        if (options.json) return report::writeJson(out, doc);
-        if (Status s = report::writeDetailTabular(out, doc, columns); !s) return s;
-        return out.flush();
-    }
-    const report::AggregateResult doc = report::buildAggregate(inputs, max);
-    if (options.json) return report::writeJson(out, doc);
-    if ((!doc.chars || *doc.chars == 0) && !doc.measures) return {};
-    if (Status s = report::writeAggregateTabular(out, doc, columns); !s) return s;
-    return out.flush();
+    if (mode == Mode::Details || total == 1) return printer.detail(report::buildDetail(inputs, max));
+    return printer.aggregate(report::buildAggregate(inputs, max));
 }
 
 }  // namespace
@@ -226,7 +183,8 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
         return 1;
     }
 
-    CollectRequest request{io.in, files, *encoding, options.details, options.keepGoing, options.perFile};
+    CollectRequest request{
+        io.in, files, *encoding, options.mode == Mode::Details, options.keepGoing, options.mode == Mode::PerFile};
     request.jobs = options.jobs != 0 ? options.jobs : parallel::availableCpus();
     std::unique_ptr<measure::Measures> measures;
     if (options.measure) {
@@ -242,21 +200,23 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
         if (names->empty()) request.noInputs = true;
         request.names = std::move(*names);
     }
-    if (options.checking || options.inventory) {
+    if (options.mode == Mode::Check || options.mode == Mode::Inventory) {
         const CheckInputs checked{request.names, request.noInputs, *encoding};
-        return options.checking ? runCheck(options, checked, io, log) : runInventory(options, checked, io, log);
+        return options.mode == Mode::Check ? runCheck(options, checked, io, log)
+                                           : runInventory(options, checked, io, log);
     }
 
     text::Writer out(io.out, "/dev/stdout");
-    const report::ColumnsFunc columns = [fd = io.out] { return stdoutColumns(fd); };
-    PerFileReport perFile(options, out, columns);
+    const std::unique_ptr<report::Printer> printer =
+        makePrinter(options.format, out, [fd = io.out] { return stdoutColumns(fd); });
 
     // Progress on a terminal, unless asked not to, or unless reports written
-    // while reading share that terminal.
+    // while reading share that terminal (--per-file asks that even beside
+    // --partial).
     const char* term = std::getenv("TERM");
     const bool showProgress = !options.noProgress && isTerminal(io.err) &&
                               !(term != nullptr && std::string_view(term) == "dumb") &&
-                              !(options.perFile && isTerminal(io.out));
+                              !(options.given.has(OptionId::PerFile) && isTerminal(io.out));
     Progress progress(log, showProgress, showProgress ? knownSize(request, io.in) : 0, stdoutColumns(io.err));
 
     CollectHooks hooks;
@@ -269,20 +229,20 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
     hooks.failed = [&](const Error& e) { log.error(e); };
     hooks.started = [&](std::string_view name) { progress.reading(name); };
     report::PartialWriter partial(out);
-    if (options.partial) {
+    if (options.mode == Mode::Partial) {
         request.perInput = true;
         hooks.inputDone = [&](const scan::InputSource& input, const scan::CodePointCounts& counts) {
             if (input.measures) {
                 partial.input(input, counts,
-                              [&m = *input.measures](text::Writer& w) { report::writePartialMeasures(w, m); });
+                              [&m = *input.measures](text::JsonWriter& w) { report::writePartialMeasures(w, m); });
             } else {
                 partial.input(input, counts);
             }
             return out.status();
         };
-    } else if (options.perFile) {
+    } else if (options.mode == Mode::PerFile) {
         hooks.inputDone = [&](const scan::InputSource& input, const scan::CodePointCounts& counts) {
-            return perFile.input(input, counts);
+            return printer->input(input.name, aggregateOf(input, counts));
         };
     }
 
@@ -301,7 +261,7 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
         return 1;
     }
 
-    if (options.partial) {
+    if (options.mode == Mode::Partial) {
         if (const Status written = partial.finish(); !written && !out.brokenPipe()) {
             log.error(written.error().text());
             return 1;
@@ -312,8 +272,8 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
     const ucd::age::Tracker max = report::trackAges(inputs.counts);
     if (max.unassigned() > 0) log.warn("input contains unassigned code points", {{"count", max.unassigned()}});
 
-    const Status written =
-        options.perFile ? perFile.total(inputs, max) : writeReport(options, inputs, max, out, columns);
+    const Status written = options.mode == Mode::PerFile ? printer->total(report::buildAggregate(inputs, max))
+                                                         : writeReport(options.mode, inputs, max, *printer);
     if (!written) {
         if (out.brokenPipe()) return failedStatus;
         log.error(written.error().text());

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "check/output.hpp"
-#include "report/json.hpp"
 #include "report/names.hpp"
 #include "report/record.hpp"
+#include "text/json_writer.hpp"
 #include "ucd/binprop.hpp"
 #include "ucd/registry.hpp"
 #include "ucd/single.hpp"
@@ -127,39 +127,23 @@ void Inventory::writeText(text::Writer& out) const {
 }
 
 void Inventory::writeJson(text::Writer& out) const {
-    out.put('[');
-    bool first = true;
+    text::JsonWriter json(out);
+    json.beginArray();
     for (const Row& r : rows()) {
         report::CharRecord rec;
         rec.fill(r.cp);
-        if (!first) out.put(',');
-        first = false;
-        out.put("{\"count\":");
-        out.putInt(static_cast<std::int64_t>(r.count));
-        out.put(",\"cp\":\"");
-        out.put(rec.cp());
-        out.put('"');
-        if (const std::string ch = shown(r.cp); !ch.empty()) {
-            out.put(",\"char\":");
-            report::writeJsonString(out, ch);
-        }
-        out.put(",\"name\":");
-        report::writeJsonString(out, characterName(r.cp));
-        out.put(",\"category\":");
-        report::writeJsonString(out, rec.text(ucd::property(ucd::PropertyId::Category)));
-        out.put(",\"script\":");
-        report::writeJsonString(out, rec.text(ucd::property(ucd::PropertyId::Script)));
-        out.put(",\"file\":");
-        report::writeJsonString(out, names_[r.first.input]);
-        out.put(",\"line\":");
-        out.putInt(static_cast<std::int64_t>(r.first.line));
-        out.put(",\"column\":");
-        out.putInt(static_cast<std::int64_t>(r.first.column));
-        out.put(",\"byte\":");
-        out.putInt(static_cast<std::int64_t>(r.first.byte));
-        out.put('}');
+        json.beginObject().member("count", r.count).member("cp", rec.cp());
+        if (const std::string ch = shown(r.cp); !ch.empty()) json.member("char", ch);
+        json.member("name", characterName(r.cp))
+            .member("category", rec.text(ucd::property(ucd::PropertyId::Category)))
+            .member("script", rec.text(ucd::property(ucd::PropertyId::Script)))
+            .member("file", names_[r.first.input])
+            .member("line", r.first.line)
+            .member("column", r.first.column)
+            .member("byte", r.first.byte)
+            .endObject();
     }
-    out.put("]\n");
+    json.endArray().newline();
 }
 
 }  // namespace tallix::check

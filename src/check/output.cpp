@@ -1,9 +1,8 @@
 #include "check/output.hpp"
 
 #include "base/code_point.hpp"
-#include "report/json.hpp"
 #include "report/names.hpp"
-#include "text/utf8.hpp"
+#include "text/json_writer.hpp"
 #include "ucd/name.hpp"
 #include "ucd/registry.hpp"
 #include "ucd/single.hpp"
@@ -32,26 +31,6 @@ private:
     };
     std::array<Slot, kSlots> slots_;
 };
-
-// Whether s goes into JSON as it is, between quotes.
-bool plainJson(std::string_view s) {
-    for (const char ch : s) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b < 0x20 || b >= 0x7F || b == '"' || b == '\\') return false;
-    }
-    return true;
-}
-
-// A JSON string, quickly when it needs no escapes.
-void putJsonString(text::Writer& out, std::string_view s, bool plain) {
-    if (plain) {
-        out.put('"');
-        out.put(s);
-        out.put('"');
-    } else {
-        report::writeJsonString(out, s);
-    }
-}
 
 const char* const kBold = "\x1b[1m";
 const char* const kClassColor = "\x1b[1;35m";
@@ -107,124 +86,106 @@ private:
 
 class JsonOutput : public Output {
 public:
-    explicit JsonOutput(text::Writer& out) : out_(out) { out_.put("{\"findings\":["); }
+    explicit JsonOutput(text::Writer& out) : json_(out) { json_.beginObject().key("findings").beginArray(); }
 
-    void input(std::string_view name) override {
-        name_ = name;
-        plainName_ = plainJson(name_);
-    }
+    void input(std::string_view name) override { name_ = name; }
 
     void finding(const Finding& f) override {
-        if (!first_) out_.put(',');
-        first_ = false;
-        out_.put("{\"file\":");
-        putJsonString(out_, name_, plainName_);
-        out_.put(",\"line\":");
-        out_.putInt(static_cast<std::int64_t>(f.pos.line));
-        out_.put(",\"column\":");
-        out_.putInt(static_cast<std::int64_t>(f.pos.column));
-        out_.put(",\"byte\":");
-        out_.putInt(static_cast<std::int64_t>(f.pos.byte));
-        out_.put(",\"cp\":\"");
-        out_.put(formatCodePoint(f.cp));
-        out_.put("\",\"name\":");
-        const std::string& charName = names_(f.cp);
-        putJsonString(out_, charName, plainJson(charName));
-        out_.put(",\"class\":\"");
-        out_.put(className(f.cls));
-        out_.put("\",\"reason\":");
-        report::writeJsonString(out_, reasonText(f));
-        out_.put('}');
+        json_.beginObject()
+            .member("file", name_)
+            .member("line", f.pos.line)
+            .member("column", f.pos.column)
+            .member("byte", f.pos.byte)
+            .member("cp", formatCodePoint(f.cp))
+            .member("name", names_(f.cp))
+            .member("class", className(f.cls))
+            .member("reason", reasonText(f))
+            .endObject();
     }
 
     void finish(const std::array<std::uint64_t, kClassCount>& counts, ClassSet classes, std::uint64_t files) override {
-        out_.put("],\"counts\":{");
-        bool first = true;
+        json_.endArray().key("counts").beginObject();
         for (std::size_t i = 0; i < kClassCount; ++i) {
-            if ((classes & (1u << i)) == 0) continue;
-            if (!first) out_.put(',');
-            first = false;
-            out_.put('"');
-            out_.put(kClassNames[i]);
-            out_.put("\":");
-            out_.putInt(static_cast<std::int64_t>(counts[i]));
+            if ((classes & (1u << i)) != 0) json_.member(kClassNames[i], counts[i]);
         }
-        out_.put("},\"files\":");
-        out_.putInt(static_cast<std::int64_t>(files));
-        out_.put("}\n");
+        json_.endObject().member("files", files).endObject().newline();
     }
 
 private:
-    text::Writer& out_;
+    text::JsonWriter json_;
     std::string name_;
-    bool plainName_ = true;
-    bool first_ = true;
     NameCache names_;
 };
 
 class SarifOutput : public Output {
 public:
-    SarifOutput(text::Writer& out, std::string_view version, ClassSet classes) : out_(out) {
-        out_.put(
-            "{\"$schema\":\"https://json.schemastore.org/sarif-2.1.0.json\",\"version\":\"2.1.0\",\"runs\":[{"
-            "\"tool\":{\"driver\":{\"name\":\"tallix\",\"version\":");
-        report::writeJsonString(out_, version);
-        out_.put(",\"informationUri\":\"https://www.unicode.org/reports/tr39/\",\"rules\":[");
+    SarifOutput(text::Writer& out, std::string_view version, ClassSet classes) : json_(out) {
+        json_.beginObject()
+            .member("$schema", "https://json.schemastore.org/sarif-2.1.0.json")
+            .member("version", "2.1.0")
+            .key("runs")
+            .beginArray()
+            .beginObject()
+            .key("tool")
+            .beginObject()
+            .key("driver")
+            .beginObject()
+            .member("name", "tallix")
+            .member("version", version)
+            .member("informationUri", "https://www.unicode.org/reports/tr39/")
+            .key("rules")
+            .beginArray();
         // nfc, the last class, only when asked for: rules are found by
         // their index.
         const std::size_t rules = (classes & bit(Class::Nfc)) != 0 ? kClassCount : kClassCount - 1;
         for (std::size_t i = 0; i < rules; ++i) {
-            if (i > 0) out_.put(',');
-            out_.put("{\"id\":\"");
-            out_.put(kClassNames[i]);
-            out_.put("\",\"shortDescription\":{\"text\":");
-            report::writeJsonString(out_, kClassDescriptions[i]);
-            out_.put("},\"defaultConfiguration\":{\"level\":\"");
-            out_.put(i == static_cast<std::size_t>(Class::Nonascii) || i == static_cast<std::size_t>(Class::Bom) ||
-                             i == static_cast<std::size_t>(Class::Nfc)
-                         ? "note"
-                         : "warning");
-            out_.put("\"}}");
+            const bool note = i == static_cast<std::size_t>(Class::Nonascii) ||
+                              i == static_cast<std::size_t>(Class::Bom) || i == static_cast<std::size_t>(Class::Nfc);
+            json_.beginObject().member("id", kClassNames[i]);
+            json_.key("shortDescription").beginObject().member("text", kClassDescriptions[i]).endObject();
+            json_.key("defaultConfiguration").beginObject().member("level", note ? "note" : "warning").endObject();
+            json_.endObject();
         }
-        out_.put("]}},\"columnKind\":\"unicodeCodePoints\",\"results\":[");
+        json_.endArray().endObject().endObject();  // the rules, the driver, the tool
+        json_.member("columnKind", "unicodeCodePoints").key("results").beginArray();
     }
 
     void input(std::string_view name) override { uri_ = artifactUri(name); }
 
     void finding(const Finding& f) override {
-        if (!first_) out_.put(',');
-        first_ = false;
         std::string message = formatCodePoint(f.cp) + " " + names_(f.cp);
         if (const std::string reason = reasonText(f); !reason.empty()) {
             message += " (";
             message += reason;
             message += ')';
         }
-        out_.put("{\"ruleId\":\"");
-        out_.put(className(f.cls));
-        out_.put("\",\"ruleIndex\":");
-        out_.putInt(static_cast<std::int64_t>(f.cls));
-        out_.put(",\"message\":{\"text\":");
-        report::writeJsonString(out_, message);
-        out_.put("},\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":");
-        report::writeJsonString(out_, uri_);
-        out_.put("},\"region\":{\"startLine\":");
-        out_.putInt(static_cast<std::int64_t>(f.pos.line));
-        out_.put(",\"startColumn\":");
-        out_.putInt(static_cast<std::int64_t>(f.pos.column));
-        out_.put(",\"charOffset\":");
-        out_.putInt(static_cast<std::int64_t>(f.pos.index));
-        out_.put(",\"charLength\":1,\"byteOffset\":");
-        out_.putInt(static_cast<std::int64_t>(f.pos.byte));
-        out_.put("}}}]}");
+        json_.beginObject()
+            .member("ruleId", className(f.cls))
+            .member("ruleIndex", static_cast<std::size_t>(f.cls))
+            .key("message")
+            .beginObject()
+            .member("text", message)
+            .endObject();
+        json_.key("locations").beginArray().beginObject().key("physicalLocation").beginObject();
+        json_.key("artifactLocation").beginObject().member("uri", uri_).endObject();
+        json_.key("region")
+            .beginObject()
+            .member("startLine", f.pos.line)
+            .member("startColumn", f.pos.column)
+            .member("charOffset", f.pos.index)
+            .member("charLength", 1)
+            .member("byteOffset", f.pos.byte)
+            .endObject();
+        json_.endObject().endObject().endArray().endObject();  // the location, the locations, the result
     }
 
-    void finish(const std::array<std::uint64_t, kClassCount>&, ClassSet, std::uint64_t) override { out_.put("]}]}\n"); }
+    void finish(const std::array<std::uint64_t, kClassCount>&, ClassSet, std::uint64_t) override {
+        json_.endArray().endObject().endArray().endObject().newline();  // the results, the run, the runs
+    }
 
 private:
-    text::Writer& out_;
+    text::JsonWriter json_;
     std::string uri_;
-    bool first_ = true;
     NameCache names_;
 };
 

@@ -3,18 +3,17 @@
 // without content left out.
 #pragma once
 
-#include <string_view>
+#include <string>
 
+#include "base/error.hpp"
 #include "report/record.hpp"
 #include "report/results.hpp"
+#include "text/json_writer.hpp"
 #include "text/writer.hpp"
 
 namespace tallix::report {
 
-// A JSON string: UTF-8 as is, '"' and '\' escaped, controls and
-// U+2028/U+2029 as escapes, every byte that is not valid UTF-8 as U+FFFD.
-void writeJsonString(text::Writer& out, std::string_view s);
-void writeJsonRecord(text::Writer& out, const CharRecord& r);
+void writeJsonRecord(text::JsonWriter& json, const CharRecord& r);
 
 // Each writes the whole document and a line feed, and answers the first
 // failed write.
@@ -23,6 +22,6 @@ Status writeJson(text::Writer& out, const DetailResult& doc);
 
 // The aggregate document as one object without a line feed, led by a "name"
 // member when `name` is given: an element of a larger document.
-void writeJsonObject(text::Writer& out, const AggregateResult& doc, const std::string* name = nullptr);
+void writeJsonObject(text::JsonWriter& json, const AggregateResult& doc, const std::string* name = nullptr);
 
 }  // namespace tallix::report

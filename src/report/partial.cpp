@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/code_point.hpp"
-#include "report/json.hpp"
 #include "text/utf8.hpp"
 #include "ucd/registry.hpp"
 
@@ -43,81 +42,50 @@ constexpr std::string_view kVerdicts[] = {"yes", "no", "unknown"};  // by measur
 void PartialWriter::start() {
     if (started_) return;
     started_ = true;
-    out_.put("{\"tallix\":\"partial\",\"format\":");
-    out_.putInt(kPartialFormat);
-    out_.put(",\"unicode\":");
-    writeJsonString(out_, ucd::kUnicodeVersion);
-    out_.put(",\"inputs\":[");
+    json_.beginObject()
+        .member("tallix", "partial")
+        .member("format", kPartialFormat)
+        .member("unicode", ucd::kUnicodeVersion)
+        .key("inputs")
+        .beginArray();
 }
 
 void PartialWriter::input(const scan::InputSource& in, const scan::CodePointCounts& counts,
-                          const std::function<void(text::Writer&)>& extra) {
-    const bool first = !started_;
+                          const std::function<void(text::JsonWriter&)>& extra) {
     start();
-    if (!first) out_.put(',');
-    out_.put("{\"name\":");
-    writeJsonString(out_, in.name);
+    json_.beginObject().member("name", in.name);
     if (!validUtf8(in.name)) {
-        std::string hex = ",\"name_hex\":\"";
+        std::string hex;
         appendHexBytes(hex, in.name);
-        hex += '"';
-        out_.put(hex);
+        json_.member("name_hex", hex);
     }
-    out_.put(",\"encoding\":");
-    writeJsonString(out_, scan::label(in.encoding));
-    out_.put(",\"code_points\":");
-    out_.putInt(static_cast<std::int64_t>(in.codePointCount));
-    out_.put(",\"counts\":[");
-    bool firstCount = true;
-    counts.forEach([&](CodePoint c, std::uint64_t n) {
-        if (!firstCount) out_.put(',');
-        firstCount = false;
-        out_.put('[');
-        out_.putInt(c);
-        out_.put(',');
-        out_.putInt(static_cast<std::int64_t>(n));
-        out_.put(']');
-    });
-    out_.put(']');
-    if (extra) extra(out_);
-    out_.put('}');
+    json_.member("encoding", scan::label(in.encoding)).member("code_points", in.codePointCount);
+    json_.key("counts").beginArray();
+    counts.forEach([&](CodePoint c, std::uint64_t n) { json_.beginArray().number(c).number(n).endArray(); });
+    json_.endArray();
+    if (extra) extra(json_);
+    json_.endObject();
 }
 
 Status PartialWriter::finish() {
     start();
-    out_.put("]}\n");
+    json_.endArray().endObject().newline();
     return out_.flush();
 }
 
-void writePartialMeasures(text::Writer& out, const measure::MeasureResult& m) {
+void writePartialMeasures(text::JsonWriter& json, const measure::MeasureResult& m) {
     const std::pair<std::string_view, std::uint64_t> counts[] = {
         {"bytes", m.bytes}, {"code_points", m.codePoints}, {"graphemes", m.graphemes}, {"words", m.words},
         {"lines", m.lines}, {"widest_line", m.widestLine}, {"width", m.width}};
-    out.put(",\"measures\":{");
-    bool first = true;
-    for (const auto& [key, value] : counts) {
-        out.put(first ? "\"" : ",\"");
-        first = false;
-        out.put(key);
-        out.put("\":");
-        out.putInt(static_cast<std::int64_t>(value));
-    }
+    json.key("measures").beginObject();
+    for (const auto& [key, value] : counts) json.member(key, value);
     for (int f = 0; f < measure::kForms; ++f) {
         const measure::FormResult& r = m.forms[f];
-        out.put(",\"");
-        out.put(kFormKeys[f]);
-        out.put("\":[\"");
-        out.put(kVerdicts[static_cast<int>(r.verdict)]);
-        out.put('"');
-        if (r.verdict != measure::Verdict::Yes) {
-            out.put(',');
-            out.putInt(static_cast<std::int64_t>(r.at.line));
-            out.put(',');
-            out.putInt(static_cast<std::int64_t>(r.at.column));
-        }
-        out.put(']');
+        json.key(kFormKeys[f]).beginArray().string(kVerdicts[static_cast<int>(r.verdict)]);
+        if (r.verdict != measure::Verdict::Yes) json.number(r.at.line).number(r.at.column);
+        json.endArray();
     }
-    out.put('}');
+    json.endObject();
 }
 
 Result<std::optional<measure::MeasureResult>> readPartialMeasures(std::string_view source, std::size_t position,

@@ -29,6 +29,7 @@
 #include "scan/counts.hpp"
 #include "scan/inputs.hpp"
 #include "text/json_value.hpp"
+#include "text/json_writer.hpp"
 #include "text/writer.hpp"
 
 namespace tallix::report {
@@ -38,12 +39,12 @@ inline constexpr std::int64_t kPartialFormat = 1;
 // Writes one partial document, an input at a time.
 class PartialWriter {
 public:
-    explicit PartialWriter(text::Writer& out) : out_(out) {}
+    explicit PartialWriter(text::Writer& out) : out_(out), json_(out) {}
 
-    // `extra` is called inside the input's object to add members of its own
-    // (it writes ",\"key\":value" pieces); it may be empty.
+    // `extra` is called inside the input's object to add members of its
+    // own; it may be empty.
     void input(const scan::InputSource& in, const scan::CodePointCounts& counts,
-               const std::function<void(text::Writer&)>& extra = {});
+               const std::function<void(text::JsonWriter&)>& extra = {});
     // Closes the document; answers the first failed write.
     Status finish();
 
@@ -51,6 +52,7 @@ private:
     void start();
 
     text::Writer& out_;
+    text::JsonWriter json_;
     bool started_ = false;
 };
 
@@ -69,8 +71,8 @@ struct PartialInput {
 Status readPartial(std::string_view source, std::string_view text,
                    const std::function<Status(PartialInput& input)>& each);
 
-// Writes the ",\"measures\":{...}" member of an input (for PartialWriter::input's `extra`).
-void writePartialMeasures(text::Writer& out, const measure::MeasureResult& m);
+// Writes the "measures" member of an input (for PartialWriter::input's `extra`).
+void writePartialMeasures(text::JsonWriter& json, const measure::MeasureResult& m);
 
 // The measures of an input read back, none when it has none; the positions
 // name the input. A malformed member is refused with an error naming `source`.

@@ -3,6 +3,8 @@
 #include "report/names.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "ucd/registry.hpp"
 
@@ -286,6 +288,57 @@ Status writeDetailTabular(text::Writer& out, const DetailResult& doc, const Colu
     if (carriesNothing(summary)) return out.status();
     if (printed) out.put('\n');
     return writeAggregateTabular(out, summary, columns);
+}
+
+namespace {
+
+// The aligned text report; per input, each input's aggregate under a
+// "==> NAME <==" heading, then the total's.
+class TextPrinter final : public Printer {
+public:
+    TextPrinter(text::Writer& out, ColumnsFunc columns) : out_(out), columns_(std::move(columns)) {}
+
+    Status detail(const DetailResult& doc) override {
+        if (Status s = writeDetailTabular(out_, doc, columns_); !s) return s;
+        return out_.flush();
+    }
+
+    // An aggregate of no characters and no measures prints nothing.
+    Status aggregate(const AggregateResult& doc) override {
+        if ((!doc.chars || *doc.chars == 0) && !doc.measures) return {};
+        if (Status s = writeAggregateTabular(out_, doc, columns_); !s) return s;
+        return out_.flush();
+    }
+
+    Status input(const std::string& name, const AggregateResult& doc) override {
+        if (inputs_ > 0) out_.put('\n');
+        out_.put("==> ");
+        out_.put(shownName(name));
+        out_.put(" <==\n");
+        if (Status s = writeAggregateTabular(out_, doc, columns_); !s) return s;
+        ++inputs_;
+        return out_.status();
+    }
+
+    Status total(const AggregateResult& doc) override {
+        if (inputs_ > 0) out_.put('\n');
+        out_.put("==> total: ");
+        out_.putInt(inputs_);
+        out_.put(inputs_ == 1 ? " input <==\n" : " inputs <==\n");
+        if (Status s = writeAggregateTabular(out_, doc, columns_); !s) return s;
+        return out_.flush();
+    }
+
+private:
+    text::Writer& out_;
+    ColumnsFunc columns_;
+    std::int64_t inputs_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Printer> makeTextPrinter(text::Writer& out, ColumnsFunc columns) {
+    return std::make_unique<TextPrinter>(out, std::move(columns));
 }
 
 }  // namespace tallix::report

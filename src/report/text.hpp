@@ -3,21 +3,17 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "report/printer.hpp"
 #include "report/record.hpp"
 #include "report/results.hpp"
 #include "text/writer.hpp"
 
 namespace tallix::report {
-
-// Answers the width of the terminal for histogram bars; asked once per
-// section.
-using ColumnsFunc = std::function<int()>;
 
 struct HistRow {
     std::string_view shortName;

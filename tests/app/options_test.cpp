@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tallix::app {
@@ -167,11 +168,13 @@ void checkCases(Style style, const std::vector<ParseCase>& cases) {
         case Outcome::Proceed:
             EXPECT_EQ(r.files, c.files) << label;
             EXPECT_EQ(r.options.showVersion, c.options.showVersion) << label;
-            EXPECT_EQ(r.options.details, c.options.details) << label;
-            EXPECT_EQ(r.options.json, c.options.json) << label;
+            EXPECT_EQ(r.options.mode, c.options.mode) << label;
+            EXPECT_EQ(r.options.format, c.options.format) << label;
+            EXPECT_EQ(r.options.json, c.options.format == Format::Json) << label;
+            EXPECT_EQ(r.options.sarif, c.options.format == Format::Sarif) << label;
             EXPECT_EQ(r.options.encoding, c.options.encoding) << label;
             EXPECT_EQ(r.options.keepGoing, c.options.keepGoing) << label;
-            EXPECT_EQ(r.options.perFile, c.options.perFile) << label;
+            EXPECT_EQ(r.options.merge, c.options.merge) << label;
             EXPECT_EQ(r.options.filesFromGiven, c.options.filesFromGiven) << label;
             EXPECT_EQ(r.options.filesFrom, c.options.filesFrom) << label;
             EXPECT_EQ(r.options.color, c.options.color) << label;
@@ -185,8 +188,8 @@ void checkCases(Style style, const std::vector<ParseCase>& cases) {
 Options opts(bool version, bool details, bool json, std::string encoding) {
     Options o;
     o.showVersion = version;
-    o.details = details;
-    o.json = json;
+    if (details) o.mode = Mode::Details;
+    if (json) o.format = Format::Json;
     o.encoding = std::move(encoding);
     return o;
 }
@@ -262,7 +265,8 @@ std::vector<ParseCase> sharedCases(const std::string& jobs) {
         error({"a", "--bogus=1", "b"}, "unknown flag `bogus'"),
         // Batch runs and colour.
         proceed({"-k", "a"}, {"a"}, with([](Options& o) { o.keepGoing = true; })),
-        proceed({"--keep-going", "--per-file"}, {}, with([](Options& o) { o.keepGoing = o.perFile = true; })),
+        proceed({"--keep-going", "--per-file"}, {},
+                with([](Options& o) { o.keepGoing = true, o.mode = Mode::PerFile; })),
         proceed({"--files0-from=-"}, {}, with([](Options& o) { o.filesFromGiven = true, o.filesFrom = "-"; })),
         proceed({"--files0-from", ""}, {}, with([](Options& o) { o.filesFromGiven = true; })),
         proceed({"--color=never"}, {}, with([](Options& o) { o.color = ColorMode::Never; })),
@@ -388,6 +392,54 @@ TEST(ParseCommandLine, SlashStyle) {
                 error({"--encoding", "\"bad"}, badString),
                 error({"/encoding:\"a\"b\""}, badString),
             }));
+}
+
+TEST(ParseCommandLine, ModeAndFormatDecidedOnce) {
+    const auto as = [](Mode mode, Format format = Format::Text, bool merge = false, bool measure = false) {
+        return with([=](Options& o) { o.mode = mode, o.format = format, o.merge = merge, o.measure = measure; });
+    };
+    checkCases(Style::Posix,
+               {
+                   proceed({}, {}, as(Mode::Report)),
+                   proceed({"--check"}, {}, as(Mode::Check)),
+                   proceed({"--check=bidi", "--json"}, {}, as(Mode::Check, Format::Json)),
+                   proceed({"--sarif"}, {}, as(Mode::Check, Format::Sarif)),
+                   proceed({"--allow=U+200D"}, {}, as(Mode::Check)),
+                   proceed({"--json", "--inventory"}, {}, as(Mode::Inventory, Format::Json)),
+                   proceed({"--per-file", "--partial"}, {}, as(Mode::Partial)),
+                   proceed({"--partial", "--merge"}, {}, as(Mode::Partial, Format::Text, true)),
+                   proceed({"--merge", "--per-file", "--json"}, {}, as(Mode::PerFile, Format::Json, true)),
+                   proceed({"--merge"}, {}, as(Mode::Report, Format::Text, true)),
+                   proceed({"--details", "--measure"}, {}, as(Mode::Details, Format::Text, false, true)),
+               });
+}
+
+TEST(ParseCommandLine, FirstClashingPairIsReported) {
+    const auto clash = [](std::vector<std::string> args, std::string_view a, std::string_view b) {
+        return error(std::move(args),
+                     "flag `--" + std::string(a) + "' cannot be combined with flag `--" + std::string(b) + "'");
+    };
+    checkCases(Style::Posix, {
+                                 clash({"--details", "--per-file"}, "per-file", "details"),
+                                 clash({"--details", "--partial"}, "partial", "details"),
+                                 clash({"--details", "--merge"}, "merge", "details"),
+                                 clash({"--merge", "--details", "--per-file"}, "per-file", "details"),
+                                 clash({"--details", "--partial", "--check"}, "partial", "details"),
+                                 clash({"--json", "--sarif"}, "sarif", "json"),
+                                 clash({"--details", "--sarif", "--json"}, "sarif", "json"),
+                                 clash({"--details", "--check"}, "check", "details"),
+                                 clash({"--inventory", "--allow=20"}, "check", "inventory"),
+                                 clash({"--sarif", "--per-file"}, "check", "per-file"),
+                                 clash({"--measure", "--per-file", "--check"}, "check", "per-file"),
+                                 clash({"--check", "--partial"}, "check", "partial"),
+                                 clash({"--check", "--merge"}, "check", "merge"),
+                                 clash({"--check", "--measure"}, "check", "measure"),
+                                 clash({"--inventory", "--details"}, "inventory", "details"),
+                                 clash({"--inventory", "--per-file"}, "inventory", "per-file"),
+                                 clash({"--inventory", "--partial"}, "inventory", "partial"),
+                                 clash({"--inventory", "--merge"}, "inventory", "merge"),
+                                 clash({"--measure", "--inventory"}, "inventory", "measure"),
+                             });
 }
 
 TEST(ParseCommandLine, HelpIsWrappedToTheGivenWidth) {

@@ -1,4 +1,4 @@
-// The pieces of the reports: bars and section layout, JSON strings, the
+// The pieces of the reports: bars and section layout, the
 // encoding summary, and the proof that counting distinct code points with
 // weights gives exactly what observing every code point in order gives.
 #include <gtest/gtest.h>
@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "report/json.hpp"
 #include "report/record.hpp"
 #include "report/results.hpp"
 #include "report/text.hpp"
 #include "scan/counts.hpp"
+#include "text/writer.hpp"
 #include "ucd/age.hpp"
 #include "ucd/binprop.hpp"
 #include "ucd/emoji.hpp"
@@ -126,33 +126,6 @@ TEST(AggregateText, SummaryWidthFollowsThePrintedLabels) {
               "  Assigned: 0/2\n"
               "Unassigned: 2\n"
               "Normalized: all\n");
-}
-
-TEST(JsonString, Escapes) {
-    struct Case {
-        std::string in, out;
-    };
-    const Case cases[] = {
-        {"plain", "\"plain\""},
-        {"a\"b\\c", R"("a\"b\\c")"},
-        {"<&>", "\"<&>\""},  // no HTML escaping
-        {"\n\r\t\b\f", R"("\n\r\t\b\f")"},
-        {std::string("\x01\x1f\x00", 3), R"("\u0001\u001f\u0000")"},
-        {"\x7f", "\"\x7f\""},
-        {"\xC3\xA9\xF0\x9F\x98\x80", "\"\xC3\xA9\xF0\x9F\x98\x80\""},  // UTF-8 as is
-        {"\xE2\x80\xA8\xE2\x80\xA9", R"("\u2028\u2029")"},
-        {"a\xFF"
-         "b",
-         "\"a\xEF\xBF\xBD"
-         "b\""},  // each invalid byte becomes U+FFFD
-        {"\xC3", "\"\xEF\xBF\xBD\""},
-        {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // encoded surrogate
-    };
-    for (const Case& c : cases) {
-        Capture cap;
-        writeJsonString(cap.out(), c.in);
-        EXPECT_EQ(cap.text(), c.out);
-    }
 }
 
 TEST(EncodingSummary, SharedLabelOrMapByName) {
