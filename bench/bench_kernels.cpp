@@ -1,12 +1,13 @@
-// The hot loops on their own, from memory: every bulk kernel this machine
-// runs (UTF-8, UTF-16, UTF-32) and the counting sink, on generated text of
-// a few scripts, so no corpus is needed.
+// The hot loops on their own, from memory: the bulk kernels (UTF-8, UTF-16,
+// UTF-32) at every level this machine runs, and the counting sink, on
+// generated text of a few scripts, so no corpus is needed.
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "cpu/cpu.hpp"
 #include "parallel/tally.hpp"
 #include "scan/counts.hpp"
 #include "scan/utf8_bulk.hpp"
@@ -16,6 +17,7 @@ namespace {
 
 using tallix::CodePoint;
 namespace detail = tallix::scan::detail;
+namespace cpu = tallix::cpu;
 
 // About 1 MiB of code points: words of ASCII, Cyrillic, CJK and, with
 // `emoji`, one emoji in eight words.
@@ -78,19 +80,37 @@ std::string utf32le(const std::vector<CodePoint>& cps) {
 
 const auto* bytesOf(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
-void utf8Kernel(benchmark::State& state, std::size_t kernel, bool emoji) {
-    const auto kernels = detail::bulkKernels();
-    if (kernel >= kernels.size()) {
-        state.SkipWithError("kernel not available here");
-        return;
+// The kernels of one level for as long as it lives; skipped when this
+// machine has not got the level.
+class AtLevel {
+public:
+    AtLevel(benchmark::State& state, cpu::Level level) : ok_(cpu::supports(level)) {
+        if (!ok_) {
+            state.SkipWithError("level not available here");
+            return;
+        }
+        cpu::force(level);
+        state.SetLabel(std::string(cpu::levelName(level)));
     }
+    AtLevel(const AtLevel&) = delete;
+    AtLevel& operator=(const AtLevel&) = delete;
+    ~AtLevel() { cpu::force(before_); }
+    bool ok() const { return ok_; }
+
+private:
+    cpu::Level before_ = cpu::active();
+    bool ok_;
+};
+
+void utf8Kernel(benchmark::State& state, cpu::Level level, bool emoji) {
+    const AtLevel forced(state, level);
+    if (!forced.ok()) return;
     const std::string in = utf8(text(emoji));
     std::vector<CodePoint> out(in.size() + detail::kBulkBlock);
-    state.SetLabel(kernels[kernel].name);
     for (auto _ : state) {
         std::size_t at = 0;
         while (in.size() - at >= detail::kBulkView) {
-            const detail::Bulk b = kernels[kernel].decode(bytesOf(in) + at, in.size() - at, out.data());
+            const detail::Bulk b = detail::decodeBulk(bytesOf(in) + at, in.size() - at, out.data());
             at += b.bytes;
             if (b.stuck || b.bytes == 0) break;
         }
@@ -99,19 +119,14 @@ void utf8Kernel(benchmark::State& state, std::size_t kernel, bool emoji) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
 }
 
-void wideKernel(benchmark::State& state, bool sixteen, std::size_t kernel) {
-    const auto kernels = sixteen ? detail::utf16Kernels() : detail::utf32Kernels();
-    if (kernel >= kernels.size()) {
-        state.SkipWithError("kernel not available here");
-        return;
-    }
+void wideKernel(benchmark::State& state, bool sixteen, cpu::Level level) {
+    const AtLevel forced(state, level);
+    if (!forced.ok()) return;
     const std::vector<CodePoint> cps = text(true);
     const std::string in = sixteen ? utf16le(cps) : utf32le(cps);
     std::vector<CodePoint> out(in.size() / 2 + 1);
-    state.SetLabel(kernels[kernel].name);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(kernels[kernel].decode(bytesOf(in), in.size(), false, out.data()));
-    }
+    const auto decode = sixteen ? detail::decodeBulk16 : detail::decodeBulk32;
+    for (auto _ : state) benchmark::DoNotOptimize(decode(bytesOf(in), in.size(), false, out.data()));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
 }
 
@@ -132,16 +147,16 @@ void tallyAscii(benchmark::State& state, bool histogram) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
 }
 
-BENCHMARK_CAPTURE(utf8Kernel, first_mixed, 0, false);
-BENCHMARK_CAPTURE(utf8Kernel, second_mixed, 1, false);
-BENCHMARK_CAPTURE(utf8Kernel, third_mixed, 2, false);
-BENCHMARK_CAPTURE(utf8Kernel, first_emoji, 0, true);
-BENCHMARK_CAPTURE(utf8Kernel, second_emoji, 1, true);
-BENCHMARK_CAPTURE(utf8Kernel, third_emoji, 2, true);
-BENCHMARK_CAPTURE(wideKernel, utf16_first, true, 0);
-BENCHMARK_CAPTURE(wideKernel, utf16_second, true, 1);
-BENCHMARK_CAPTURE(wideKernel, utf32_first, false, 0);
-BENCHMARK_CAPTURE(wideKernel, utf32_second, false, 1);
+BENCHMARK_CAPTURE(utf8Kernel, avx2_mixed, cpu::Level::Avx2, false);
+BENCHMARK_CAPTURE(utf8Kernel, sse2_mixed, cpu::Level::Sse2, false);
+BENCHMARK_CAPTURE(utf8Kernel, portable_mixed, cpu::Level::Portable, false);
+BENCHMARK_CAPTURE(utf8Kernel, avx2_emoji, cpu::Level::Avx2, true);
+BENCHMARK_CAPTURE(utf8Kernel, sse2_emoji, cpu::Level::Sse2, true);
+BENCHMARK_CAPTURE(utf8Kernel, portable_emoji, cpu::Level::Portable, true);
+BENCHMARK_CAPTURE(wideKernel, utf16_sse2, true, cpu::Level::Sse2);
+BENCHMARK_CAPTURE(wideKernel, utf16_portable, true, cpu::Level::Portable);
+BENCHMARK_CAPTURE(wideKernel, utf32_sse2, false, cpu::Level::Sse2);
+BENCHMARK_CAPTURE(wideKernel, utf32_portable, false, cpu::Level::Portable);
 BENCHMARK_CAPTURE(tallyAscii, histogram, true);
 BENCHMARK_CAPTURE(tallyAscii, per_byte, false);
 

@@ -6,6 +6,7 @@
 #include "app/options.hpp"
 #include "app/stages.hpp"
 #include "app/terminal.hpp"
+#include "cpu/cpu.hpp"
 #include "report/names.hpp"
 #include "text/writer.hpp"
 #include "version/version.hpp"
@@ -40,6 +41,9 @@ int run(const std::vector<std::string>& args, std::string_view argv0, const RunI
     const LogLook look =
         logLook(isTerminal(io.err), parsed.options.color, std::getenv("NO_COLOR"), std::getenv("TERM"));
     log.configure(io.err, look.form, Level::Info, look.colour);
+    if (const cpu::IsaSetting& isa = cpu::isaSetting(); isa.unknown()) {
+        log.warn("unknown TALLIX_ISA value ignored", {{"value", isa.value}, {"known", "portable sse2 avx2 avx512"}});
+    }
 
     if (parsed.options.showVersion) {
         text::Writer out(io.out, "/dev/stdout");

@@ -5,7 +5,9 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
+#include "cpu/kernels.hpp"
+
+#if TALLIX_CPU_X86
 #include <emmintrin.h>
 #endif
 
@@ -120,46 +122,56 @@ constexpr bool asciiMasksMatchTables() {
 }
 static_assert(asciiMasksMatchTables(), "the ASCII block path assumes what the tables no longer say");
 
-inline AsciiMasks classify(const unsigned char* p) {
-    AsciiMasks m;
-#if defined(__SSE2__)
-    for (int k = 0; k < 4; ++k) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        const auto bits = [k](__m128i x) {
-            return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(x))} << (16 * k);
-        };
-        const auto eq = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-        const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
-        m.alpha |= bits(_mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
-                                      _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1))));
-        m.digit |=
-            bits(_mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1))));
-        const __m128i both = _mm_or_si128(eq('.'), eq('\''));
-        m.midLetter |= bits(_mm_or_si128(both, eq(':')));
-        m.midNum |= bits(_mm_or_si128(both, _mm_or_si128(eq(','), eq(';'))));
-        m.under |= bits(eq('_'));
-        m.cr |= bits(eq('\r'));
-        m.lf |= bits(eq('\n'));
-        m.tab |= bits(eq('\t'));
-        m.visible |= bits(_mm_andnot_si128(eq(0x7F), _mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F))));
+// The masks of the 64 bytes at p, one byte at a time.
+struct ClassifyPortable {
+    static AsciiMasks classify(const unsigned char* p) {
+        AsciiMasks m;
+        for (unsigned i = 0; i < 64; ++i) {
+            const unsigned c = p[i];
+            const std::uint64_t bit = std::uint64_t{1} << i;
+            if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') m.alpha |= bit;
+            if (c >= '0' && c <= '9') m.digit |= bit;
+            if (c == ':' || c == '.' || c == '\'') m.midLetter |= bit;
+            if (c == ',' || c == ';' || c == '.' || c == '\'') m.midNum |= bit;
+            if (c == '_') m.under |= bit;
+            if (c == '\r') m.cr |= bit;
+            if (c == '\n') m.lf |= bit;
+            if (c == '\t') m.tab |= bit;
+            if (c >= 0x20 && c != 0x7F) m.visible |= bit;
+        }
+        return m;
     }
-#else
-    for (unsigned i = 0; i < 64; ++i) {
-        const unsigned c = p[i];
-        const std::uint64_t bit = std::uint64_t{1} << i;
-        if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') m.alpha |= bit;
-        if (c >= '0' && c <= '9') m.digit |= bit;
-        if (c == ':' || c == '.' || c == '\'') m.midLetter |= bit;
-        if (c == ',' || c == ';' || c == '.' || c == '\'') m.midNum |= bit;
-        if (c == '_') m.under |= bit;
-        if (c == '\r') m.cr |= bit;
-        if (c == '\n') m.lf |= bit;
-        if (c == '\t') m.tab |= bit;
-        if (c >= 0x20 && c != 0x7F) m.visible |= bit;
+};
+
+#if TALLIX_CPU_X86
+// The same, sixteen bytes at a time.
+struct ClassifySse2 {
+    TALLIX_TARGET_SSE2 static AsciiMasks classify(const unsigned char* p) {
+        AsciiMasks m;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            const auto bits = [k](__m128i x) {
+                return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(x))} << (16 * k);
+            };
+            const auto eq = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+            const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+            m.alpha |= bits(_mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+                                          _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1))));
+            m.digit |= bits(
+                _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1))));
+            const __m128i both = _mm_or_si128(eq('.'), eq('\''));
+            m.midLetter |= bits(_mm_or_si128(both, eq(':')));
+            m.midNum |= bits(_mm_or_si128(both, _mm_or_si128(eq(','), eq(';'))));
+            m.under |= bits(eq('_'));
+            m.cr |= bits(eq('\r'));
+            m.lf |= bits(eq('\n'));
+            m.tab |= bits(eq('\t'));
+            m.visible |= bits(_mm_andnot_si128(eq(0x7F), _mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F))));
+        }
+        return m;
     }
+};
 #endif
-    return m;
-}
 
 // The words of a run of ASCII without a low line, counted where they
 // start: at a letter or digit that follows neither a letter or digit nor a
@@ -425,6 +437,31 @@ void Measures::takeAsciiEnd(CodePoint last) {
     }
 }
 
+// The family's kernels: the block loop over each classifier.
+struct AsciiBlockKernels {
+    static void portable(Measures& m, const unsigned char* p, std::size_t n) {
+        m.addAsciiBlocks<ClassifyPortable>(p, n);
+    }
+#if TALLIX_CPU_X86
+    static void sse2(Measures& m, const unsigned char* p, std::size_t n) { m.addAsciiBlocks<ClassifySse2>(p, n); }
+#endif
+};
+
+namespace {
+
+using AsciiBlocksFn = void (*)(Measures& m, const unsigned char* p, std::size_t n);
+
+constexpr cpu::Impl<AsciiBlocksFn> kAsciiBlockImpls[] = {
+    {cpu::Level::Portable, AsciiBlockKernels::portable},
+#if TALLIX_CPU_X86
+    {cpu::Level::Sse2, AsciiBlockKernels::sse2},
+#endif
+};
+
+cpu::Family<AsciiBlocksFn> asciiBlocksFamily("measure-ascii-blocks", kAsciiBlockImpls);
+
+}  // namespace
+
 void Measures::addAscii(std::span<const unsigned char> bytes) {
     const unsigned char* p = bytes.data();
     const std::size_t n = bytes.size();
@@ -438,7 +475,7 @@ void Measures::addAscii(std::span<const unsigned char> bytes) {
     if (n - 1 < kBlockRun) {
         addAsciiRun(p + 1, n - 1);
     } else {
-        addAsciiBlocks(p + 1, n - 1);
+        asciiBlocksFamily.get()(*this, p + 1, n - 1);
     }
 }
 
@@ -448,6 +485,7 @@ void Measures::addAscii(std::span<const unsigned char> bytes) {
 // line ends and tabs. Words are counted where they start (see kOpenWords)
 // in blocks without a low line, and stepped through the table elsewhere;
 // a short last block is copied into a padded one.
+template <class Classify>
 void Measures::addAsciiBlocks(const unsigned char* p, std::size_t n) {
     std::uint64_t clusters = clusters_;
     std::uint64_t lineEnds = lineEnds_;
@@ -473,7 +511,7 @@ void Measures::addAsciiBlocks(const unsigned char* p, std::size_t n) {
             q = padded;
         }
         const std::uint64_t valid = len == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << len) - 1;
-        AsciiMasks m = classify(q);
+        AsciiMasks m = Classify::classify(q);
         m.visible &= valid;
         m.cr &= valid;
         m.lf &= valid;

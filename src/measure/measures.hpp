@@ -99,7 +99,11 @@ private:
     void addKind(const Kind& k, CodePoint c);
     template <class Unit>
     void addAsciiRun(const Unit* p, std::size_t n);
+    // Runs of ASCII in blocks (kernels of the CPU family
+    // "measure-ascii-blocks", each with its own classifier, in measures.cpp).
+    template <class Classify>
     void addAsciiBlocks(const unsigned char* p, std::size_t n);
+    friend struct AsciiBlockKernels;
     void takeAsciiEnd(CodePoint last);
     void startCluster(const Kind& k, CodePoint c);
     void extendCluster(const Kind& k, CodePoint c);

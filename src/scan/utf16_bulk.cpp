@@ -2,11 +2,11 @@
 // them, the scalar step through blocks that hold one.
 #include <cstdint>
 
+#include "cpu/kernels.hpp"
 #include "scan/wide_bulk.hpp"
 
-#if defined(__SSE2__) || defined(_M_X64)
+#if TALLIX_CPU_X86
 #include <emmintrin.h>
-#define TALLIX_WIDE_SSE2 1
 #endif
 
 namespace tallix::scan::detail {
@@ -45,9 +45,9 @@ WideBulk portable16(const unsigned char* p, std::size_t n, CodePoint* out) {
     return {i, k};
 }
 
-#if TALLIX_WIDE_SSE2
+#if TALLIX_CPU_X86
 template <bool Big>
-WideBulk sse2_16(const unsigned char* p, std::size_t n, CodePoint* out) {
+TALLIX_TARGET_SSE2 WideBulk sse2_16(const unsigned char* p, std::size_t n, CodePoint* out) {
     std::size_t i = 0, k = 0;
     const __m128i zero = _mm_setzero_si128();
     while (n - i >= 16) {
@@ -74,19 +74,19 @@ WideBulk sse2_16(const unsigned char* p, std::size_t n, CodePoint* out) {
 }
 #endif
 
-#if TALLIX_WIDE_SSE2
-using Kernels =
-    WideKernelSet<eitherOrder<sse2_16<false>, sse2_16<true>>, eitherOrder<portable16<false>, portable16<true>>>;
-#else
-using Kernels = WideKernelSet<nullptr, eitherOrder<portable16<false>, portable16<true>>>;
+constexpr cpu::Impl<WideDecode> kDecodeImpls[] = {
+    {cpu::Level::Portable, eitherOrder<portable16<false>, portable16<true>>},
+#if TALLIX_CPU_X86
+    {cpu::Level::Sse2, eitherOrder<sse2_16<false>, sse2_16<true>>},
 #endif
+};
+
+cpu::Family<WideDecode> decodeFamily("utf16-bulk", kDecodeImpls);
 
 }  // namespace
 
-std::span<const WideKernel> utf16Kernels() { return Kernels::list(); }
-
 WideBulk decodeBulk16(const unsigned char* p, std::size_t n, bool bigEndian, CodePoint* out) {
-    return Kernels::decode(p, n, bigEndian, out);
+    return decodeFamily.get()(p, n, bigEndian, out);
 }
 
 }  // namespace tallix::scan::detail

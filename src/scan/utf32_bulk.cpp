@@ -2,11 +2,11 @@
 // value (at most U+10FFFF, no surrogate).
 #include <cstdint>
 
+#include "cpu/kernels.hpp"
 #include "scan/wide_bulk.hpp"
 
-#if defined(__SSE2__) || defined(_M_X64)
+#if TALLIX_CPU_X86
 #include <emmintrin.h>
-#define TALLIX_WIDE_SSE2 1
 #endif
 
 namespace tallix::scan::detail {
@@ -27,9 +27,9 @@ WideBulk portable32(const unsigned char* p, std::size_t n, CodePoint* out) {
     return {i, k};
 }
 
-#if TALLIX_WIDE_SSE2
+#if TALLIX_CPU_X86
 template <bool Big>
-WideBulk sse2_32(const unsigned char* p, std::size_t n, CodePoint* out) {
+TALLIX_TARGET_SSE2 WideBulk sse2_32(const unsigned char* p, std::size_t n, CodePoint* out) {
     std::size_t i = 0, k = 0;
     while (n - i >= 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
@@ -52,19 +52,19 @@ WideBulk sse2_32(const unsigned char* p, std::size_t n, CodePoint* out) {
 }
 #endif
 
-#if TALLIX_WIDE_SSE2
-using Kernels =
-    WideKernelSet<eitherOrder<sse2_32<false>, sse2_32<true>>, eitherOrder<portable32<false>, portable32<true>>>;
-#else
-using Kernels = WideKernelSet<nullptr, eitherOrder<portable32<false>, portable32<true>>>;
+constexpr cpu::Impl<WideDecode> kDecodeImpls[] = {
+    {cpu::Level::Portable, eitherOrder<portable32<false>, portable32<true>>},
+#if TALLIX_CPU_X86
+    {cpu::Level::Sse2, eitherOrder<sse2_32<false>, sse2_32<true>>},
 #endif
+};
+
+cpu::Family<WideDecode> decodeFamily("utf32-bulk", kDecodeImpls);
 
 }  // namespace
 
-std::span<const WideKernel> utf32Kernels() { return Kernels::list(); }
-
 WideBulk decodeBulk32(const unsigned char* p, std::size_t n, bool bigEndian, CodePoint* out) {
-    return Kernels::decode(p, n, bigEndian, out);
+    return decodeFamily.get()(p, n, bigEndian, out);
 }
 
 }  // namespace tallix::scan::detail

@@ -3,30 +3,21 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
+#include "cpu/kernels.hpp"
 #include "scan/utf8_block.hpp"
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define TALLIX_BULK_SSE2 1
-#if defined(__GNUC__)
+#if TALLIX_CPU_X86
 #include <immintrin.h>
-#define TALLIX_BULK_AVX2 1
-#endif
 #endif
 
 namespace tallix::scan::detail {
 
 namespace {
 
-#if TALLIX_BULK_SSE2
+#if TALLIX_CPU_X86
 
-#if defined(__GNUC__)
-#define TALLIX_INLINE inline __attribute__((always_inline))
-#else
-#define TALLIX_INLINE __forceinline
-#endif
+#define TALLIX_INLINE TALLIX_TARGET_SSE2 inline __attribute__((always_inline))
 
 // One block decoded at every byte as if a sequence started there, in 16-bit
 // lanes (bytes 0..7 in lo, 8..15 in hi); only the lanes of `starts` count.
@@ -110,7 +101,7 @@ TALLIX_INLINE void storeAscii(CodePoint* out, __m128i b) {
     store8(out + 8, _mm_unpackhi_epi8(b, zero));
 }
 
-Bulk bulkSse2(const unsigned char* p, std::size_t n, CodePoint* out) {
+TALLIX_TARGET_SSE2 Bulk bulkSse2(const unsigned char* p, std::size_t n, CodePoint* out) {
     std::size_t i = 0, k = 0;
     while (n - i >= kBulkView) {
         __m128i bytes;
@@ -139,8 +130,6 @@ Bulk bulkSse2(const unsigned char* p, std::size_t n, CodePoint* out) {
     return {i, k, false};
 }
 
-#if TALLIX_BULK_AVX2
-
 // For each set of 16-bit lanes (a byte mask), the byte shuffle that moves
 // those lanes to the front in order.
 struct CompactTable {
@@ -164,7 +153,7 @@ constexpr CompactTable makeCompactTable() {
 
 constexpr CompactTable kCompact = makeCompactTable();
 
-#define TALLIX_AVX2 __attribute__((target("avx2,popcnt")))
+#define TALLIX_AVX2 TALLIX_TARGET_AVX2
 
 TALLIX_AVX2 inline __attribute__((always_inline)) __m256i load32(const unsigned char* at) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
@@ -400,31 +389,22 @@ TALLIX_AVX2 Bulk bulkAvx2(const unsigned char* p, std::size_t n, CodePoint* out)
     return {i + rest.bytes, k + rest.count, rest.stuck};
 }
 
-#endif  // TALLIX_BULK_AVX2
+#endif  // TALLIX_CPU_X86
 
+using DecodeFn = Bulk (*)(const unsigned char* p, std::size_t n, CodePoint* out);
+
+constexpr cpu::Impl<DecodeFn> kDecodeImpls[] = {
+    {cpu::Level::Portable, bulkPortable},
+#if TALLIX_CPU_X86
+    {cpu::Level::Sse2, bulkSse2},
+    {cpu::Level::Avx2, bulkAvx2},
 #endif
+};
+
+cpu::Family<DecodeFn> decodeFamily("utf8-bulk", kDecodeImpls);
 
 }  // namespace
 
-std::span<const BulkKernel> bulkKernels() {
-    static const std::vector<BulkKernel> kernels = [] {
-        std::vector<BulkKernel> all;
-#if TALLIX_BULK_AVX2
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) all.push_back({"avx2", bulkAvx2});
-#endif
-#if TALLIX_BULK_SSE2
-        all.push_back({"sse2", bulkSse2});
-#endif
-        all.push_back({"portable", bulkPortable});
-        return all;
-    }();
-    return kernels;
-}
-
-Bulk decodeBulk(const unsigned char* p, std::size_t n, CodePoint* out) {
-    static const auto decode = bulkKernels().front().decode;
-    return decode(p, n, out);
-}
+Bulk decodeBulk(const unsigned char* p, std::size_t n, CodePoint* out) { return decodeFamily.get()(p, n, out); }
 
 }  // namespace tallix::scan::detail

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstddef>
-#include <span>
 
 #include "base/code_point.hpp"
 
@@ -28,17 +27,9 @@ struct Bulk {
 // remain. A block is taken with every sequence that starts in it, so `bytes`
 // may end up to three bytes past a block. When `stuck`, a sequence starting
 // in the block at `bytes` is ill-formed. `out` has room for n + kBulkBlock
-// code points.
+// code points. The kernel is the family "utf8-bulk" of the CPU registry:
+// portable, SSE2, AVX2.
 Bulk decodeBulk(const unsigned char* p, std::size_t n, CodePoint* out);
-
-// The implementations of decodeBulk this machine can run, fastest first;
-// decodeBulk uses the first; the portable one, last, is always there. Tests
-// run them all.
-struct BulkKernel {
-    const char* name;
-    Bulk (*decode)(const unsigned char* p, std::size_t n, CodePoint* out);
-};
-std::span<const BulkKernel> bulkKernels();
 
 // The kernel without vector instructions.
 Bulk bulkPortable(const unsigned char* p, std::size_t n, CodePoint* out);

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstddef>
-#include <span>
 
 #include "base/code_point.hpp"
 
@@ -22,12 +21,6 @@ struct WideBulk {
 // n / 4 (UTF-32) code points.
 using WideDecode = WideBulk (*)(const unsigned char* p, std::size_t n, bool bigEndian, CodePoint* out);
 
-// The implementations this machine can run, fastest first, the portable one
-// last; decodeBulk16 and decodeBulk32 use the first. Tests run them all.
-struct WideKernel {
-    const char* name;
-    WideDecode decode;
-};
 // One kernel for either byte order, from the two that know theirs.
 template <WideBulk (*Little)(const unsigned char*, std::size_t, CodePoint*),
           WideBulk (*BigOrder)(const unsigned char*, std::size_t, CodePoint*)>
@@ -35,27 +28,8 @@ WideBulk eitherOrder(const unsigned char* p, std::size_t n, bool bigEndian, Code
     return bigEndian ? BigOrder(p, n, out) : Little(p, n, out);
 }
 
-// The kernels of one width and the dispatch to the fastest: `Simd` (null
-// where the build has none) first, `Portable` last. The choice is made at
-// compile time, so decoding calls its kernel directly.
-template <WideDecode Simd, WideDecode Portable>
-struct WideKernelSet {
-    static constexpr WideKernel kAll[] = {{"sse2", Simd}, {"portable", Portable}};
-    static std::span<const WideKernel> list() {
-        return Simd != nullptr ? std::span<const WideKernel>(kAll) : std::span<const WideKernel>(kAll).last(1);
-    }
-    static WideBulk decode(const unsigned char* p, std::size_t n, bool bigEndian, CodePoint* out) {
-        if constexpr (Simd != nullptr) {
-            return Simd(p, n, bigEndian, out);
-        } else {
-            return Portable(p, n, bigEndian, out);
-        }
-    }
-};
-
-std::span<const WideKernel> utf16Kernels();
-std::span<const WideKernel> utf32Kernels();
-
+// The kernels are the families "utf16-bulk" and "utf32-bulk" of the CPU
+// registry: portable and SSE2.
 WideBulk decodeBulk16(const unsigned char* p, std::size_t n, bool bigEndian, CodePoint* out);
 WideBulk decodeBulk32(const unsigned char* p, std::size_t n, bool bigEndian, CodePoint* out);
 

@@ -118,5 +118,23 @@ TEST(DiagnosticLog, WarningsWithAttributes) {
                0});
 }
 
+// TALLIX_ISA caps the kernels the program runs and changes no output; a
+// value that names no level is told, and ignored.
+TEST(DiagnosticLog, InstructionSetSetting) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "plain ASCII words, then caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\n";
+    const RunResult plain = runTallix({.args = {"--measure"}, .stdinBytes = text});
+    ASSERT_EQ(plain.status, 0);
+    ASSERT_EQ(plain.err, "");
+    for (const char* level : {"", "portable", "sse2", "avx2", "avx512"}) {
+        expectRun({.args = {"--measure"}, .stdinBytes = text, .env = {{"TALLIX_ISA", level}}}, {plain.out, "", 0},
+                  std::string("TALLIX_ISA=") + level);
+    }
+    expectRun(
+        {.args = {"--measure"}, .stdinBytes = text, .env = {{"TALLIX_ISA", "AVX2"}}},
+        {plain.out,
+         "level=WARN msg=\"unknown TALLIX_ISA value ignored\" value=AVX2 known=\"portable sse2 avx2 avx512\"\n", 0});
+}
+
 }  // namespace
 }  // namespace tallix::e2e

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "measure/measures.hpp"
+#include "support/levels.hpp"
 #include "text/utf8.hpp"
 
 namespace tallix::measure {
@@ -139,12 +140,15 @@ TEST(Measures, RunsAgreeWithSingleCodePoints) {
 
 // The ASCII byte path (blocks of 64 with words counted at their starts, the
 // table stepper where a low line is near, a padded last block) against
-// code points fed one at a time. Texts are long runs of ASCII from a small
-// alphabet, so that blocks fill with every joining case, between other
+// code points fed one at a time, at every instruction-set level this machine
+// runs. Texts are long runs of ASCII from a small alphabet, so that blocks
+// fill with every joining case, between other
 // characters that leave something open across a run's edges: marks and
 // joiners after which ASCII may not start a cluster, letters and digits an
 // ASCII middle character may join, a CR before an LF.
-TEST(Measures, AsciiBlocksAgreeWithSingleCodePoints) {
+class MeasuresAtLevel : public tallix::testing::EachLevel {};
+
+TEST_P(MeasuresAtLevel, AsciiBlocksAgreeWithSingleCodePoints) {
     const CodePoint ascii[] = {'a', 'b', 'Z', '7',  '0',  '.',  ':', ',',  ';',  '\'', '"',
                                ' ', ' ', ' ', '\t', '\r', '\n', '_', 0x01, 0x7F, '-'};
     const CodePoint other[] = {0x0301, 0x00E9, 0x05D0, 0x0600, 0x200D, 0x1F44D, 0x0661,  0x30AB,
@@ -191,6 +195,8 @@ TEST(Measures, AsciiBlocksAgreeWithSingleCodePoints) {
         ASSERT_NO_FATAL_FAILURE(expectSameResults(a, b, text));
     }
 }
+
+TALLIX_EACH_LEVEL(MeasuresAtLevel);
 
 }  // namespace
 }  // namespace tallix::measure

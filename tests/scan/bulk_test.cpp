@@ -1,28 +1,31 @@
-// Every bulk UTF-8 kernel this machine runs (the portable one always among
-// them), against the reference: what it decodes is exactly the reference's
-// code points, and it stops early only at a block where the input turns
-// ill-formed.
+// The bulk kernels at every level this machine runs (the portable ones
+// always among them), against the reference: what they decode is exactly
+// the reference's code points, and UTF-8 stops early only at a block where
+// the input turns ill-formed.
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "cpu/kernels.hpp"
 #include "scan/random_input.hpp"
 #include "scan/reference.hpp"
 #include "scan/utf8_bulk.hpp"
 #include "scan/wide_bulk.hpp"
+#include "support/levels.hpp"
 
 namespace tallix::scan::detail {
 namespace {
 
 std::size_t utf8Length(CodePoint c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
 
-void checkKernel(const BulkKernel& kernel, const std::string& bytes) {
+void checkKernel(const std::string& bytes) {
     const reference::Decoded want = reference::decode("UTF-8", "in", bytes, 0);
     std::vector<CodePoint> out(bytes.size() + kBulkBlock);
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const Bulk got = kernel.decode(p, bytes.size(), out.data());
+    const Bulk got = decodeBulk(p, bytes.size(), out.data());
 
     ASSERT_LE(got.count, want.codePoints.size());
     std::size_t length = 0;
@@ -41,26 +44,25 @@ void checkKernel(const BulkKernel& kernel, const std::string& bytes) {
     ASSERT_LT(static_cast<std::size_t>(want.errorAt), got.bytes + kBulkBlock);
 }
 
-TEST(BulkKernels, AgainstReference) {
+class BulkKernels : public tallix::testing::EachLevel {};
+
+TEST_P(BulkKernels, AgainstReference) {
     std::mt19937 rng(99);
-    for (const BulkKernel& kernel : bulkKernels()) {
-        SCOPED_TRACE(kernel.name);
-        for (int iter = 0; iter < 30000; ++iter) {
-            std::string bytes;
-            // Long stretches, so that the bulk path has work before any stop.
-            for (int part = static_cast<int>(rng() % 6); part >= 0; --part) {
-                bytes += testing::randomInput(rng, "UTF-8", rng() % 2 == 0);
-                if (rng() % 2) bytes += std::string(rng() % 40, 'a');
-            }
-            SCOPED_TRACE("iteration " + std::to_string(iter));
-            checkKernel(kernel, bytes);
-            if (::testing::Test::HasFatalFailure()) return;
+    for (int iter = 0; iter < 30000; ++iter) {
+        std::string bytes;
+        // Long stretches, so that the bulk path has work before any stop.
+        for (int part = static_cast<int>(rng() % 6); part >= 0; --part) {
+            bytes += testing::randomInput(rng, "UTF-8", rng() % 2 == 0);
+            if (rng() % 2) bytes += std::string(rng() % 40, 'a');
         }
+        SCOPED_TRACE("iteration " + std::to_string(iter));
+        checkKernel(bytes);
+        if (::testing::Test::HasFatalFailure()) return;
     }
 }
 
 // Blocks that look like the fast cases but must not be taken.
-TEST(BulkKernels, RefusesLookalikes) {
+TEST_P(BulkKernels, RefusesLookalikes) {
     const std::string pad(40, 'a');
     const std::vector<std::string> traps{
         "\xC0\x80",
@@ -82,61 +84,65 @@ TEST(BulkKernels, RefusesLookalikes) {
         "\xF0\x9F\x98",
         "\xF0\x9F\x98\x80\x80",
     };
-    for (const BulkKernel& kernel : bulkKernels()) {
-        for (const std::string& trap : traps) {
-            for (std::size_t at = 0; at < 36; ++at) {
-                SCOPED_TRACE(std::string(kernel.name) + " at " + std::to_string(at) + ": " +
-                             ::testing::PrintToString(trap));
-                checkKernel(kernel, std::string(at, 'x') + "\xC3\xA9" + trap + "\xE2\x82\xAC" + pad);
-                checkKernel(kernel, std::string(at, 'x') + trap + pad);
-                if (::testing::Test::HasFatalFailure()) return;
-            }
+    for (const std::string& trap : traps) {
+        for (std::size_t at = 0; at < 36; ++at) {
+            SCOPED_TRACE("at " + std::to_string(at) + ": " + ::testing::PrintToString(trap));
+            checkKernel(std::string(at, 'x') + "\xC3\xA9" + trap + "\xE2\x82\xAC" + pad);
+            checkKernel(std::string(at, 'x') + trap + pad);
+            if (::testing::Test::HasFatalFailure()) return;
         }
     }
 }
 
-TEST(BulkKernels, PortableAlwaysThere) {
-    for (const auto kernels : {bulkKernels().back().name, utf16Kernels().back().name, utf32Kernels().back().name}) {
-        EXPECT_STREQ(kernels, "portable");
+// The decoders' families are enrolled, each with its portable kernel.
+TEST(BulkFamilies, PortableAlwaysThere) {
+    for (const std::string_view name : {"utf8-bulk", "utf16-bulk", "utf32-bulk"}) {
+        int found = 0;
+        for (const cpu::FamilyBase* family : cpu::families()) {
+            if (family->name() != name) continue;
+            ++found;
+            EXPECT_TRUE(family->has(cpu::Level::Portable)) << name;
+        }
+        EXPECT_EQ(found, 1) << name;
     }
 }
 
 // The UTF-16 and UTF-32 kernels with the whole input in view take exactly
 // the code points the reference decodes before its error, if any.
-TEST(BulkKernels, WideAgainstReference) {
+TEST_P(BulkKernels, WideAgainstReference) {
     struct Case {
         const char* label;
-        std::span<const WideKernel> kernels;
+        WideDecode decode;
         bool big;
     };
     const Case cases[] = {
-        {"UTF-16LE", utf16Kernels(), false},
-        {"UTF-16BE", utf16Kernels(), true},
-        {"UTF-32LE", utf32Kernels(), false},
-        {"UTF-32BE", utf32Kernels(), true},
+        {"UTF-16LE", decodeBulk16, false},
+        {"UTF-16BE", decodeBulk16, true},
+        {"UTF-32LE", decodeBulk32, false},
+        {"UTF-32BE", decodeBulk32, true},
     };
     std::mt19937 rng(5);
     for (const Case& c : cases) {
         const std::size_t unit = c.label[4] == '1' ? 2 : 4;
-        for (const WideKernel& kernel : c.kernels) {
-            SCOPED_TRACE(std::string(c.label) + " " + kernel.name);
-            for (int iter = 0; iter < 20000; ++iter) {
-                std::string bytes = testing::randomInput(rng, c.label);
-                if (rng() % 2) bytes = testing::randomInput(rng, c.label, false) + bytes;
-                const reference::Decoded want = reference::decode(c.label, "in", bytes, 0);
-                std::vector<CodePoint> out(bytes.size() / 2 + 1);
-                const WideBulk got = kernel.decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                                                   c.big, out.data());
-                out.resize(got.count);
-                std::size_t length = 0;
-                for (const CodePoint cp : want.codePoints) length += cp >= 0x10000 && unit == 2 ? 4 : unit;
-                SCOPED_TRACE("iteration " + std::to_string(iter));
-                ASSERT_EQ(out, want.codePoints);
-                ASSERT_EQ(got.bytes, length);
-            }
+        SCOPED_TRACE(c.label);
+        for (int iter = 0; iter < 20000; ++iter) {
+            std::string bytes = testing::randomInput(rng, c.label);
+            if (rng() % 2) bytes = testing::randomInput(rng, c.label, false) + bytes;
+            const reference::Decoded want = reference::decode(c.label, "in", bytes, 0);
+            std::vector<CodePoint> out(bytes.size() / 2 + 1);
+            const WideBulk got =
+                c.decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), c.big, out.data());
+            out.resize(got.count);
+            std::size_t length = 0;
+            for (const CodePoint cp : want.codePoints) length += cp >= 0x10000 && unit == 2 ? 4 : unit;
+            SCOPED_TRACE("iteration " + std::to_string(iter));
+            ASSERT_EQ(out, want.codePoints);
+            ASSERT_EQ(got.bytes, length);
         }
     }
 }
+
+TALLIX_EACH_LEVEL(BulkKernels);
 
 }  // namespace
 }  // namespace tallix::scan::detail

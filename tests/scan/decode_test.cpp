@@ -11,6 +11,7 @@
 
 #include "scan/feed.hpp"
 #include "scan/reader.hpp"
+#include "support/levels.hpp"
 
 namespace tallix::scan {
 namespace {
@@ -195,7 +196,10 @@ const std::vector<Case>& cases() {
     return all;
 }
 
-TEST(Reader, Cases) {
+// Each case at every instruction-set level this machine runs.
+class ReaderAtLevel : public tallix::testing::EachLevel {};
+
+TEST_P(ReaderAtLevel, Cases) {
     for (const Case& c : cases()) {
         for (const Feed& f : feeds()) {
             SCOPED_TRACE(std::string(c.what) + " / " + f.what);
@@ -208,6 +212,8 @@ TEST(Reader, Cases) {
         }
     }
 }
+
+TALLIX_EACH_LEVEL(ReaderAtLevel);
 
 // The scalar UTF-8 path answers exactly what the fast one does.
 TEST(ReadUtf8Scalar, SameCases) {

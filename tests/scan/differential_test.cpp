@@ -1,5 +1,6 @@
 // The streaming decoders against the reference on random inputs: same code
-// points, same first error, same offset, whatever the read sizes and buffer.
+// points, same first error, same offset, whatever the read sizes and buffer,
+// at every instruction-set level this machine runs.
 #include <random>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "scan/random_input.hpp"
 #include "scan/reader.hpp"
 #include "scan/reference.hpp"
+#include "support/levels.hpp"
 #include "text/utf8.hpp"
 
 namespace tallix::scan {
@@ -26,7 +28,9 @@ testing::Feed randomFeed(std::mt19937& rng) {
     return f;
 }
 
-TEST(Differential, ReaderAgainstReference) {
+class Differential : public tallix::testing::EachLevel {};
+
+TEST_P(Differential, ReaderAgainstReference) {
     std::mt19937 rng(20240611);
     for (int iter = 0; iter < 20000; ++iter) {
         const std::string_view label = scan::label(kEncodings[static_cast<std::size_t>(iter % 5)]);
@@ -54,7 +58,7 @@ TEST(Differential, ReaderAgainstReference) {
 }
 
 // Both UTF-8 paths against the reference, on inputs rich in ASCII runs.
-TEST(Differential, Utf8PathsAgainstReference) {
+TEST_P(Differential, Utf8PathsAgainstReference) {
     std::mt19937 rng(7);
     for (int iter = 0; iter < 20000; ++iter) {
         std::string bytes = randomInput(rng, "UTF-8");
@@ -74,7 +78,7 @@ TEST(Differential, Utf8PathsAgainstReference) {
 }
 
 // Both UTF-16 and UTF-32 paths against the reference.
-TEST(Differential, WidePathsAgainstReference) {
+TEST_P(Differential, WidePathsAgainstReference) {
     std::mt19937 rng(11);
     for (int iter = 0; iter < 20000; ++iter) {
         const std::string_view label = scan::label(kEncodings[static_cast<std::size_t>(1 + iter % 4)]);
@@ -96,6 +100,8 @@ TEST(Differential, WidePathsAgainstReference) {
         }
     }
 }
+
+TALLIX_EACH_LEVEL(Differential);
 
 }  // namespace
 }  // namespace tallix::scan
