@@ -6,11 +6,7 @@
 #include "base/code_point.hpp"
 #include "measure/kind.hpp"
 #include "text/utf8.hpp"
-#include "ucd/range.hpp"
-#include "ucd/registry.hpp"
-#include "ucd/single.hpp"
-#include "ucd/tables/check.inc"
-#include "ucd/tables/variants.inc"
+#include "ucd/check_table.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -60,40 +56,13 @@ std::uint64_t utf8ExtraOf(const CodePoint* p, std::size_t n) {
     return extra;
 }
 
-namespace tables = ucd::check::tables;
+using namespace ucd::check::flags;
+using ucd::check::infoBits;
+using ucd::check::kInfoByPoint;
+using ucd::check::kInfoStart;
+using Set = ucd::check::ScriptSet;
 
-// The flag bits of the generated table.
-enum : std::uint16_t {
-    kBidi = 1,
-    kInvisible = 2,
-    kControl = 4,
-    kNonchar = 8,
-    kUnassigned = 16,
-    kPrivate = 32,
-    kWord = 64,
-    kPictographic = 128,
-    kSkeleton = 256,
-    kWide = 512,
-    kZeroWidth = 1024,
-    kUnprintable = 2048,
-    kBlank = 4096,
-    // What the plain run asks of a character besides, added to the table
-    // here (kInfoByPoint): an ASCII letter or digit, a word character above
-    // ASCII that does not look like ASCII, a control without a class.
-    kAsciiWord = 8192,
-    kUnlike = 16384,
-    kLoneControl = 32768
-};
-
-// Characters with a class of their own.
-constexpr std::uint16_t kShown = kBidi | kInvisible | kControl | kNonchar | kUnassigned | kPrivate;
-
-using Set = std::array<std::uint64_t, 4>;
-
-Set setOf(std::uint16_t id) {
-    const std::uint64_t* w = tables::kScriptSets + std::size_t{id} * 4;
-    return {w[0], w[1], w[2], w[3]};
-}
+Set setOf(std::uint16_t id) { return ucd::check::scriptSet(id); }
 
 void intersect(Set& a, const Set& b) {
     for (std::size_t i = 0; i < 4; ++i) a[i] &= b[i];
@@ -108,9 +77,7 @@ bool meets(const Set& a, const Set& b, const Set& c) {
     return false;
 }
 
-constexpr ucd::LabelSet kScripts{tables::kScriptPool, tables::kScriptStart};
-
-std::uint16_t scriptBit(std::string_view name) { return static_cast<std::uint16_t>(kScripts.find(name)); }
+using ucd::check::scriptBit;
 
 // Scripts whose writing uses ZERO WIDTH JOINER and NON-JOINER between
 // letters: the cursive scripts and the scripts of India and its neighbours.
@@ -128,63 +95,9 @@ bool isVariationSelector(CodePoint c) {
 
 bool isTag(CodePoint c) { return c >= 0xE0020 && c <= 0xE007F; }
 
-bool hasSequence(CodePoint base, CodePoint selector) {
-    const std::uint64_t key = static_cast<std::uint64_t>(base) << 21 | static_cast<std::uint64_t>(selector);
-    return std::binary_search(std::begin(ucd::variants::tables::kSequences),
-                              std::end(ucd::variants::tables::kSequences), key);
-}
-
-// The ASCII look-alike of a word character above ASCII, or "".
-std::string_view asciiSkeleton(CodePoint c) {
-    const auto* begin = std::begin(tables::kSkeletonCodePoints);
-    const auto* end = std::end(tables::kSkeletonCodePoints);
-    const auto* it = std::lower_bound(begin, end, static_cast<std::uint32_t>(c));
-    if (it == end || *it != static_cast<std::uint32_t>(c)) return {};
-    const auto i = static_cast<std::size_t>(it - begin);
-    return std::string_view(tables::kSkeletonPool + tables::kSkeletonStart[i],
-                            static_cast<std::size_t>(tables::kSkeletonStart[i + 1] - tables::kSkeletonStart[i]));
-}
-
-static_assert(tables::kBlock == static_cast<std::int32_t>(detail::kBlock));
-
 }  // namespace
 
-namespace detail {
-// The flags and script set of each code point of each block, side by side:
-// one load where the generated tables take two.
-constexpr auto kInfoByPoint = [] {
-    std::array<std::uint32_t, std::size(tables::kStage2)> info{};
-    for (std::size_t k = 0; k < info.size(); ++k) {
-        const std::size_t id = tables::kStage2[k];
-        const std::uint32_t flags = tables::kInfoFlags[id];
-        info[k] = flags | std::uint32_t{tables::kInfoSet[id]} << 16;
-        // What the plain run of the checker asks of each character: an
-        // ASCII letter or digit, a word character above ASCII that does not
-        // look like ASCII, and the controls without a class of their own.
-        if (k < 0x80 && (flags & kWord) != 0) info[k] |= kAsciiWord;
-        if (k >= 0x80 && (flags & (kWord | kSkeleton)) == kWord) info[k] |= kUnlike;
-        if (k < 0x20 && (flags & kControl) == 0) info[k] |= kLoneControl;
-    }
-    return info;
-}();
-// Per block of code points: where its entries start in kInfoByPoint, less
-// its first code point (modulo 2^32), so that a code point plus its block's
-// entry is its index there.
-constexpr auto kInfoStart = [] {
-    std::array<std::uint32_t, std::size(tables::kStage1)> start{};
-    for (std::size_t b = 0; b < start.size(); ++b) {
-        // Block 0 is ASCII and no other: kInfoByPoint adds to it by index.
-        if ((tables::kStage1[b] == 0) != (b == 0)) throw "the ASCII block is shared";
-        start[b] = static_cast<std::uint32_t>((tables::kStage1[b] - b) * kBlock);
-    }
-    return start;
-}();
-const Tables kTables{kInfoStart.data(), kInfoByPoint.data()};
-}  // namespace detail
-
 namespace {
-using detail::kInfoByPoint;
-using detail::kInfoStart;
 
 // The open word of a plain run, as the run keeps it: kRunOpen and the
 // table entries of its characters ORed together (of which kRunKinds count),
@@ -386,8 +299,8 @@ std::string reasonText(const Finding& f) {
 Checker::Checker(CheckConfig config, FindingSink& sink)
     : classes_(config.classes), allow_(std::move(config.allow)), contexts_(config.contexts), sink_(sink) {
 #if TALLIX_CHECK_WIDE
-    static const bool kWide = hasWide();
-    wide_ = config.vectors && kWide;
+    static const bool kAvx512 = hasWide();
+    wide_ = config.vectors && kAvx512;
 #endif
     for (std::string_view s : kJoinerScripts) {
         const std::uint16_t b = scriptBit(s);
@@ -594,7 +507,7 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
             // space. A pictograph of no class ends a word, and what may carry
             // an emoji sequence on after it is for feed. Anything else too.
             const bool feed = c == '\n' && lines && bidi_.empty();
-            const bool picture = (v & (kClassFlags | kWordFlag)) == kPictographicFlag;
+            const bool picture = (v & (kClassFlags | kWord)) == kPictographic;
             if (!feed && !picture && c != '\t') break;
             if (word != 0) {
                 if ((word & kRunKinds) == kVerdict) break;
@@ -617,7 +530,7 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
                 i = j - 1;
                 continue;
             }
-        } else if ((v & kWordFlag) != 0) {
+        } else if ((v & kWord) != 0) {
             const std::uint32_t other = v >> 16;
             if (word == 0) {
                 word = kRunOpen | v;
@@ -816,8 +729,9 @@ void Checker::slow(CodePoint c) {
         if ((inf.flags & kInvisible) != 0) {
             bool fits = false;
             if (isVariationSelector(c)) {
-                fits = hasSequence(prevCp_, c) || (c >= 0xE0100 && (prev_.flags & kWord) != 0 && prev_.set != 0 &&
-                                                   ((setOf(prev_.set)[hani_ / 64] >> (hani_ % 64)) & 1) != 0);
+                fits = ucd::check::hasVariationSequence(prevCp_, c) ||
+                       (c >= 0xE0100 && (prev_.flags & kWord) != 0 && prev_.set != 0 &&
+                        ((setOf(prev_.set)[hani_ / 64] >> (hani_ % 64)) & 1) != 0);
                 if (!fits) reason = Reason::NoSequence;
             } else if (isTag(c)) {
                 const bool afterTag = prevCp_ >= 0xE0020 && prevCp_ <= 0xE007E;
@@ -1014,7 +928,7 @@ void Checker::wordEnd() {
         q.column = col;
         if (c >= 0x80) {
             if (lookAlikes) {
-                decided.push_back({c, Class::Confusable, Reason::Confusable, asciiSkeleton(c), q, {}, {}});
+                decided.push_back({c, Class::Confusable, Reason::Confusable, ucd::check::asciiSkeleton(c), q, {}, {}});
             } else if (emptierAscii_ ? !taken(c) : q.byte == emptierPos_.byte) {
                 if (!taken(c)) decided.push_back({c, Class::Confusable, Reason::MixedScript, {}, q, {}, {}});
                 break;

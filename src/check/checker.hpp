@@ -20,18 +20,9 @@
 
 #include "check/classes.hpp"
 #include "measure/normcheck.hpp"
+#include "ucd/check_table.hpp"
 
 namespace tallix::check {
-
-namespace detail {
-// The generated two-stage table of the check, reached from inline code.
-struct Tables {
-    const std::uint32_t* start;  // of each block's entries in info, less its first code point
-    const std::uint32_t* info;   // flags, and the script set above them
-};
-extern const Tables kTables;
-inline constexpr std::uint32_t kBlock = 128;
-}  // namespace detail
 
 struct Position {
     std::uint64_t line = 1;    // 1-based
@@ -147,7 +138,7 @@ public:
             // Above ASCII without a class of its own (and --check without
             // nonascii): only words need it.
             const Info inf = info(c);
-            if ((inf.flags & kClassFlags) == 0 && plainStep(c, inf)) return;
+            if ((inf.flags & ucd::check::flags::kClassFlags) == 0 && plainStep(c, inf)) return;
         }
         slow(c);
     }
@@ -231,23 +222,9 @@ private:
     static constexpr unsigned kEmoji = 16;
     static constexpr unsigned kNfcOpen = 32;  // every code point goes to the NFC check
 
-    struct Info {
-        std::uint16_t flags;
-        std::uint16_t set;
-    };
-    static std::uint32_t infoBits(std::uint32_t u) {
-        const detail::Tables& t = detail::kTables;
-        return t.info[static_cast<std::uint32_t>(t.start[u / detail::kBlock] + u)];
-    }
-    static Info info(CodePoint c) {
-        const std::uint32_t v = infoBits(static_cast<std::uint32_t>(c));
-        return {static_cast<std::uint16_t>(v), static_cast<std::uint16_t>(v >> 16)};
-    }
-    // Flag bits of the table that the inline paths test.
-    static constexpr std::uint16_t kClassFlags = 1 | 2 | 4 | 8 | 16 | 32 | 128;
-    static constexpr std::uint16_t kWordFlag = 64;
-    static constexpr std::uint16_t kPictographicFlag = 128;
-    static constexpr std::uint16_t kSkeletonFlag = 256;
+    using Info = ucd::check::Info;
+    static std::uint32_t infoBits(std::uint32_t u) { return ucd::check::infoBits(u); }
+    static Info info(CodePoint c) { return ucd::check::info(c); }
 
     struct Entry {
         Finding f;
@@ -290,12 +267,12 @@ private:
     // A character above ASCII without a class of its own, in the common
     // cases: answers false to leave it to the slow path.
     bool plainStep(CodePoint c, const Info& inf) {
-        if ((inf.flags & kWordFlag) != 0 && confusable_) {
+        if ((inf.flags & ucd::check::flags::kWord) != 0 && confusable_) {
             if (state_ == kWordOpen) {
                 if ((inf.set != 0 && inf.set != wordSet_) || wordLen_ >= kMaxWord) return false;
                 ++wordLen_;
                 ++wordNonAscii_;
-                wordLookAlike_ = wordLookAlike_ && (inf.flags & kSkeletonFlag) != 0;
+                wordLookAlike_ = wordLookAlike_ && (inf.flags & ucd::check::flags::kSkeleton) != 0;
             } else {
                 // A word starts here, with the ASCII letters and digits right
                 // before it.
@@ -314,14 +291,14 @@ private:
                 wordLen_ = static_cast<std::uint32_t>(before + 1);
                 wordNonAscii_ = 1;
                 wordAscii_ = before > 0;
-                wordLookAlike_ = (inf.flags & kSkeletonFlag) != 0;
+                wordLookAlike_ = (inf.flags & ucd::check::flags::kSkeleton) != 0;
                 wordGivenUp_ = false;
                 wordEmptied_ = false;
                 wordSplit_ = false;
                 wordSet_ = letter ? latinSet_ : inf.set;
             }
         } else if (state_ == kWordOpen) {
-            if ((inf.flags & kWordFlag) == 0) {
+            if ((inf.flags & ucd::check::flags::kWord) == 0) {
                 if (!wordPlain()) return false;
                 state_ = 0;
             }
