@@ -29,7 +29,9 @@ extern const std::array<std::uint32_t, std::size(tables::kStage2)> kInfoByPoint;
 extern const std::array<std::uint32_t, std::size(tables::kStage1)> kInfoStart;
 
 // The table entry of a code point.
-inline std::uint32_t infoBits(std::uint32_t u) { return kInfoByPoint[static_cast<std::uint32_t>(kInfoStart[u / kBlock] + u)]; }
+inline std::uint32_t infoBits(std::uint32_t u) {
+    return kInfoByPoint[static_cast<std::uint32_t>(kInfoStart[u / kBlock] + u)];
+}
 
 struct Info {
     std::uint16_t flags;
