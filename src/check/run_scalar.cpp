@@ -205,7 +205,8 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
             wide += cur_.extraBytes(c);
             above += c >= 0x80 ? 1 : 0;
         }
-        words_.start = {cur_.line, first - cur_.lineStart + 1, cur_.start + first * cur_.asciiUnit + extra - wide, first};
+        words_.start = {cur_.line, first - cur_.lineStart + 1, cur_.start + first * cur_.asciiUnit + extra - wide,
+                        first};
         words_.len = static_cast<std::uint32_t>(index - first);
         words_.nonAscii = above;
     }

@@ -92,9 +92,9 @@ struct WordWatch {
     bool split = false;     // two sets seen: common holds their meet
     ucd::check::ScriptSet common{};
 
-    std::uint16_t latinSet = 0;   // the script set of the ASCII letters
-    bool confusable;              // the confusable class is asked for
-    bool invisibleReported;       // the invisible class is asked for
+    std::uint16_t latinSet = 0;  // the script set of the ASCII letters
+    bool confusable;             // the confusable class is asked for
+    bool invisibleReported;      // the invisible class is asked for
 };
 
 }  // namespace tallix::check
