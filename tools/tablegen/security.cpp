@@ -61,6 +61,13 @@ constexpr FlagName kFlagNames[] = {
     {"kUnlike", kUnlike, "a word character above ASCII that does not look like ASCII"},
     {"kLoneControl", kLoneControl, "below U+0020 without kControl: tab, line feed, form feed, carriage return"},
 };
+// One name per bit, in bit order, every bit of the 16-bit flags named.
+static_assert([] {
+    for (std::size_t i = 0; i < std::size(kFlagNames); ++i) {
+        if (kFlagNames[i].bits != 1u << i) return false;
+    }
+    return std::size(kFlagNames) == 16;
+}());
 constexpr FlagName kFlagMasks[] = {
     {"kShown", kBidi | kInvisible | kControl | kNonchar | kUnassigned | kPrivate, "a class of its own"},
     {"kClassFlags", kBidi | kInvisible | kControl | kNonchar | kUnassigned | kPrivate | kPictographic,
