@@ -8,6 +8,7 @@
 #include "base/code_point.hpp"
 #include "check/kernels.hpp"
 #include "check/own_classes.hpp"
+#include "measure/normcheck.hpp"
 #include "ucd/check_table.hpp"
 
 namespace tallix::check {
@@ -168,9 +169,9 @@ void Checker::nfcFound(const NfcWatch::Found& found) {
     state_ &= ~kNfcOpen;
     // Once per character: one reported under another class stays so,
     // whether it is still held or already handed on. Findings wait for the
-    // answer (NfcWatch::waits); only a queue forced out when full can have handed
-    // on one after this place, and then the nfc finding is left out rather
-    // than written out of order.
+    // answer (NfcWatch::waits); only a queue forced out when full can have
+    // handed on one after this place, and then the nfc finding is left out
+    // rather than written out of order.
     if (found.pos.byte < releasedEnd_) return;
     for (const Entry& e : queue_) {
         if (e.f.pos.byte == found.pos.byte) return;

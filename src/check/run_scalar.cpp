@@ -80,14 +80,14 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
     std::uint32_t word = 0;
     std::uint32_t set = words_.set;
     std::uint32_t met = 0;  // a set the word has met since the run began
-    // Where the open word reaches WordWatch::kMaxWord characters, as i counts.
+    // Where the open word reaches kMaxWord characters, as i counts.
     std::size_t full = words_.start.index - shift + WordWatch::kMaxWord;
     const std::uint32_t latin = words_.latinSet;
     if ((state_ & kWordOpen) != 0) {
         word = kRunOpen | (words_.ascii ? kAsciiWord : 0) | (words_.lookAlike ? kSkeleton : kUnlike);
     } else {
         // The ASCII letters and digits right before start a word; past
-        // WordWatch::kMaxWord of them it stops at its first character above ASCII.
+        // kMaxWord of them it stops at its first character above ASCII.
         const std::uint64_t index = cur_.index;
         std::uint64_t before = 0;
         bool letter = false;
@@ -179,7 +179,7 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
             word = 0;
         }
     }
-    // The window of the line gets what the run took, the last Cursor::kRing of it.
+    // The window of the line gets what the run took, the last kRing of it.
     cur_.moveOver(p, from, i);
     // Bytes beyond one unit each of what the run took.
     std::uint64_t extra = cur_.extra;
