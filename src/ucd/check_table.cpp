@@ -26,10 +26,11 @@ constexpr std::array<std::uint32_t, std::size(tables::kStage1)> kInfoStart = [] 
     return start;
 }();
 
-ScriptSet scriptSet(std::uint16_t id) {
-    const std::uint64_t* w = tables::kScriptSets + std::size_t{id} * 4;
-    return {w[0], w[1], w[2], w[3]};
-}
+constexpr std::array<std::uint64_t, std::size(tables::kScriptSets)> kScriptSetWords = [] {
+    std::array<std::uint64_t, std::size(tables::kScriptSets)> words{};
+    for (std::size_t k = 0; k < words.size(); ++k) words[k] = tables::kScriptSets[k];
+    return words;
+}();
 
 std::uint16_t scriptBit(std::string_view name) {
     static constexpr LabelSet kScripts{tables::kScriptPool, tables::kScriptStart};

@@ -44,7 +44,12 @@ inline Info info(CodePoint c) {
 
 // The scripts of a set, as bits by script (set 0 holds every script).
 using ScriptSet = std::array<std::uint64_t, 4>;
-ScriptSet scriptSet(std::uint16_t id);
+// The sets, four words each.
+extern const std::array<std::uint64_t, std::size(tables::kScriptSets)> kScriptSetWords;
+inline ScriptSet scriptSet(std::uint16_t id) {
+    const std::uint64_t* w = kScriptSetWords.data() + std::size_t{id} * 4;
+    return {w[0], w[1], w[2], w[3]};
+}
 // The bit of a script (a short alias such as "Latn") in the script sets.
 std::uint16_t scriptBit(std::string_view name);
 
