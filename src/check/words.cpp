@@ -93,4 +93,15 @@ std::vector<Finding> WordWatch::decide(const Cursor& cur) const {
     return decided;
 }
 
+std::uint32_t WordWatch::meet(std::uint32_t first, std::uint32_t other) {
+    // What addSet does while the word keeps a script in common.
+    if (first == 0) return other;
+    Set both = split ? common : ucd::check::scriptSet(static_cast<std::uint16_t>(first));
+    intersect(both, ucd::check::scriptSet(static_cast<std::uint16_t>(other)));
+    if (isEmpty(both)) return kNoSet;
+    common = both;
+    split = true;
+    return first;
+}
+
 }  // namespace tallix::check

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -71,17 +70,9 @@ struct WordWatch {
     // it, or kNoSet, changing nothing, when the word would be left with no
     // script in common.
     static constexpr std::uint32_t kNoSet = 0x10000;
-    std::uint32_t meet(std::uint32_t first, std::uint32_t other) {
-        // What addSet does while the word keeps a script in common.
-        if (first == 0) return other;
-        ucd::check::ScriptSet both = split ? common : ucd::check::scriptSet(static_cast<std::uint16_t>(first));
-        const ucd::check::ScriptSet with = ucd::check::scriptSet(static_cast<std::uint16_t>(other));
-        for (std::size_t i = 0; i < 4; ++i) both[i] &= with[i];
-        if ((both[0] | both[1] | both[2] | both[3]) == 0) return kNoSet;
-        common = both;
-        split = true;
-        return first;
-    }
+    // Out of line: kept from the plain run's loop, whose values stay in
+    // registers.
+    std::uint32_t meet(std::uint32_t first, std::uint32_t other);
 
     // Whether c is reported under an earlier class (invisible) instead.
     bool taken(CodePoint c) const;
