@@ -14,21 +14,64 @@
 namespace tablegen {
 namespace {
 
-// Flag bits of a code point; the check module names the same bits.
+// Flag bits of a code point, written into the table under these names for
+// the check to use.
 enum : unsigned {
-    kBidi = 1,            // Bidi_Control
-    kInvisible = 2,       // Default_Ignorable_Code_Point, a space other than U+0020, a blank filler
-    kControl = 4,         // C0, C1 and DEL, except TAB, LF, FF and CR
-    kNonchar = 8,         // Noncharacter_Code_Point
-    kUnassigned = 16,     // no age
-    kPrivate = 32,        // Co
-    kWord = 64,           // a letter, mark or decimal digit
-    kPictographic = 128,  // Extended_Pictographic
-    kSkeleton = 256,      // a visible word character whose skeleton is ASCII
-    kWide = 512,          // East_Asian_Width W or F: two columns on a terminal
-    kZeroWidth = 1024,    // Mn or Me: no column of its own
-    kUnprintable = 2048,  // not a letter, mark, number, punctuation, symbol or U+0020
-    kBlank = 4096         // Zs
+    kBidi = 1,
+    kInvisible = 2,
+    kControl = 4,
+    kNonchar = 8,
+    kUnassigned = 16,
+    kPrivate = 32,
+    kWord = 64,
+    kPictographic = 128,
+    kSkeleton = 256,
+    kWide = 512,
+    kZeroWidth = 1024,
+    kUnprintable = 2048,
+    kBlank = 4096,
+    kAsciiWord = 8192,
+    kUnlike = 16384,
+    kLoneControl = 32768
+};
+
+struct FlagName {
+    const char* name;
+    unsigned bits;
+    const char* what;
+};
+
+// The flags as the table names them, in bit order, and the masks the check
+// tests them by.
+constexpr FlagName kFlagNames[] = {
+    {"kBidi", kBidi, "Bidi_Control"},
+    {"kInvisible", kInvisible, "Default_Ignorable_Code_Point, a space other than U+0020, a blank filler"},
+    {"kControl", kControl, "C0, C1 and DEL, except TAB, LF, FF and CR"},
+    {"kNonchar", kNonchar, "Noncharacter_Code_Point"},
+    {"kUnassigned", kUnassigned, "no age"},
+    {"kPrivate", kPrivate, "Co"},
+    {"kWord", kWord, "a letter, mark or decimal digit"},
+    {"kPictographic", kPictographic, "Extended_Pictographic"},
+    {"kSkeleton", kSkeleton, "a visible word character above ASCII whose skeleton is ASCII"},
+    {"kWide", kWide, "East_Asian_Width W or F: two columns on a terminal"},
+    {"kZeroWidth", kZeroWidth, "Mn or Me: no column of its own"},
+    {"kUnprintable", kUnprintable, "not a letter, mark, number, punctuation, symbol or U+0020"},
+    {"kBlank", kBlank, "Zs"},
+    {"kAsciiWord", kAsciiWord, "an ASCII letter or digit"},
+    {"kUnlike", kUnlike, "a word character above ASCII that does not look like ASCII"},
+    {"kLoneControl", kLoneControl, "below U+0020 without kControl: tab, line feed, form feed, carriage return"},
+};
+// One name per bit, in bit order, every bit of the 16-bit flags named.
+static_assert([] {
+    for (std::size_t i = 0; i < std::size(kFlagNames); ++i) {
+        if (kFlagNames[i].bits != 1u << i) return false;
+    }
+    return std::size(kFlagNames) == 16;
+}());
+constexpr FlagName kFlagMasks[] = {
+    {"kShown", kBidi | kInvisible | kControl | kNonchar | kUnassigned | kPrivate, "a class of its own"},
+    {"kClassFlags", kBidi | kInvisible | kControl | kNonchar | kUnassigned | kPrivate | kPictographic,
+     "a class of its own, or a pictograph: not for the plain run"},
 };
 
 // Code points per block of the second stage.
@@ -394,6 +437,21 @@ void buildCheckData(Context& ctx, const std::filesystem::path& dir) {
         throw Failure("check: skeleton pool outgrows 16-bit offsets");
     }
 
+    // What the plain run of the check asks of a character besides: an ASCII
+    // letter or digit, a word character above ASCII that does not look like
+    // ASCII, a control without a class of its own.
+    for (std::size_t c = 0; c < kSize; ++c) {
+        if (c < 0x80 && (flags[c] & kWord) != 0) {
+            flags[c] |= kAsciiWord;
+        }
+        if (c >= 0x80 && (flags[c] & (kWord | kSkeleton)) == kWord) {
+            flags[c] |= kUnlike;
+        }
+        if (c < 0x20 && (flags[c] & kControl) == 0) {
+            flags[c] |= kLoneControl;
+        }
+    }
+
     // Each code point's (flags, set) pair as an index into one info table.
     std::map<std::pair<std::uint16_t, std::uint16_t>, std::uint16_t> infoIndex;
     std::vector<std::uint16_t> infoFlags;
@@ -432,6 +490,15 @@ void buildCheckData(Context& ctx, const std::filesystem::path& dir) {
                 confusables.name(), "UnicodeData.txt"});
     src.raw("\n// Code points per block of the second stage.\nconstexpr std::int32_t kBlock = " +
             std::to_string(kBlock) + ";\n");
+    std::string flagText = "\n// The flag bits of kInfoFlags, and masks of them.\nnamespace flags {\n";
+    const auto name = [&](const FlagName& f) {
+        flagText +=
+            "// " + std::string(f.what) + "\nconstexpr std::uint16_t " + f.name + " = " + hex(f.bits, 4) + ";\n";
+    };
+    std::for_each(std::begin(kFlagNames), std::end(kFlagNames), name);
+    std::for_each(std::begin(kFlagMasks), std::end(kFlagMasks), name);
+    flagText += "}  // namespace flags\n";
+    src.raw(flagText);
     src.raw("\n// First stage: the block of each kBlock code points.\n");
     emitArray(src, "std::uint16_t", "kStage1", stage1, 0);
     src.raw("\n// Second stage: an info index per code point.\n");

@@ -1,0 +1,32 @@
+// One finding of the check: a code point, its class, why, and where.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/code_point.hpp"
+#include "check/classes.hpp"
+#include "check/cursor.hpp"
+
+namespace tallix::check {
+
+enum class Reason : std::uint8_t { None, StillOpen, Confusable, MixedScript, NoSequence, Blank, NotNfc, NfcCut };
+
+struct Finding {
+    CodePoint cp = 0;
+    Class cls = Class::Bidi;
+    Reason reason = Reason::None;
+    std::string_view skeleton;  // the look-alike, for Reason::Confusable
+    Position pos;
+    // The line cut around the finding, flagged and unprintable characters as
+    // <U+XXXX> (only when contexts are asked for), and the display column of
+    // the finding in it (0-based); tabs stay tabs.
+    std::string context;
+    std::string caretPad;  // spaces and tabs up to the finding
+};
+
+// The short reason shown after the name, or "".
+std::string reasonText(const Finding& f);
+
+}  // namespace tallix::check

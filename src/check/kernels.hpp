@@ -1,0 +1,62 @@
+// The kernels of the check's plain run and the one place that chooses
+// among them. The scalar run (Checker::plainRunIn, run_scalar.cpp) takes
+// one code point at a time and is always there; on x86-64 the AVX-512 run
+// (wideRun, run_avx512.cpp) looks sixteen up at once and hands back to it
+// wherever a window plainly changes no verdict no more.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/code_point.hpp"
+#include "ucd/check_table.hpp"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TALLIX_CHECK_WIDE 1
+#define TALLIX_WIDE_TARGET __attribute__((target("avx512f")))
+#else
+#define TALLIX_CHECK_WIDE 0
+#endif
+
+namespace tallix::check {
+
+// The instruction sets the check has kernels for, ascending.
+enum class RunLevel : std::uint8_t { Portable, Avx512 };
+
+// The kernel level of the plain run: the best this processor runs, at most
+// `cap` (CheckConfig::vectors off caps it at Portable, for tests). Today it
+// asks the processor itself (AVX-512F); it is meant to become the level of
+// the program's one CPU dispatch, capped the same way.
+RunLevel selectRun(RunLevel cap);
+
+// The open word of a plain run, as the run keeps it: kRunOpen and the
+// table entries of its characters ORed together (of which kRunKinds count),
+// its first script set (0 for any), a set it has met besides, and the i at
+// which it reaches WordWatch::kMaxWord characters. Then what the vector run
+// tells the run besides: `fresh` when it started a word, and `wait`, the
+// code points to take one at a time before it is worth asking it again.
+struct WordRun {
+    std::uint32_t word;
+    std::uint32_t set;
+    std::uint32_t met;
+    std::size_t full;
+    bool fresh;
+    std::size_t wait;
+};
+inline constexpr std::uint32_t kRunOpen = 1;
+inline constexpr std::uint32_t kRunKinds =
+    ucd::check::flags::kAsciiWord | ucd::check::flags::kSkeleton | ucd::check::flags::kUnlike;
+
+// Bytes beyond the first of the UTF-8 forms of p[0..n), four code points at
+// a time where SSE2 is.
+std::uint64_t utf8ExtraOf(const CodePoint* p, std::size_t n);
+
+#if TALLIX_CHECK_WIDE
+// What the plain run does, sixteen code points at a time (AVX-512F only):
+// takes what it can from p[i], answers where it stopped.
+TALLIX_WIDE_TARGET std::size_t wideRun(const CodePoint* p, std::size_t i, std::size_t n, WordRun& w);
+// utf8ExtraOf, sixteen code points at a time (AVX-512F only).
+TALLIX_WIDE_TARGET std::uint64_t utf8ExtraWide(const CodePoint* p, std::size_t n);
+#endif
+
+}  // namespace tallix::check
