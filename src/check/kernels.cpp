@@ -1,20 +1,26 @@
 #include "check/kernels.hpp"
 
 namespace tallix::check {
+namespace {
+
+// The plain run's vector step is one family of the CPU dispatch. Its
+// portable member takes nothing: the scalar run then takes every code point.
+using WideRunFn = std::size_t (*)(const CodePoint*, std::size_t, std::size_t, WordRun&);
+
+std::size_t noWideRun(const CodePoint*, std::size_t i, std::size_t, WordRun&) { return i; }
+
+constexpr cpu::Impl<WideRunFn> kWideRunImpls[] = {
+    {cpu::Level::Portable, noWideRun},
+#if TALLIX_CHECK_WIDE
+    {cpu::Level::Avx512, wideRun},
+#endif
+};
+cpu::Family<WideRunFn> wideRunFamily("check-wide-run", kWideRunImpls);
+
+}  // namespace
 
 RunLevel selectRun(RunLevel cap) {
-    // The one choice of the check's kernels. To become the program's CPU
-    // dispatch (its active level, at most cap); until then the processor is
-    // asked here, once.
-#if TALLIX_CHECK_WIDE
-    static const bool kAvx512 = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") != 0;
-    }();
-    if (cap >= RunLevel::Avx512 && kAvx512) return RunLevel::Avx512;
-#else
-    (void)cap;
-#endif
+    if (cap >= RunLevel::Avx512 && wideRunFamily.chosen() == cpu::Level::Avx512) return RunLevel::Avx512;
     return RunLevel::Portable;
 }
 

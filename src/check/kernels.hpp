@@ -11,11 +11,13 @@
 #include "base/code_point.hpp"
 #include "ucd/check_table.hpp"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define TALLIX_CHECK_WIDE 1
-#define TALLIX_WIDE_TARGET __attribute__((target("avx512f")))
-#else
-#define TALLIX_CHECK_WIDE 0
+#include "cpu/kernels.hpp"
+
+// The AVX-512 kernels are built wherever the program's dispatch has x86-64
+// kernels, with the attribute of its AVX-512 level.
+#define TALLIX_CHECK_WIDE TALLIX_CPU_X86
+#if TALLIX_CHECK_WIDE
+#define TALLIX_WIDE_TARGET TALLIX_TARGET_AVX512
 #endif
 
 namespace tallix::check {
@@ -23,10 +25,10 @@ namespace tallix::check {
 // The instruction sets the check has kernels for, ascending.
 enum class RunLevel : std::uint8_t { Portable, Avx512 };
 
-// The kernel level of the plain run: the best this processor runs, at most
-// `cap` (CheckConfig::vectors off caps it at Portable, for tests). Today it
-// asks the processor itself (AVX-512F); it is meant to become the level of
-// the program's one CPU dispatch, capped the same way.
+// The kernel level of the plain run: what the program's one CPU dispatch
+// chose for the family "check-wide-run" (cpu::active(), so TALLIX_ISA and
+// cpu::force cap it too), at most `cap` (CheckConfig::vectors off caps it
+// at Portable, for tests).
 RunLevel selectRun(RunLevel cap);
 
 // The open word of a plain run, as the run keeps it: kRunOpen and the

@@ -11,6 +11,7 @@
 #include "check/bidi.hpp"
 #include "check/checker.hpp"
 #include "check/kernels.hpp"
+#include "cpu/cpu.hpp"
 
 namespace tallix::check {
 namespace {
@@ -60,7 +61,12 @@ TEST(Bidi, ClosesOnItsLineOrStaysOpen) {
 TEST(Kernels, NeverAboveTheCap) {
     EXPECT_EQ(selectRun(RunLevel::Portable), RunLevel::Portable);
     const RunLevel best = selectRun(RunLevel::Avx512);
-    EXPECT_TRUE(best == RunLevel::Portable || best == RunLevel::Avx512);
+    EXPECT_EQ(best == RunLevel::Avx512, cpu::supports(cpu::Level::Avx512));
+    // The one dispatch caps it as it caps every kernel.
+    const cpu::Level was = cpu::active();
+    cpu::force(cpu::Level::Avx2);
+    EXPECT_EQ(selectRun(RunLevel::Avx512), RunLevel::Portable);
+    cpu::force(was);
 }
 
 struct Collect : FindingSink {
