@@ -26,6 +26,7 @@
 #include "check/output.hpp"
 #include "parallel/decode_input.hpp"
 #include "parallel/pieces.hpp"
+#include "pipeline/settle.hpp"
 #include "scan/encoding.hpp"
 #include "scan/reader.hpp"
 #include "text/writer.hpp"
@@ -34,41 +35,15 @@
 namespace tallix::app {
 namespace {
 
-// What decoding one input left beside its result: where it stopped (the
-// position of a decoding error) and the NULs it met.
-struct Stop {
-    std::uint64_t line = 1;
-    std::uint64_t column = 1;
-    scan::NulPattern nuls{};
-    std::uint64_t codePoints = 0;
-};
+using pipeline::Stop;
 
 // What a decoded input leaves: its error, placed where decoding stopped, or
-// the warnings of its byte-order mark or of a wider encoding read as UTF-8,
-// as for the report. `requested`: an encoding was asked for.
+// the warnings it calls for, said in the log as for the report.
 Status settle(scan::ReadResult result, const std::string& name, bool requested, const Stop& stop, Logger& log) {
-    if (!result.status) {
-        Error e = std::move(result.status.error());
-        if (!e.details().empty()) {
-            Error placed(e.text());
-            placed.with("line", static_cast<std::int64_t>(stop.line));
-            placed.with("column", static_cast<std::int64_t>(stop.column));
-            for (const Error::Detail& d : e.details()) placed.with(d.key, d.value);
-            e = std::move(placed);
-        }
-        return std::unexpected(std::move(e));
-    }
-    if (result.overridden) {
-        log.warn(
-            "BOM overrides --encoding",
-            {{"source", name}, {"bom", scan::label(result.encoding)}, {"encoding", scan::label(*result.overridden)}});
-    }
-    if (result.encoding == scan::Encoding::Utf8 && !result.hadMark && !requested) {
-        if (const std::optional<scan::Encoding> wider = scan::looksWider(stop.nuls, stop.codePoints)) {
-            warnWiderEncoding(log, name, *wider, scan::nulCount(stop.nuls));
-        }
-    }
-    return {};
+    pipeline::Diagnostics told;
+    Status s = pipeline::settle(std::move(result), name, requested, stop, told);
+    for (const pipeline::Diagnostic& d : told) tell(log, d);
+    return s;
 }
 
 // Decodes one input: `decode(source, name, start, label)` runs the reader
@@ -127,11 +102,10 @@ std::pair<Status, std::uint64_t> readAll(const Options& options, const CheckInpu
             scan::Source source(io.in, "/dev/stdin");
             s = conclude(readOne(source, name, inputs.encoding, log, decode, stop));
         } else {
-            const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-            if (fd < 0) {
-                const int err = errno;
-                s = fail("open failed: path " + name + ": open " + name + ": " + std::strerror(err));
+            if (Result<int> opened = pipeline::openInput(name); !opened) {
+                s = std::unexpected(std::move(opened.error()));
             } else {
+                const int fd = *opened;
                 if (std::optional<Status> pieces = split(fd, name)) {
                     s = conclude(std::move(*pieces));
                 } else {
@@ -466,7 +440,7 @@ int runCheck(const Options& options, const CheckInputs& inputs, const RunIO& io,
     InputGate gate(*output, options.keepGoing);
     check::Checker checker(config, gate);
     // Large files are checked in pieces on the run's threads.
-    const unsigned jobs = options.jobs != 0 ? options.jobs : parallel::availableCpus();
+    const unsigned jobs = inputs.jobs;
     const bool requested = inputs.encoding.has_value();
 
     check::Position stopped;  // where the last input's decoding stopped

@@ -1,14 +1,10 @@
 #include "app/collect.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -38,70 +34,20 @@ private:
     int fd_;
 };
 
-// Where decoding has got to in one input, kept up only for the rare code
-// points below U+000E: the lines ended so far (LF, CR LF or a lone CR), where
-// the current line starts, and where NULs fall, which tells UTF-16 or UTF-32
-// read as UTF-8 (scan::looksWider).
-class Whereabouts {
-public:
-    // Called with each code point below U+000E and its index in the input.
-    void note(CodePoint c, std::uint64_t index) {
-        if (c == 0) {
-            ++nuls_[index & 3];
-        } else if (c == '\n') {
-            if (crAt_ + 1 != index) ++lines_;  // the CR before it ended the line
-            lineStart_ = index + 1;
-        } else if (c == '\r') {
-            ++lines_;
-            lineStart_ = index + 1;
-            crAt_ = index;
-        }
-    }
-
-    // The 1-based line and column of the code point with the given index.
-    std::uint64_t line() const { return lines_ + 1; }
-    std::uint64_t column(std::uint64_t index) const { return index - lineStart_ + 1; }
-
-    // Adds NULs counted elsewhere by their index modulo 4.
-    void addNuls(const scan::NulPattern& nuls) {
-        for (std::size_t r = 0; r < 4; ++r) nuls_[r] += nuls[r];
-    }
-
-    const scan::NulPattern& nuls() const { return nuls_; }
-
-private:
-    std::uint64_t lines_ = 0;
-    std::uint64_t lineStart_ = 0;
-    std::uint64_t crAt_ = std::numeric_limits<std::uint64_t>::max() - 1;
-    scan::NulPattern nuls_{};
-};
-
 // What every decoded input ends with: a failure placed at its line and
-// column, or the notices its decoding calls for and its record filled in.
-Status finishInput(scan::ReadResult& result, std::uint64_t n, const Whereabouts& where, scan::InputSource& input,
-                   const CollectRequest& request, const CollectHooks& hooks) {
-    if (!result.status) {
-        Error e = std::move(result.status.error());
-        // A decoding error names the offending bytes: say where they are.
-        if (!e.details().empty()) {
-            Error placed(e.text());
-            placed.with("line", static_cast<std::int64_t>(where.line()));
-            placed.with("column", static_cast<std::int64_t>(where.column(n)));
-            for (const Error::Detail& d : e.details()) placed.with(d.key, d.value);
-            e = std::move(placed);
-        }
-        return std::unexpected(std::move(e));
+// column, or the warnings its decoding calls for and its record filled in.
+Status finishInput(scan::ReadResult& result, std::uint64_t n, const pipeline::Whereabouts& where,
+                   scan::InputSource& input, const CollectRequest& request, const CollectHooks& hooks) {
+    pipeline::Diagnostics told;
+    const scan::Encoding encoding = result.encoding;
+    if (Status s = pipeline::settle(std::move(result), input.name, request.encoding.has_value(), where.at(n), told);
+        !s) {
+        return s;
     }
-    if (result.overridden && hooks.overridden) {
-        hooks.overridden(input.name, scan::label(result.encoding), scan::label(*result.overridden));
+    if (hooks.told) {
+        for (const pipeline::Diagnostic& d : told) hooks.told(d);
     }
-    // Only a guess of the reader's: an encoding asked for is taken as meant.
-    if (result.encoding == scan::Encoding::Utf8 && !result.hadMark && !request.encoding && hooks.widerEncoding) {
-        if (const std::optional<scan::Encoding> wider = scan::looksWider(where.nuls(), n)) {
-            hooks.widerEncoding(input.name, *wider, scan::nulCount(where.nuls()));
-        }
-    }
-    input.encoding = result.encoding;
+    input.encoding = encoding;
     input.codePointCount = n;
     return {};
 }
@@ -128,7 +74,7 @@ private:
 Status decodeSplit(int fd, const std::string& name, const CollectRequest& request, scan::CodePointCounts& counts,
                    scan::InputSource& input, const CollectHooks& hooks) {
     input.name = name;
-    Whereabouts where;
+    pipeline::Whereabouts where;
     parallel::Destination to{counts, request.keepSequences ? &input.sequence : nullptr,
                              [&](CodePoint c, std::uint64_t index) { where.note(c, index); },
                              [&](const std::array<std::uint64_t, 4>& nuls) { where.addNuls(nuls); }};
@@ -187,7 +133,7 @@ Status decodeInput(scan::Source& source, std::string name, const CollectRequest&
                    scan::InputSource& input, const CollectHooks& hooks) {
     input.name = std::move(name);
     std::uint64_t n = 0;
-    Whereabouts where;
+    pipeline::Whereabouts where;
     scan::CodePointSequence& seq = input.sequence;
     if (measure::Measures* const measures = request.measures; measures != nullptr) {
         parallel::Tally tally(counts, request.keepSequences ? &seq : nullptr,
@@ -226,11 +172,9 @@ Status readNamed(const std::string& name, const CollectRequest& request, scan::C
         scan::Source source(request.stdinFd, "/dev/stdin");
         return decodeInput(source, "-", request, counts, input, hooks);
     }
-    FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0) {
-        const int err = errno;
-        return fail("open failed: path " + name + ": open " + name + ": " + std::strerror(err));
-    }
+    Result<int> opened = pipeline::openInput(name);
+    if (!opened) return std::unexpected(std::move(opened.error()));
+    FileDescriptor fd(*opened);
     if (request.measures != nullptr && request.jobs <= 1) {
         scan::Source source(fd.get(), name);
         return decodeInput(source, name, request, counts, input, hooks);
@@ -249,7 +193,8 @@ struct ReadAhead {
     scan::InputSource input;
     std::unique_ptr<scan::CodePointCounts> counts;
     std::unique_ptr<measure::Measures> measures;
-    std::vector<std::function<void(const CollectHooks&)>> told;
+    bool started = false;
+    pipeline::Diagnostics told;
 };
 
 // Whether `name` is a regular file below the size a file is split at.
@@ -303,22 +248,8 @@ void readAhead(const std::string& name, const CollectRequest& request, CountsPoo
         one.measures = r.measures.get();
     }
     CollectHooks keep;
-    keep.started = [&r](std::string_view source) {
-        r.told.push_back([n = std::string(source)](const CollectHooks& h) {
-            if (h.started) h.started(n);
-        });
-    };
-    keep.overridden = [&r](std::string_view source, std::string_view bom, std::string_view requested) {
-        r.told.push_back(
-            [n = std::string(source), b = std::string(bom), q = std::string(requested)](const CollectHooks& h) {
-                if (h.overridden) h.overridden(n, b, q);
-            });
-    };
-    keep.widerEncoding = [&r](std::string_view source, scan::Encoding looksLike, std::uint64_t nuls) {
-        r.told.push_back([n = std::string(source), looksLike, nuls](const CollectHooks& h) {
-            if (h.widerEncoding) h.widerEncoding(n, looksLike, nuls);
-        });
-    };
+    keep.started = [&r](std::string_view) { r.started = true; };
+    keep.told = [&r](const pipeline::Diagnostic& d) { r.told.push_back(d); };
     r.counts = pool.get();
     r.status = readNamed(name, one, *r.counts, r.input, keep);
 }
@@ -393,7 +324,10 @@ CollectOutcome collect(const CollectRequest& request, scan::RunInputs& out, cons
         [&](std::size_t k) {
             std::unique_ptr<ReadAhead> r = std::move(ahead[k]);
             if (r->deferred) return readHere(names[k]);
-            for (const auto& tell : r->told) tell(hooks);
+            if (r->started && hooks.started) hooks.started(names[k]);
+            if (hooks.told) {
+                for (const pipeline::Diagnostic& d : r->told) hooks.told(d);
+            }
             const bool more = take(std::move(r->status), r->input, r->counts.get());
             pool.put(std::move(r->counts));
             return more;

@@ -12,7 +12,7 @@
 #include "app/collect.hpp"
 #include "app/progress.hpp"
 #include "app/terminal.hpp"
-#include "parallel/decode_input.hpp"
+#include "pipeline/settle.hpp"
 #include "report/json.hpp"
 #include "report/names.hpp"
 #include "report/partial.hpp"
@@ -214,9 +214,18 @@ Status writeReport(const Options& options, const scan::RunInputs& inputs, const 
 
 }  // namespace
 
-void warnWiderEncoding(Logger& log, std::string_view source, scan::Encoding looksLike, std::uint64_t nuls) {
-    log.warn("input looks like " + std::string(scan::label(looksLike)) + "; use --encoding",
-             {{"source", source}, {"nuls", nuls}});
+void tell(Logger& log, const pipeline::Diagnostic& warning) {
+    switch (warning.kind) {
+    case pipeline::Diagnostic::Kind::BomOverrides:
+        log.warn("BOM overrides --encoding", {{"source", warning.source},
+                                              {"bom", scan::label(warning.encoding)},
+                                              {"encoding", scan::label(warning.requested)}});
+        return;
+    case pipeline::Diagnostic::Kind::LooksWider:
+        log.warn("input looks like " + std::string(scan::label(warning.encoding)) + "; use --encoding",
+                 {{"source", warning.source}, {"nuls", warning.nuls}});
+        return;
+    }
 }
 
 int runInputsAndReport(const Options& options, const std::vector<std::string>& files, const RunIO& io, Logger& log) {
@@ -227,7 +236,7 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
     }
 
     CollectRequest request{io.in, files, *encoding, options.details, options.keepGoing, options.perFile};
-    request.jobs = options.jobs != 0 ? options.jobs : parallel::availableCpus();
+    request.jobs = pipeline::jobsFor(options.jobs);
     std::unique_ptr<measure::Measures> measures;
     if (options.measure) {
         measures = std::make_unique<measure::Measures>();
@@ -243,7 +252,7 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
         request.names = std::move(*names);
     }
     if (options.checking || options.inventory) {
-        const CheckInputs checked{request.names, request.noInputs, *encoding};
+        const CheckInputs checked{request.names, request.noInputs, *encoding, request.jobs};
         return options.checking ? runCheck(options, checked, io, log) : runInventory(options, checked, io, log);
     }
 
@@ -260,12 +269,7 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
     Progress progress(log, showProgress, showProgress ? knownSize(request, io.in) : 0, stdoutColumns(io.err));
 
     CollectHooks hooks;
-    hooks.overridden = [&](std::string_view source, std::string_view bom, std::string_view requested) {
-        log.warn("BOM overrides --encoding", {{"source", source}, {"bom", bom}, {"encoding", requested}});
-    };
-    hooks.widerEncoding = [&](std::string_view source, scan::Encoding looksLike, std::uint64_t nuls) {
-        warnWiderEncoding(log, source, looksLike, nuls);
-    };
+    hooks.told = [&](const pipeline::Diagnostic& warning) { tell(log, warning); };
     hooks.failed = [&](const Error& e) { log.error(e); };
     hooks.started = [&](std::string_view name) { progress.reading(name); };
     report::PartialWriter partial(out);

@@ -7,6 +7,7 @@
 #include "app/log.hpp"
 #include "app/options.hpp"
 #include "app/run.hpp"
+#include "pipeline/settle.hpp"
 #include "scan/encoding.hpp"
 
 namespace tallix::app {
@@ -15,16 +16,17 @@ namespace tallix::app {
 // writes the report the options ask for; answers the run's exit status.
 int runInputsAndReport(const Options& options, const std::vector<std::string>& files, const RunIO& io, Logger& log);
 
-// The warning for an input without a byte-order mark, read as UTF-8, that
-// holds `nuls` NULs in the pattern of the wider encoding `looksLike`.
-void warnWiderEncoding(Logger& log, std::string_view source, scan::Encoding looksLike, std::uint64_t nuls);
+// Says a warning of the reading of an input in the log.
+void tell(Logger& log, const pipeline::Diagnostic& warning);
 
 // The inputs of a check or an inventory: names (none: standard input,
-// unless `none` says the list was empty) and the canonical encoding.
+// unless `none` says the list was empty), the canonical encoding and the
+// threads to read on.
 struct CheckInputs {
     const std::vector<std::string>& names;
     bool none;
     std::optional<scan::Encoding> encoding;  // as requested, when it was
+    unsigned jobs = 1;
 };
 
 // The inputs through the character check: its findings in the form the

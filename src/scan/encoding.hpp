@@ -31,6 +31,11 @@ constexpr std::string_view label(Encoding e) {
     return {};
 }
 
+// The bytes of one code unit: 1, 2 or 4.
+constexpr unsigned unitWidth(Encoding e) {
+    return e == Encoding::Utf8 ? 1 : e == Encoding::Utf16Le || e == Encoding::Utf16Be ? 2 : 4;
+}
+
 // The five labels, in the order they are listed to users.
 inline constexpr std::array<std::string_view, 5> kEncodingLabels{label(Encoding::Utf8), label(Encoding::Utf16Le),
                                                                  label(Encoding::Utf16Be), label(Encoding::Utf32Le),
