@@ -251,22 +251,28 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
         if (names->empty()) request.noInputs = true;
         request.names = std::move(*names);
     }
+
+    // Progress on a terminal, unless asked not to, or unless what is written
+    // while reading (the report of each input, the findings) shares that
+    // terminal.
+    const char* term = std::getenv("TERM");
+    const bool showProgress = !options.noProgress && isTerminal(io.err) &&
+                              !(term != nullptr && std::string_view(term) == "dumb") &&
+                              !((options.perFile || options.checking) && isTerminal(io.out));
+    Progress progress(log, showProgress, showProgress ? knownSize(request, io.in) : 0, stdoutColumns(io.err));
     if (options.checking || options.inventory) {
-        const CheckInputs checked{request.names, request.noInputs, *encoding, request.jobs};
+        const CheckInputs checked{request.names,
+                                  request.noInputs,
+                                  *encoding,
+                                  request.jobs,
+                                  [&](std::string_view name) { progress.reading(name); },
+                                  [&] { progress.stop(); }};
         return options.checking ? runCheck(options, checked, io, log) : runInventory(options, checked, io, log);
     }
 
     text::Writer out(io.out, "/dev/stdout");
     const report::ColumnsFunc columns = [fd = io.out] { return stdoutColumns(fd); };
     PerFileReport perFile(options, out, columns);
-
-    // Progress on a terminal, unless asked not to, or unless reports written
-    // while reading share that terminal.
-    const char* term = std::getenv("TERM");
-    const bool showProgress = !options.noProgress && isTerminal(io.err) &&
-                              !(term != nullptr && std::string_view(term) == "dumb") &&
-                              !(options.perFile && isTerminal(io.out));
-    Progress progress(log, showProgress, showProgress ? knownSize(request, io.in) : 0, stdoutColumns(io.err));
 
     CollectHooks hooks;
     hooks.told = [&](const pipeline::Diagnostic& warning) { tell(log, warning); };

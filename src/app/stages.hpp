@@ -1,7 +1,10 @@
 // The stages of a run after the command line has been accepted.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/log.hpp"
@@ -27,6 +30,10 @@ struct CheckInputs {
     bool none;
     std::optional<scan::Encoding> encoding;  // as requested, when it was
     unsigned jobs = 1;
+    // Told of each input as its turn comes (the progress display), and told
+    // to stop that display before the output is finished.
+    std::function<void(std::string_view name)> reading;
+    std::function<void()> stopProgress;
 };
 
 // The inputs through the character check: its findings in the form the

@@ -404,7 +404,11 @@ Checker::Checker(CheckConfig config, FindingSink& sink)
 }
 
 void Checker::begin(std::string_view encoding, std::uint64_t start) {
-    unitShift_ = encoding.starts_with("UTF-16") ? 1 : encoding.starts_with("UTF-32") ? 2 : 0;
+    begin(encoding.starts_with("UTF-16") ? 2u : encoding.starts_with("UTF-32") ? 4u : 1u, start);
+}
+
+void Checker::begin(unsigned unitWidth, std::uint64_t start) {
+    unitShift_ = unitWidth == 4 ? 2 : unitWidth == 2 ? 1 : 0;
     asciiUnit_ = 1u << unitShift_;
     state_ = 0;
     line_ = 1;

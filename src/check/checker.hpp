@@ -116,6 +116,9 @@ public:
     // Starts an input in `encoding` (a canonical label) whose first code
     // point is at byte `start` (the byte-order mark's length).
     void begin(std::string_view encoding, std::uint64_t start);
+    // Starts an input read in code units of `unitWidth` bytes (1, 2 or 4)
+    // whose first code point is at byte `start`.
+    void begin(unsigned unitWidth, std::uint64_t start);
 
     // The next code point of the input.
     void feed(CodePoint c) {
