@@ -1,56 +1,19 @@
 #include "app/collect.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <array>
 #include <memory>
 #include <mutex>
 #include <span>
-#include <type_traits>
 #include <vector>
 
 #include "parallel/decode_input.hpp"
-#include "parallel/pieces.hpp"
 #include "parallel/tally.hpp"
-#include "scan/reader.hpp"
+#include "pipeline/consumer.hpp"
+#include "pipeline/read.hpp"
 
 namespace tallix::app {
 
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// What every decoded input ends with: a failure placed at its line and
-// column, or the warnings its decoding calls for and its record filled in.
-Status finishInput(scan::ReadResult& result, std::uint64_t n, const pipeline::Whereabouts& where,
-                   scan::InputSource& input, const CollectRequest& request, const CollectHooks& hooks) {
-    pipeline::Diagnostics told;
-    const scan::Encoding encoding = result.encoding;
-    if (Status s = pipeline::settle(std::move(result), input.name, request.encoding.has_value(), where.at(n), told);
-        !s) {
-        return s;
-    }
-    if (hooks.told) {
-        for (const pipeline::Diagnostic& d : told) hooks.told(d);
-    }
-    input.encoding = encoding;
-    input.codePointCount = n;
-    return {};
-}
 
 // The measures of one piece of a file.
 class MeasureFollower final : public parallel::Follower {
@@ -68,141 +31,6 @@ private:
     measure::Measures measures_;
     measure::MeasureResult result_;
 };
-
-// Decodes one named file with the threads the request allows into `counts`
-// and, when asked, its sequence and measures; fills in `input` on success.
-Status decodeSplit(int fd, const std::string& name, const CollectRequest& request, scan::CodePointCounts& counts,
-                   scan::InputSource& input, const CollectHooks& hooks) {
-    input.name = name;
-    pipeline::Whereabouts where;
-    parallel::Destination to{counts, request.keepSequences ? &input.sequence : nullptr,
-                             [&](CodePoint c, std::uint64_t index) { where.note(c, index); },
-                             [&](const std::array<std::uint64_t, 4>& nuls) { where.addNuls(nuls); }};
-    // The measures of each piece, added up in input order.
-    measure::MeasureResult measured;
-    const parallel::Following following{
-        [&] { return std::make_unique<MeasureFollower>(input.name); },
-        [&](parallel::Follower& f) { measured.follow(static_cast<MeasureFollower&>(f).result()); }};
-    if (request.measures != nullptr) to.following = &following;
-    scan::ReadResult result = parallel::decodeFile(fd, name, input.name, request.encoding, {.jobs = request.jobs}, to);
-    if (result.status && request.measures != nullptr) input.measures = std::move(measured);
-    return finishInput(result, to.decoded, where, input, request, hooks);
-}
-
-// The sink of a measured input: the code points go to the counts (and the
-// sequence) through a Tally and, in the same order, to the measures. Single
-// code points are gathered into runs; bulk-decoded stretches and ASCII
-// stretches go to the measures as they come, with nothing copied.
-class MeasuredTally {
-public:
-    MeasuredTally(parallel::Tally& tally, measure::Measures& measures) : tally_(tally), measures_(measures) {}
-
-    void operator()(CodePoint c) {
-        tally_(c);
-        held_[count_++] = c;
-        if (count_ == held_.size()) [[unlikely]]
-            flush();
-    }
-    void batch(const CodePoint* cps, std::size_t n) {
-        tally_.batch(cps, n);
-        flush();
-        measures_.add(std::span<const CodePoint>(cps, n));
-    }
-    void ascii(const unsigned char* p, std::size_t n) {
-        tally_.ascii(p, n);
-        flush();
-        measures_.addAscii(std::span<const unsigned char>(p, n));
-    }
-    // Hands the code points held to the measures.
-    void flush() {
-        if (count_ == 0) return;
-        measures_.add(std::span<const CodePoint>(held_.data(), count_));
-        count_ = 0;
-    }
-
-private:
-    parallel::Tally& tally_;
-    measure::Measures& measures_;
-    std::array<CodePoint, 256> held_;
-    std::size_t count_ = 0;
-};
-
-// Decodes one input under `name` into `counts` and, when asked, its
-// sequence; fills in `input` on success.
-Status decodeInput(scan::Source& source, std::string name, const CollectRequest& request, scan::CodePointCounts& counts,
-                   scan::InputSource& input, const CollectHooks& hooks) {
-    input.name = std::move(name);
-    std::uint64_t n = 0;
-    pipeline::Whereabouts where;
-    scan::CodePointSequence& seq = input.sequence;
-    if (measure::Measures* const measures = request.measures; measures != nullptr) {
-        parallel::Tally tally(counts, request.keepSequences ? &seq : nullptr,
-                              [&where](CodePoint c, std::uint64_t index) { where.note(c, index); });
-        MeasuredTally sink(tally, *measures);
-        scan::ReadResult result = scan::readInput(source, input.name, request.encoding, sink);
-        sink.flush();
-        tally.flush();
-        n = tally.decoded();
-        // Ends the input for the measures either way; a failed input's are dropped.
-        measure::MeasureResult m = measures->finishInput(input.name, source.bytesRead());
-        if (result.status) input.measures = std::move(m);
-        return finishInput(result, n, where, input, request, hooks);
-    }
-    // One decoder instance per choice, so that keeping the sequence costs
-    // nothing when not asked for.
-    auto decode = [&]<bool kKeep>(std::bool_constant<kKeep>) {
-        return scan::readInput(source, input.name, request.encoding, [&](CodePoint c) -> Status {
-            counts.add(c);
-            if constexpr (kKeep) seq.push(c);
-            if (c < 0x0E) [[unlikely]]
-                where.note(c, n);
-            ++n;
-            return {};
-        });
-    };
-    scan::ReadResult result = request.keepSequences ? decode(std::true_type{}) : decode(std::false_type{});
-    return finishInput(result, n, where, input, request, hooks);
-}
-
-// Opens and decodes one named input ("-" for standard input).
-Status readNamed(const std::string& name, const CollectRequest& request, scan::CodePointCounts& counts,
-                 scan::InputSource& input, const CollectHooks& hooks) {
-    if (hooks.started) hooks.started(name);
-    if (name == "-") {
-        scan::Source source(request.stdinFd, "/dev/stdin");
-        return decodeInput(source, "-", request, counts, input, hooks);
-    }
-    Result<int> opened = pipeline::openInput(name);
-    if (!opened) return std::unexpected(std::move(opened.error()));
-    FileDescriptor fd(*opened);
-    if (request.measures != nullptr && request.jobs <= 1) {
-        scan::Source source(fd.get(), name);
-        return decodeInput(source, name, request, counts, input, hooks);
-    }
-    return decodeSplit(fd.get(), name, request, counts, input, hooks);
-}
-
-// Inputs read ahead of their turn on other threads, each into counts of its
-// own, with what it would have told the hooks kept to be told at its turn.
-// Only regular files small enough to be read on one thread are read ahead:
-// standard input, pipes, devices and large files (which take every thread
-// themselves) are read at their turn, as one reader would.
-struct ReadAhead {
-    bool deferred = false;
-    Status status;
-    scan::InputSource input;
-    std::unique_ptr<scan::CodePointCounts> counts;
-    std::unique_ptr<measure::Measures> measures;
-    bool started = false;
-    pipeline::Diagnostics told;
-};
-
-// Whether `name` is a regular file below the size a file is split at.
-bool readableAhead(const std::string& name) {
-    struct stat st {};
-    return name != "-" && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           static_cast<std::uint64_t>(st.st_size) < 2 * parallel::Split{}.minChunk;
-}
 
 // Count tables for inputs read ahead, used again once taken: a fresh table
 // costs a mapping and its first page faults, more than a small file's
@@ -232,27 +60,156 @@ private:
     std::vector<std::unique_ptr<scan::CodePointCounts>> free_;
 };
 
-void readAhead(const std::string& name, const CollectRequest& request, CountsPool& pool, ReadAhead& r) {
-    if (!readableAhead(name)) {
-        r.deferred = true;
-        return;
+// The counts of the run (and the sequences and measures when asked): each
+// input counted into `counts_` (the run's, or a table of its own while it
+// may yet be left out or is reported on its own) and, once read in full,
+// recorded in the run's inputs. A part, read ahead on another thread, counts
+// into a table from the pool and measures with measures of its own.
+class CountsConsumer final : public pipeline::Consumer {
+public:
+    // The run's consumer.
+    CountsConsumer(const CollectRequest& request, scan::RunInputs& out, const CollectHooks& hooks, CountsPool& pool)
+        : request_(request), out_(&out), hooks_(&hooks), pool_(pool), measures_(request.measures) {
+        if (request.keepGoing || request.perInput) own_ = std::make_unique<scan::CodePointCounts>();
     }
-    // The request for this input alone (not the list of names).
-    CollectRequest one;
-    one.stdinFd = request.stdinFd;
-    one.encoding = request.encoding;
-    one.keepSequences = request.keepSequences;
-    one.jobs = 1;
-    if (request.measures != nullptr) {
-        r.measures = std::make_unique<measure::Measures>();
-        one.measures = r.measures.get();
+    // A part.
+    CountsConsumer(const CollectRequest& request, CountsPool& pool)
+        : request_(request), pool_(pool), counted_(pool.get()) {
+        if (request.measures != nullptr) {
+            ownMeasures_ = std::make_unique<measure::Measures>();
+            measures_ = ownMeasures_.get();
+        }
     }
-    CollectHooks keep;
-    keep.started = [&r](std::string_view) { r.started = true; };
-    keep.told = [&r](const pipeline::Diagnostic& d) { r.told.push_back(d); };
-    r.counts = pool.get();
-    r.status = readNamed(name, one, *r.counts, r.input, keep);
-}
+    ~CountsConsumer() override { pool_.put(std::move(counted_)); }
+    CountsConsumer(const CountsConsumer&) = delete;
+    CountsConsumer& operator=(const CountsConsumer&) = delete;
+
+    void begin(const pipeline::Begin& input) override {
+        start(input.name);
+        input_.encoding = input.encoding;
+        tally_.emplace(*counts_, request_.keepSequences ? &input_.sequence : nullptr,
+                       [this](CodePoint c, std::uint64_t index) { where_.note(c, index); });
+    }
+    void codePoints(const CodePoint* p, std::size_t n) override {
+        tally_->batch(p, n);
+        if (measures_ != nullptr) measures_->add(std::span<const CodePoint>(p, n));
+    }
+    void ascii(const unsigned char* p, std::size_t n) override {
+        tally_->ascii(p, n);
+        if (measures_ != nullptr) measures_->addAscii(std::span<const unsigned char>(p, n));
+    }
+    pipeline::Stop where() const override { return where_.at(decoded()); }
+
+    // A named file is decoded here, with the threads the request allows
+    // (chunks counted in any order, and the measures' pieces followed in
+    // order); only the measures on one thread read it as a stream.
+    std::optional<scan::ReadResult> readFile(int fd, const std::string& name) override {
+        if (request_.measures != nullptr && request_.jobs <= 1) return std::nullopt;
+        start(name);
+        parallel::Destination to{*counts_, request_.keepSequences ? &input_.sequence : nullptr,
+                                 [this](CodePoint c, std::uint64_t index) { where_.note(c, index); },
+                                 [this](const scan::NulPattern& nuls) { where_.addNuls(nuls); }};
+        // The measures of each piece, added up in input order.
+        measure::MeasureResult measured;
+        const parallel::Following following{
+            [&] { return std::make_unique<MeasureFollower>(input_.name); },
+            [&](parallel::Follower& f) { measured.follow(static_cast<MeasureFollower&>(f).result()); }};
+        if (request_.measures != nullptr) to.following = &following;
+        scan::ReadResult result =
+            parallel::decodeFile(fd, name, input_.name, request_.encoding, {.jobs = request_.jobs}, to);
+        if (result.status && request_.measures != nullptr) input_.measures = std::move(measured);
+        input_.encoding = result.encoding;
+        decoded_ = to.decoded;
+        measured_ = true;
+        return result;
+    }
+
+    Status end(Status read, std::uint64_t bytes) override {
+        if (tally_) {
+            tally_->flush();
+            decoded_ = tally_->decoded();
+            tally_.reset();
+            // Ends the input for the measures either way; a failed input's
+            // are dropped.
+            if (measures_ != nullptr && !measured_) {
+                measure::MeasureResult m = measures_->finishInput(input_.name, bytes);
+                if (read) input_.measures = std::move(m);
+            }
+        }
+        input_.codePointCount = decoded_;
+        if (out_ == nullptr) return read;  // a part: taken at its turn
+        if (!read) {
+            if (own_) own_->clear();
+            pool_.put(std::move(taken_));
+            return read;
+        }
+        record();
+        return read;
+    }
+
+    std::unique_ptr<pipeline::Consumer> fork() override { return std::make_unique<CountsConsumer>(request_, pool_); }
+
+    void follow(pipeline::Consumer& part) override {
+        auto& read = static_cast<CountsConsumer&>(part);
+        input_ = std::move(read.input_);
+        decoded_ = read.decoded_;
+        where_ = read.where_;
+        tally_.reset();
+        measured_ = true;
+        std::swap(taken_, read.counted_);
+    }
+
+    std::optional<Status> halted() const override { return halted_; }
+
+private:
+    void start(std::string_view name) {
+        input_ = scan::InputSource{};
+        input_.name = std::string(name);
+        where_ = pipeline::Whereabouts();
+        decoded_ = 0;
+        measured_ = false;
+        counts_ = counted_ ? counted_.get() : own_ ? own_.get() : &out_->counts;
+    }
+
+    std::uint64_t decoded() const { return tally_ ? tally_->decoded() : decoded_; }
+
+    // Records an input read in full in the run's inputs.
+    void record() {
+        // An input read ahead brings counts of its own, else `counts_`
+        // holds what it added.
+        scan::CodePointCounts* its = taken_ ? taken_.get() : own_.get();
+        if (its != nullptr) {
+            if (request_.perInput && hooks_->inputDone) {
+                if (Status done = hooks_->inputDone(input_, *its); !done) {
+                    halted_ = std::move(done);
+                    return;
+                }
+            }
+            out_->counts.addAll(*its);
+            if (own_) own_->clear();
+        }
+        pool_.put(std::move(taken_));
+        if (input_.measures) out_->measures->merge(*input_.measures);
+        out_->sources.push_back(std::move(input_));
+    }
+
+    const CollectRequest& request_;
+    scan::RunInputs* out_ = nullptr;  // null in a part
+    const CollectHooks* hooks_ = nullptr;
+    CountsPool& pool_;
+    measure::Measures* measures_ = nullptr;
+    std::unique_ptr<measure::Measures> ownMeasures_;
+    std::unique_ptr<scan::CodePointCounts> own_;      // an input's own counts, when counted apart
+    std::unique_ptr<scan::CodePointCounts> counted_;  // a part's counts
+    std::unique_ptr<scan::CodePointCounts> taken_;    // the counts of the part followed
+    scan::CodePointCounts* counts_ = nullptr;
+    scan::InputSource input_;
+    std::optional<parallel::Tally> tally_;
+    pipeline::Whereabouts where_;
+    std::uint64_t decoded_ = 0;
+    bool measured_ = false;  // the input's measures are done
+    std::optional<Status> halted_;
+};
 
 }  // namespace
 
@@ -260,79 +217,25 @@ CollectOutcome collect(const CollectRequest& request, scan::RunInputs& out, cons
     out.sequencesKept = request.keepSequences;
     if (request.measures != nullptr) out.measures.emplace();
     if (request.noInputs) return {};
-    static const std::vector<std::string> kStdinOnly{"-"};
-    const std::vector<std::string>& names = request.names.empty() ? kStdinOnly : request.names;
 
-    // An input that may yet be left out, or that is reported on its own, is
-    // counted apart and added to the run's counts once it is read in full.
-    const bool apart = request.keepGoing || request.perInput;
-    std::unique_ptr<scan::CodePointCounts> own;
-    if (apart) own = std::make_unique<scan::CodePointCounts>();
+    pipeline::Request read;
+    read.stdinFd = request.stdinFd;
+    read.names = request.names;
+    read.encoding = request.encoding;
+    read.jobs = request.jobs;
+    read.keepGoing = request.keepGoing;
+    // Small regular files are read ahead: those below the size a file is
+    // split at.
+    read.aheadBelow = 2 * parallel::Split{}.minChunk;
+    pipeline::Hooks told;
+    told.reading = hooks.started;
+    told.told = hooks.told;
+    told.failed = hooks.failed;
 
-    CollectOutcome outcome;
-    // Takes input k's outcome in input order: false ends collection. An input
-    // read ahead brings counts of its own, else `counts` holds what it added.
-    const auto take = [&](Status s, scan::InputSource& input, scan::CodePointCounts* counts) {
-        if (!s) {
-            if (!request.keepGoing) {
-                outcome.status = std::move(s);
-                return false;
-            }
-            ++outcome.failures;
-            if (hooks.failed) hooks.failed(s.error());
-            if (own) own->clear();
-            return true;
-        }
-        if (apart || counts != nullptr) {
-            const scan::CodePointCounts& its = counts != nullptr ? *counts : *own;
-            if (request.perInput && hooks.inputDone) {
-                if (Status done = hooks.inputDone(input, its); !done) {
-                    outcome.status = std::move(done);
-                    return false;
-                }
-            }
-            out.counts.addAll(its);
-            if (own) own->clear();
-        }
-        if (input.measures) out.measures->merge(*input.measures);
-        out.sources.push_back(std::move(input));
-        return true;
-    };
-    const auto readHere = [&](const std::string& name) {
-        scan::InputSource input;
-        Status s = readNamed(name, request, apart ? *own : out.counts, input, hooks);
-        return take(std::move(s), input, nullptr);
-    };
-
-    if (request.jobs <= 1 || names.size() < 2) {
-        for (const std::string& name : names) {
-            if (!readHere(name)) break;
-        }
-        return outcome;
-    }
-    // Several inputs: the small files among them are read ahead on the
-    // run's threads, and everything is taken in input order.
-    std::vector<std::unique_ptr<ReadAhead>> ahead(names.size());
     CountsPool pool;
-    parallel::runInOrder(
-        names.size(), request.jobs, 2 * std::size_t{request.jobs},
-        [&](std::size_t k) {
-            auto r = std::make_unique<ReadAhead>();
-            readAhead(names[k], request, pool, *r);
-            ahead[k] = std::move(r);
-        },
-        [&](std::size_t k) {
-            std::unique_ptr<ReadAhead> r = std::move(ahead[k]);
-            if (r->deferred) return readHere(names[k]);
-            if (r->started && hooks.started) hooks.started(names[k]);
-            if (hooks.told) {
-                for (const pipeline::Diagnostic& d : r->told) hooks.told(d);
-            }
-            const bool more = take(std::move(r->status), r->input, r->counts.get());
-            pool.put(std::move(r->counts));
-            return more;
-        });
-    return outcome;
+    CountsConsumer consumer(request, out, hooks, pool);
+    const pipeline::Outcome outcome = pipeline::readInputs(read, consumer, told);
+    return {outcome.status, outcome.failures};
 }
 
 }  // namespace tallix::app

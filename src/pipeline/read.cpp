@@ -213,8 +213,7 @@ private:
     void readPiece(int fd, const std::string& name, const parallel::LinePlan& plan, std::size_t k, bool toEnd,
                    Consumer& to, Begin::Kind kind, Read& r) {
         const scan::Encoding encoding = plan.layout.encoding;
-        to.begin({name, encoding, scan::unitWidth(encoding), k == 0 ? plan.layout.start : plan.pieces[k].begin,
-                  kind});
+        to.begin({name, encoding, scan::unitWidth(encoding), k == 0 ? plan.layout.start : plan.pieces[k].begin, kind});
         parallel::Piece piece = plan.pieces[k];
         if (toEnd) piece.end = std::numeric_limits<std::uint64_t>::max();
         const std::atomic<bool> never{false};
