@@ -68,7 +68,7 @@ private:
 class CountsConsumer final : public pipeline::Consumer {
 public:
     // The run's consumer.
-    CountsConsumer(const CollectRequest& request, scan::RunInputs& out, const CollectHooks& hooks, CountsPool& pool)
+    CountsConsumer(const CollectRequest& request, report::RunInputs& out, const CollectHooks& hooks, CountsPool& pool)
         : request_(request), out_(&out), hooks_(&hooks), pool_(pool), measures_(request.measures) {
         if (request.keepGoing || request.perInput) own_ = std::make_unique<scan::CodePointCounts>();
     }
@@ -163,7 +163,7 @@ public:
 
 private:
     void start(std::string_view name) {
-        input_ = scan::InputSource{};
+        input_ = report::InputSource{};
         input_.name = std::string(name);
         where_ = pipeline::Whereabouts();
         decoded_ = 0;
@@ -194,7 +194,7 @@ private:
     }
 
     const CollectRequest& request_;
-    scan::RunInputs* out_ = nullptr;  // null in a part
+    report::RunInputs* out_ = nullptr;  // null in a part
     const CollectHooks* hooks_ = nullptr;
     CountsPool& pool_;
     measure::Measures* measures_ = nullptr;
@@ -203,7 +203,7 @@ private:
     std::unique_ptr<scan::CodePointCounts> counted_;  // a part's counts
     std::unique_ptr<scan::CodePointCounts> taken_;    // the counts of the part followed
     scan::CodePointCounts* counts_ = nullptr;
-    scan::InputSource input_;
+    report::InputSource input_;
     std::optional<parallel::Tally> tally_;
     pipeline::Whereabouts where_;
     std::uint64_t decoded_ = 0;
@@ -213,7 +213,7 @@ private:
 
 }  // namespace
 
-CollectOutcome collect(const CollectRequest& request, scan::RunInputs& out, const CollectHooks& hooks) {
+CollectOutcome collect(const CollectRequest& request, report::RunInputs& out, const CollectHooks& hooks) {
     out.sequencesKept = request.keepSequences;
     if (request.measures != nullptr) out.measures.emplace();
     if (request.noInputs) return {};

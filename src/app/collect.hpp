@@ -12,8 +12,8 @@
 #include "base/error.hpp"
 #include "measure/measures.hpp"
 #include "pipeline/settle.hpp"
+#include "report/inputs.hpp"
 #include "scan/encoding.hpp"
-#include "scan/inputs.hpp"
 
 namespace tallix::app {
 
@@ -28,7 +28,7 @@ struct CollectHooks {
     std::function<void(const Error& error)> failed;
     // With `perInput`, each input read in full, with its own counts, before
     // they are added to the run's.
-    std::function<Status(const scan::InputSource& input, const scan::CodePointCounts& counts)> inputDone;
+    std::function<Status(const report::InputSource& input, const scan::CodePointCounts& counts)> inputDone;
 };
 
 struct CollectRequest {
@@ -52,6 +52,6 @@ struct CollectOutcome {
 
 // Without keepGoing, stops at the first input that cannot be opened, read or
 // decoded; with it, leaves such inputs out and goes on.
-CollectOutcome collect(const CollectRequest& request, scan::RunInputs& out, const CollectHooks& hooks);
+CollectOutcome collect(const CollectRequest& request, report::RunInputs& out, const CollectHooks& hooks);
 
 }  // namespace tallix::app

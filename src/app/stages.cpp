@@ -102,7 +102,7 @@ std::uint64_t knownSize(const CollectRequest& request, int stdinFd) {
 // Reads the partial documents `names` (standard input when there is none) as
 // if their inputs were read in order, with the same hooks as collection;
 // with their measures too when `out` holds measures.
-CollectOutcome readPartials(const std::vector<std::string>& names, int stdinFd, scan::RunInputs& out,
+CollectOutcome readPartials(const std::vector<std::string>& names, int stdinFd, report::RunInputs& out,
                             const CollectHooks& hooks) {
     static const std::vector<std::string> kStdinOnly{"-"};
     scan::CodePointCounts own;
@@ -128,7 +128,7 @@ CollectOutcome readPartials(const std::vector<std::string>& names, int stdinFd, 
             }
             own.clear();
             for (const auto& [c, n] : in.counts) own.add(c, n);
-            scan::InputSource source;
+            report::InputSource source;
             source.name = std::move(in.name);
             source.encoding = in.encoding;
             source.codePointCount = in.codePointCount;
@@ -152,7 +152,7 @@ public:
     PerFileReport(const Options& options, text::Writer& out, const report::ColumnsFunc& columns)
         : options_(options), out_(out), columns_(columns) {}
 
-    Status input(const scan::InputSource& input, const scan::CodePointCounts& counts) {
+    Status input(const report::InputSource& input, const scan::CodePointCounts& counts) {
         const ucd::age::Tracker max = report::trackAges(counts);
         const report::AggregateResult doc = report::buildAggregate(std::span(&input, 1), counts, max);
         if (options_.json) {
@@ -170,7 +170,7 @@ public:
         return out_.status();
     }
 
-    Status total(const scan::RunInputs& inputs, const ucd::age::Tracker& max) {
+    Status total(const report::RunInputs& inputs, const ucd::age::Tracker& max) {
         const report::AggregateResult doc = report::buildAggregate(inputs, max);
         if (options_.json) {
             out_.put(first_ ? "{\"files\":[" : "");
@@ -196,7 +196,7 @@ private:
 };
 
 // Chooses the document and writes the report.
-Status writeReport(const Options& options, const scan::RunInputs& inputs, const ucd::age::Tracker& max,
+Status writeReport(const Options& options, const report::RunInputs& inputs, const ucd::age::Tracker& max,
                    text::Writer& out, const report::ColumnsFunc& columns) {
     const std::int64_t total = max.assigned() + max.unassigned();
     if (options.details || total == 1) {
@@ -281,7 +281,7 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
     report::PartialWriter partial(out);
     if (options.partial) {
         request.perInput = true;
-        hooks.inputDone = [&](const scan::InputSource& input, const scan::CodePointCounts& counts) {
+        hooks.inputDone = [&](const report::InputSource& input, const scan::CodePointCounts& counts) {
             if (input.measures) {
                 partial.input(input, counts,
                               [&m = *input.measures](text::Writer& w) { report::writePartialMeasures(w, m); });
@@ -291,12 +291,12 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
             return out.status();
         };
     } else if (options.perFile) {
-        hooks.inputDone = [&](const scan::InputSource& input, const scan::CodePointCounts& counts) {
+        hooks.inputDone = [&](const report::InputSource& input, const scan::CodePointCounts& counts) {
             return perFile.input(input, counts);
         };
     }
 
-    scan::RunInputs inputs;
+    report::RunInputs inputs;
     if (options.merge && options.measure) inputs.measures.emplace();
     const CollectOutcome collected =
         options.merge ? (request.noInputs ? CollectOutcome{} : readPartials(request.names, io.in, inputs, hooks))

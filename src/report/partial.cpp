@@ -50,7 +50,7 @@ void PartialWriter::start() {
     out_.put(",\"inputs\":[");
 }
 
-void PartialWriter::input(const scan::InputSource& in, const scan::CodePointCounts& counts,
+void PartialWriter::input(const report::InputSource& in, const scan::CodePointCounts& counts,
                           const std::function<void(text::Writer&)>& extra) {
     const bool first = !started_;
     start();

@@ -26,8 +26,8 @@
 #include "base/code_point.hpp"
 #include "base/error.hpp"
 #include "measure/measures.hpp"
+#include "report/inputs.hpp"
 #include "scan/counts.hpp"
-#include "scan/inputs.hpp"
 #include "text/json_value.hpp"
 #include "text/writer.hpp"
 
@@ -42,7 +42,7 @@ public:
 
     // `extra` is called inside the input's object to add members of its own
     // (it writes ",\"key\":value" pieces); it may be empty.
-    void input(const scan::InputSource& in, const scan::CodePointCounts& counts,
+    void input(const report::InputSource& in, const scan::CodePointCounts& counts,
                const std::function<void(text::Writer&)>& extra = {});
     // Closes the document; answers the first failed write.
     Status finish();
