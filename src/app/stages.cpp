@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/collect.hpp"
+#include "app/encoding_name.hpp"
 #include "app/progress.hpp"
 #include "app/terminal.hpp"
 #include "pipeline/settle.hpp"
@@ -229,7 +230,7 @@ void tell(Logger& log, const pipeline::Diagnostic& warning) {
 }
 
 int runInputsAndReport(const Options& options, const std::vector<std::string>& files, const RunIO& io, Logger& log) {
-    Result<std::optional<scan::Encoding>> encoding = scan::parseEncoding(options.encoding);
+    Result<std::optional<scan::Encoding>> encoding = parseEncoding(options.encoding);
     if (!encoding) {
         log.error(encoding.error().text());
         return 1;
