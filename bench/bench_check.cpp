@@ -40,7 +40,7 @@ void run(benchmark::State& state, const Text& text, check::ClassSet classes, boo
     Count sink;
     check::Checker checker({classes, {}, false, vectors}, sink);
     for (auto _ : state) {
-        checker.begin("UTF-8", 0);
+        checker.begin(1u, 0);
         for (std::size_t i = 0; i < text.codePoints.size(); i += 4096) {
             checker.feedBlock(text.codePoints.data() + i, std::min<std::size_t>(4096, text.codePoints.size() - i));
         }

@@ -1,21 +1,13 @@
-// The check and the inventory: every input is read as for the report, with
-// the same messages (and --keep-going), and its code points go to the
-// checker or the inventory instead of the counts.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <sys/stat.h>
-
+// The check and the inventory: every input is read through the pipeline,
+// as for the report, with the same messages (and --keep-going), and its code
+// points go to the checker or the inventory instead of the counts.
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <functional>
-#include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/stages.hpp"
@@ -24,154 +16,14 @@
 #include "check/held.hpp"
 #include "check/inventory.hpp"
 #include "check/output.hpp"
-#include "parallel/decode_input.hpp"
-#include "parallel/pieces.hpp"
+#include "pipeline/consumer.hpp"
+#include "pipeline/read.hpp"
 #include "scan/encoding.hpp"
-#include "scan/reader.hpp"
 #include "text/writer.hpp"
 #include "version/version.hpp"
 
 namespace tallix::app {
 namespace {
-
-// What decoding one input left beside its result: where it stopped (the
-// position of a decoding error) and the NULs it met.
-struct Stop {
-    std::uint64_t line = 1;
-    std::uint64_t column = 1;
-    scan::NulPattern nuls{};
-    std::uint64_t codePoints = 0;
-};
-
-// What a decoded input leaves: its error, placed where decoding stopped, or
-// the warnings of its byte-order mark or of a wider encoding read as UTF-8,
-// as for the report. `requested`: an encoding was asked for.
-Status settle(scan::ReadResult result, const std::string& name, bool requested, const Stop& stop, Logger& log) {
-    if (!result.status) {
-        Error e = std::move(result.status.error());
-        if (!e.details().empty()) {
-            Error placed(e.text());
-            placed.with("line", static_cast<std::int64_t>(stop.line));
-            placed.with("column", static_cast<std::int64_t>(stop.column));
-            for (const Error::Detail& d : e.details()) placed.with(d.key, d.value);
-            e = std::move(placed);
-        }
-        return std::unexpected(std::move(e));
-    }
-    if (result.overridden) {
-        log.warn(
-            "BOM overrides --encoding",
-            {{"source", name}, {"bom", scan::label(result.encoding)}, {"encoding", scan::label(*result.overridden)}});
-    }
-    if (result.encoding == scan::Encoding::Utf8 && !result.hadMark && !requested) {
-        if (const std::optional<scan::Encoding> wider = scan::looksWider(stop.nuls, stop.codePoints)) {
-            warnWiderEncoding(log, name, *wider, scan::nulCount(stop.nuls));
-        }
-    }
-    return {};
-}
-
-// Decodes one input: `decode(source, name, start, label)` runs the reader
-// and answers its result; `stop()` tells where decoding stopped.
-template <class Decode, class StopAt>
-Status readOne(scan::Source& source, const std::string& name, std::optional<scan::Encoding> encoding, Logger& log,
-               Decode&& decode, StopAt&& stop) {
-    // The encoding the reader will settle on, for the byte offsets.
-    const scan::ByteOrderMark bom = scan::detectByteOrderMark(source);
-    const scan::Encoding settled = scan::settledEncoding(bom, encoding);
-    scan::ReadResult result = decode(source, name, static_cast<std::uint64_t>(bom.length), scan::label(settled));
-    return settle(std::move(result), name, encoding.has_value(), stop(), log);
-}
-
-// A small file checked ahead of its turn on another thread: what it found
-// and how its decoding ended, to be written at its turn.
-struct CheckedAhead {
-    std::vector<check::Finding> found;
-    check::Position stopped;  // where decoding stopped
-    scan::NulPattern nuls{};
-    scan::ReadResult result;
-};
-
-// Reading ahead: `read(name)` checks a small regular file, or answers null
-// to leave the input to its turn; `take(name, checked)` writes what it
-// found at its turn and answers how it ended.
-struct ReadAhead {
-    unsigned jobs = 1;
-    std::function<std::unique_ptr<CheckedAhead>(const std::string& name)> read;
-    std::function<Status(const std::string& name, CheckedAhead& checked)> take;
-};
-
-// Reads each input in turn; stops at the first failure, or with
-// --keep-going logs it and goes on. A named file goes first to
-// `split(fd, name)`, which answers nullopt when it leaves the file to be
-// read as a stream. Every input that was decoded, in full or not, ends with
-// `conclude(status)`, which answers its final status. Answers the failure
-// that stopped it and the number left out.
-template <class Decode, class StopAt, class Split, class Conclude>
-std::pair<Status, std::uint64_t> readAll(const Options& options, const CheckInputs& inputs, const RunIO& io,
-                                         Logger& log, const text::Writer& out, Decode&& decode, StopAt&& stop,
-                                         Split&& split, Conclude&& conclude, const ReadAhead& ahead = {}) {
-    std::uint64_t failures = 0;
-    // With --keep-going a failed input is logged and left out.
-    const auto judged = [&](Status s) -> Status {
-        if (!s && options.keepGoing) {
-            log.error(s.error());
-            ++failures;
-            return {};
-        }
-        return s;
-    };
-    const auto one = [&](const std::string& name) -> Status {
-        Status s;
-        if (name == "-" || (inputs.names.empty() && !inputs.none)) {
-            scan::Source source(io.in, "/dev/stdin");
-            s = conclude(readOne(source, name, inputs.encoding, log, decode, stop));
-        } else {
-            const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-            if (fd < 0) {
-                const int err = errno;
-                s = fail("open failed: path " + name + ": open " + name + ": " + std::strerror(err));
-            } else {
-                if (std::optional<Status> pieces = split(fd, name)) {
-                    s = conclude(std::move(*pieces));
-                } else {
-                    scan::Source source(fd, name);
-                    s = conclude(readOne(source, name, inputs.encoding, log, decode, stop));
-                }
-                ::close(fd);
-            }
-        }
-        return judged(std::move(s));
-    };
-    if (inputs.names.empty()) {
-        if (inputs.none) return {Status{}, 0};
-        return {one("-"), failures};
-    }
-    const std::vector<std::string>& names = inputs.names;
-    if (!ahead.read || ahead.jobs <= 1 || names.size() < 2) {
-        for (const std::string& name : names) {
-            if (Status s = one(name); !s) return {std::move(s), failures};
-            if (out.brokenPipe()) break;
-        }
-        return {Status{}, failures};
-    }
-    // Small files are read ahead of their turn on the run's threads; each
-    // input is taken in input order.
-    std::vector<std::unique_ptr<CheckedAhead>> early(names.size());
-    Status stoppedBy;
-    parallel::runInOrder(
-        names.size(), ahead.jobs, 2 * std::size_t{ahead.jobs}, [&](std::size_t k) { early[k] = ahead.read(names[k]); },
-        [&](std::size_t k) {
-            const std::unique_ptr<CheckedAhead> r = std::move(early[k]);
-            Status s = r != nullptr ? judged(conclude(ahead.take(names[k], *r))) : one(names[k]);
-            if (!s) {
-                stoppedBy = std::move(s);
-                return false;
-            }
-            return !out.brokenPipe();
-        });
-    return {std::move(stoppedBy), failures};
-}
 
 // Pieces of a large file checked ahead, on other threads, of their turn to
 // be written: about this many bytes each, each beginning at a line start.
@@ -214,8 +66,22 @@ public:
         index_ += end.index;
     }
 
+    // Starts a file afresh.
+    void reset() {
+        lines_ = 0;
+        index_ = 0;
+        nfcMade_ = false;
+        nuls_ = {};
+    }
+
     // The NULs and code points of the pieces moved on from.
     const scan::NulPattern& nuls() const { return nuls_; }
+    // Those NULs with the NULs `nuls` of the piece now read.
+    scan::NulPattern nulsWith(const scan::NulPattern& nuls) const {
+        scan::NulPattern all = nuls_;
+        for (std::size_t r = 0; r < 4; ++r) all[(index_ + r) & 3] += nuls[r];
+        return all;
+    }
     std::uint64_t codePoints() const { return index_; }
 
 private:
@@ -244,144 +110,6 @@ public:
     std::vector<check::Finding> found;
     std::atomic<bool> full{false};  // findings were left out
 };
-
-// What checking one piece left.
-struct PieceCheck {
-    std::vector<check::Finding> found;
-    check::Position end;  // the position after its last code point
-    scan::NulPattern nuls{};
-    scan::ReadResult result;
-    bool shrank = false;
-    bool deferred = false;  // too long to hold: checked at its turn
-};
-
-// The pieces a large regular file open on `fd` is checked in, on `jobs`
-// threads; nullopt when it is not worth splitting.
-std::optional<parallel::LinePlan> piecesOf(int fd, const std::string& name, std::optional<scan::Encoding> encoding,
-                                           unsigned jobs) {
-    struct stat st {};
-    if (jobs <= 1 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return parallel::planLines(fd, name, encoding, static_cast<std::uint64_t>(st.st_size), kCheckPiece);
-}
-
-// Checks the file open on `fd` in the pieces of `plan` on up to `jobs`
-// threads, writing its findings to `relay` in input order; sets `stopped`
-// to where a decoding error stopped it. The findings, counts and first
-// error are those of one checker reading the file from its first byte: a
-// piece that fails, or finds the file shorter than it was, is read again on
-// this thread from its first byte to the file's end, and nothing after it
-// is taken.
-scan::ReadResult checkInPieces(int fd, const std::string& name, const parallel::LinePlan& plan,
-                               std::optional<scan::Encoding> encoding, unsigned jobs, const check::CheckConfig& config,
-                               PieceRelay& relay, const text::Writer& out, check::Position& stopped) {
-    const std::string_view label = scan::label(plan.layout.encoding);
-    const std::atomic<bool> never{false};
-
-    // Checks piece k, or the file from piece k on when `toEnd`, into `sink`.
-    // Reading stops early once `stop` is set.
-    const auto checkPiece = [&](std::size_t k, bool toEnd, check::FindingSink& sink, const std::atomic<bool>& stop,
-                                PieceCheck& r) {
-        check::Checker checker(config, sink);
-        checker.begin(label, k == 0 ? plan.layout.start : plan.pieces[k].begin);
-        parallel::Piece piece = plan.pieces[k];
-        if (toEnd) piece.end = std::numeric_limits<std::uint64_t>::max();
-        scan::Source src = parallel::pieceSource(fd, name, piece, stop, r.shrank);
-        {
-            check::Checker::Batch batch(checker);
-            r.result = parallel::decodePiece(plan, k, src, name, encoding, batch);
-            batch.flush();
-        }
-        r.end = checker.where();
-        r.nuls = checker.nuls();
-        checker.end();
-    };
-
-    std::vector<PieceCheck> pieces(plan.pieces.size());
-    std::atomic<bool> failed{false};
-    scan::ReadResult answer;  // the first piece's, with the first error
-    parallel::runInOrder(
-        pieces.size(), jobs, 4 * std::size_t{jobs},
-        [&](std::size_t k) {
-            PieceCheck& r = pieces[k];
-            const parallel::Piece& piece = plan.pieces[k];
-            // After a fault only the pieces before it are wanted, and
-            // those are checked at their turn.
-            if (failed.load(std::memory_order_relaxed) || piece.end - piece.begin > kHeldPiece) {
-                r.deferred = true;
-                return;
-            }
-            Held held;
-            checkPiece(k, false, held, held.full, r);
-            if (held.full) {
-                r.deferred = true;
-                return;
-            }
-            r.found = std::move(held.found);
-            if (!r.result.status || r.shrank) failed = true;
-        },
-        [&](std::size_t k) {
-            PieceCheck& r = pieces[k];
-            bool more = true;
-            if (r.deferred) {
-                // Written as it is read.
-                checkPiece(k, false, relay, never, r);
-                more = r.result.status && !r.shrank;
-            } else if (!r.result.status || r.shrank) {
-                checkPiece(k, true, relay, never, r);
-                more = false;
-            } else {
-                for (const check::Finding& f : r.found) relay.finding(f);
-                r.found = std::vector<check::Finding>();  // its memory too
-            }
-            if (k == 0) {
-                answer = std::move(r.result);
-            } else if (!r.result.status) {
-                answer.status = std::move(r.result.status);
-            }
-            if (!more) {
-                stopped = relay.placed(r.end);
-                return false;
-            }
-            relay.moveOn(r.end, r.nuls);
-            return !out.brokenPipe();
-        });
-    return answer;
-}
-
-// Checks a regular file smaller than two pieces, on whatever thread calls;
-// null for any other input, which is read at its turn (standard input,
-// pipes and devices are never read early; a file that cannot be opened
-// fails at its turn).
-std::unique_ptr<CheckedAhead> checkAhead(const std::string& name, std::optional<scan::Encoding> encoding,
-                                         const check::CheckConfig& config) {
-    struct stat st {};
-    if (name == "-" || ::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<std::uint64_t>(st.st_size) >= 2 * kCheckPiece)
-        return nullptr;
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return nullptr;
-    auto r = std::make_unique<CheckedAhead>();
-    {
-        scan::Source source(fd, name);
-        const scan::ByteOrderMark bom = scan::detectByteOrderMark(source);
-        const scan::Encoding settled = scan::settledEncoding(bom, encoding);
-        Held held;
-        check::Checker checker(config, held);
-        checker.begin(scan::label(settled), static_cast<std::uint64_t>(bom.length));
-        {
-            check::Checker::Batch batch(checker);
-            r->result = scan::readInput(source, name, encoding, batch);
-            batch.flush();
-        }
-        r->stopped = checker.where();
-        r->nuls = checker.nuls();
-        checker.end();
-        r->found = std::move(held.found);
-        if (held.full) r.reset();
-    }
-    ::close(fd);
-    return r;
-}
 
 // The findings of each input on their way to the output, counted as they
 // reach it. Without --keep-going they go straight on; with it they are held
@@ -446,6 +174,209 @@ private:
     std::uint64_t files_ = 0;
 };
 
+// A small file or a piece checked ahead of its turn on another thread: its
+// findings held, and where it ended.
+class CheckPart final : public pipeline::Consumer {
+public:
+    explicit CheckPart(const check::CheckConfig& config) : checker_(config, held_) {}
+
+    void begin(const pipeline::Begin& input) override { checker_.begin(input.unitWidth, input.start); }
+    void codePoints(const CodePoint* p, std::size_t n) override { checker_.feedBlock(p, n); }
+    void ascii(const unsigned char* p, std::size_t n) override { checker_.feedAscii(p, n); }
+    pipeline::Stop where() const override {
+        const check::Position at = checker_.where();
+        return {at.line, at.column, checker_.nuls(), at.index};
+    }
+    Status end(Status read, std::uint64_t) override {
+        end_ = checker_.where();
+        nuls_ = checker_.nuls();
+        // What was found before a decoding error is reported too.
+        checker_.end();
+        return read;
+    }
+    bool kept() const override { return !held_.full.load(std::memory_order_relaxed); }
+
+    const std::vector<check::Finding>& found() const { return held_.found; }
+    const check::Position& ended() const { return end_; }
+    const scan::NulPattern& nuls() const { return nuls_; }
+
+private:
+    Held held_;
+    check::Checker checker_;
+    check::Position end_;
+    scan::NulPattern nuls_{};
+};
+
+// The check of the run: an input read here goes through one checker
+// straight to the gate; the pieces of a split input each through a checker
+// of their own (here or ahead) and the relay, which places their findings in
+// the file.
+class CheckConsumer final : public pipeline::Consumer {
+public:
+    CheckConsumer(const check::CheckConfig& config, InputGate& gate, const text::Writer& out)
+        : config_(config), gate_(gate), out_(out), whole_(config, gate), relay_(gate), piece_(config, relay_) {}
+
+    void begin(const pipeline::Begin& input) override {
+        switch (input.kind) {
+        case pipeline::Begin::Kind::Input:
+            gate_.open(std::string(input.name));
+            split_ = false;
+            whole_.begin(input.unitWidth, input.start);
+            active_ = &whole_;
+            return;
+        case pipeline::Begin::Kind::Split:
+            gate_.open(std::string(input.name));
+            split_ = true;
+            relay_.reset();
+            active_ = nullptr;
+            return;
+        case pipeline::Begin::Kind::Piece:
+            closePiece();
+            piece_.begin(input.unitWidth, input.start);
+            active_ = &piece_;
+            return;
+        }
+    }
+    void codePoints(const CodePoint* p, std::size_t n) override { active_->feedBlock(p, n); }
+    void ascii(const unsigned char* p, std::size_t n) override { active_->feedAscii(p, n); }
+
+    pipeline::Stop where() const override {
+        if (!split_) {
+            const check::Position at = whole_.where();
+            return {at.line, at.column, whole_.nuls(), at.index};
+        }
+        if (active_ == nullptr) return {1, 1, relay_.nuls(), relay_.codePoints()};
+        const check::Position at = relay_.placed(piece_.where());
+        return {at.line, at.column, relay_.nulsWith(piece_.nuls()), at.index};
+    }
+
+    Status end(Status read, std::uint64_t) override {
+        if (split_) {
+            closePiece();
+        } else if (active_ == &whole_) {
+            // What was found before a decoding error is reported too.
+            whole_.end();
+        }
+        active_ = nullptr;
+        return gate_.close(std::move(read));
+    }
+
+    std::unique_ptr<pipeline::Consumer> fork() override { return std::make_unique<CheckPart>(config_); }
+
+    void follow(pipeline::Consumer& part) override {
+        auto& checked = static_cast<CheckPart&>(part);
+        if (!split_) {
+            // An input read ahead, in place of one read here.
+            active_ = nullptr;
+            for (const check::Finding& f : checked.found()) gate_.finding(f);
+            return;
+        }
+        closePiece();
+        for (const check::Finding& f : checked.found()) relay_.finding(f);
+        relay_.moveOn(checked.ended(), checked.nuls());
+    }
+
+    std::optional<Status> halted() const override {
+        if (out_.brokenPipe()) return Status{};
+        return std::nullopt;
+    }
+
+private:
+    // Ends the piece read here, if one is open, and moves the relay past it.
+    void closePiece() {
+        if (active_ != &piece_) return;
+        const check::Position at = piece_.where();
+        const scan::NulPattern nuls = piece_.nuls();
+        piece_.end();
+        relay_.moveOn(at, nuls);
+        active_ = nullptr;
+    }
+
+    const check::CheckConfig& config_;
+    InputGate& gate_;
+    const text::Writer& out_;
+    check::Checker whole_;
+    PieceRelay relay_;
+    check::Checker piece_;
+    check::Checker* active_ = nullptr;
+    bool split_ = false;
+};
+
+// The inventory of the run, or of an input or piece read ahead.
+class InventoryConsumer final : public pipeline::Consumer {
+public:
+    explicit InventoryConsumer(check::Inventory& inventory) : inventory_(inventory) {}
+    InventoryConsumer() : owned_(std::make_unique<check::Inventory>()), inventory_(*owned_) {}
+
+    void begin(const pipeline::Begin& input) override {
+        // A piece goes on from where the input stands.
+        if (input.kind == pipeline::Begin::Kind::Piece) return;
+        inventory_.begin(input.name, input.unitWidth, input.start);
+        n_ = 0;
+        nuls_ = {};
+    }
+    void codePoints(const CodePoint* p, std::size_t n) override {
+        for (std::size_t i = 0; i < n; ++i) take(p[i]);
+    }
+    void ascii(const unsigned char* p, std::size_t n) override {
+        for (std::size_t i = 0; i < n; ++i) take(p[i]);
+    }
+    pipeline::Stop where() const override {
+        const auto [line, column] = inventory_.where();
+        return {line, column, nuls_, n_};
+    }
+    Status end(Status read, std::uint64_t) override {
+        inventory_.end(read.has_value());
+        return read;
+    }
+
+    std::unique_ptr<pipeline::Consumer> fork() override { return std::make_unique<InventoryConsumer>(); }
+
+    void follow(pipeline::Consumer& part) override {
+        const auto& taken = static_cast<const InventoryConsumer&>(part);
+        inventory_.follow(taken.inventory_);
+        for (std::size_t r = 0; r < 4; ++r) nuls_[(n_ + r) & 3] += taken.nuls_[r];
+        n_ += taken.n_;
+    }
+
+private:
+    void take(CodePoint c) {
+        if (c == 0) [[unlikely]]
+            ++nuls_[n_ & 3];
+        ++n_;
+        inventory_.feed(c);
+    }
+
+    std::unique_ptr<check::Inventory> owned_;
+    check::Inventory& inventory_;
+    std::uint64_t n_ = 0;      // code points of the current input
+    scan::NulPattern nuls_{};  // and its NULs
+};
+
+// The pipeline's request for a check or an inventory: small files are read
+// ahead, large ones in pieces of kCheckPiece bytes.
+pipeline::Request requestFor(const Options& options, const CheckInputs& inputs, const RunIO& io) {
+    pipeline::Request request;
+    request.stdinFd = io.in;
+    request.names = inputs.names;
+    request.none = inputs.none;
+    request.encoding = inputs.encoding;
+    request.jobs = inputs.jobs;
+    request.keepGoing = options.keepGoing;
+    request.aheadBelow = 2 * kCheckPiece;
+    request.pieceSize = kCheckPiece;
+    request.pieceHeld = kHeldPiece;
+    return request;
+}
+
+pipeline::Hooks hooksFor(const CheckInputs& inputs, Logger& log) {
+    pipeline::Hooks hooks;
+    hooks.reading = inputs.reading;
+    hooks.told = [&log](const pipeline::Diagnostic& warning) { tell(log, warning); };
+    hooks.failed = [&log](const Error& e) { log.error(e); };
+    return hooks;
+}
+
 // Colour on standard output as the log decides it for standard error.
 bool colourOn(const Options& options, int fd) {
     const LogLook look = logLook(isTerminal(fd), options.color, std::getenv("NO_COLOR"), std::getenv("TERM"));
@@ -464,53 +395,17 @@ int runCheck(const Options& options, const CheckInputs& inputs, const RunIO& io,
     std::unique_ptr<check::Output> output = check::makeOutput(out, outConfig);
     const check::CheckConfig config{options.checkClasses, options.allow, outConfig.form == check::Form::Text};
     InputGate gate(*output, options.keepGoing);
-    check::Checker checker(config, gate);
-    // Large files are checked in pieces on the run's threads.
-    const unsigned jobs = options.jobs != 0 ? options.jobs : parallel::availableCpus();
-    const bool requested = inputs.encoding.has_value();
-
-    check::Position stopped;  // where the last input's decoding stopped
-    scan::NulPattern nuls{};  // and the NULs it met
-    const auto [read, failures] = readAll(
-        options, inputs, io, log, out,
-        [&](scan::Source& source, const std::string& name, std::uint64_t start, std::string_view label) {
-            gate.open(name);
-            checker.begin(label, start);
-            check::Checker::Batch batch(checker);
-            scan::ReadResult r = scan::readInput(source, name, inputs.encoding, batch);
-            batch.flush();
-            stopped = checker.where();
-            nuls = checker.nuls();
-            // What was found before a decoding error is reported too.
-            checker.end();
-            return r;
-        },
-        [&] {
-            return Stop{stopped.line, stopped.column, nuls, stopped.index};
-        },
-        [&](int fd, const std::string& name) -> std::optional<Status> {
-            const std::optional<parallel::LinePlan> plan = piecesOf(fd, name, inputs.encoding, jobs);
-            if (!plan) return std::nullopt;
-            gate.open(name);
-            PieceRelay relay(gate);
-            scan::ReadResult r = checkInPieces(fd, name, *plan, inputs.encoding, jobs, config, relay, out, stopped);
-            return settle(std::move(r), name, requested,
-                          Stop{stopped.line, stopped.column, relay.nuls(), relay.codePoints()}, log);
-        },
-        [&](Status s) { return gate.close(std::move(s)); },
-        ReadAhead{jobs, [&](const std::string& name) { return checkAhead(name, inputs.encoding, config); },
-                  [&](const std::string& name, CheckedAhead& r) {
-                      gate.open(name);
-                      for (const check::Finding& f : r.found) gate.finding(f);
-                      return settle(std::move(r.result), name, requested,
-                                    Stop{r.stopped.line, r.stopped.column, r.nuls, r.stopped.index}, log);
-                  }});
+    CheckConsumer consumer(config, gate, out);
+    const pipeline::Outcome outcome =
+        pipeline::readInputs(requestFor(options, inputs, io), consumer, hooksFor(inputs, log));
+    if (inputs.stopProgress) inputs.stopProgress();
     const std::array<std::uint64_t, check::kClassCount>& counts = gate.counts();
     output->finish(counts, options.checkClasses, gate.files());
     const Status written = out.flush();
     const int found = std::any_of(counts.begin(), counts.end(), [](std::uint64_t n) { return n > 0; }) ? 2 : 0;
-    if (!read) {
-        log.error(read.error());
+    const std::uint64_t failures = outcome.failures;
+    if (!outcome.status) {
+        log.error(outcome.status.error());
         return 1;
     }
     if (!written) {
@@ -526,32 +421,13 @@ int runInventory(const Options& options, const CheckInputs& inputs, const RunIO&
     text::Writer out(io.out, "/dev/stdout");
     // With --keep-going an input counts only once it has been read in full.
     check::Inventory inventory(options.keepGoing);
-    std::uint64_t n = 0;      // code points of the current input
-    scan::NulPattern nuls{};  // and its NULs
-    const auto [read, failures] = readAll(
-        options, inputs, io, log, out,
-        [&](scan::Source& source, const std::string& name, std::uint64_t start, std::string_view label) {
-            inventory.begin(name, label, start);
-            n = 0;
-            nuls = {};
-            return scan::readInput(source, name, inputs.encoding, [&](CodePoint c) {
-                if (c == 0) [[unlikely]]
-                    ++nuls[n & 3];
-                ++n;
-                inventory.feed(c);
-            });
-        },
-        [&] {
-            const auto [line, column] = inventory.where();
-            return Stop{line, column, nuls, n};
-        },
-        [](int, const std::string&) { return std::optional<Status>(); },
-        [&](Status s) {
-            inventory.end(s.has_value());
-            return s;
-        });
-    if (!read) {
-        log.error(read.error());
+    InventoryConsumer consumer(inventory);
+    const pipeline::Outcome outcome =
+        pipeline::readInputs(requestFor(options, inputs, io), consumer, hooksFor(inputs, log));
+    if (inputs.stopProgress) inputs.stopProgress();
+    const std::uint64_t failures = outcome.failures;
+    if (!outcome.status) {
+        log.error(outcome.status.error());
         return 1;
     }
     if (options.json) {

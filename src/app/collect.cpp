@@ -1,110 +1,19 @@
 #include "app/collect.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <span>
-#include <type_traits>
 #include <vector>
 
 #include "parallel/decode_input.hpp"
-#include "parallel/pieces.hpp"
 #include "parallel/tally.hpp"
-#include "scan/reader.hpp"
+#include "pipeline/consumer.hpp"
+#include "pipeline/read.hpp"
 
 namespace tallix::app {
 
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// Where decoding has got to in one input, kept up only for the rare code
-// points below U+000E: the lines ended so far (LF, CR LF or a lone CR), where
-// the current line starts, and where NULs fall, which tells UTF-16 or UTF-32
-// read as UTF-8 (scan::looksWider).
-class Whereabouts {
-public:
-    // Called with each code point below U+000E and its index in the input.
-    void note(CodePoint c, std::uint64_t index) {
-        if (c == 0) {
-            ++nuls_[index & 3];
-        } else if (c == '\n') {
-            if (crAt_ + 1 != index) ++lines_;  // the CR before it ended the line
-            lineStart_ = index + 1;
-        } else if (c == '\r') {
-            ++lines_;
-            lineStart_ = index + 1;
-            crAt_ = index;
-        }
-    }
-
-    // The 1-based line and column of the code point with the given index.
-    std::uint64_t line() const { return lines_ + 1; }
-    std::uint64_t column(std::uint64_t index) const { return index - lineStart_ + 1; }
-
-    // Adds NULs counted elsewhere by their index modulo 4.
-    void addNuls(const scan::NulPattern& nuls) {
-        for (std::size_t r = 0; r < 4; ++r) nuls_[r] += nuls[r];
-    }
-
-    const scan::NulPattern& nuls() const { return nuls_; }
-
-private:
-    std::uint64_t lines_ = 0;
-    std::uint64_t lineStart_ = 0;
-    std::uint64_t crAt_ = std::numeric_limits<std::uint64_t>::max() - 1;
-    scan::NulPattern nuls_{};
-};
-
-// What every decoded input ends with: a failure placed at its line and
-// column, or the notices its decoding calls for and its record filled in.
-Status finishInput(scan::ReadResult& result, std::uint64_t n, const Whereabouts& where, scan::InputSource& input,
-                   const CollectRequest& request, const CollectHooks& hooks) {
-    if (!result.status) {
-        Error e = std::move(result.status.error());
-        // A decoding error names the offending bytes: say where they are.
-        if (!e.details().empty()) {
-            Error placed(e.text());
-            placed.with("line", static_cast<std::int64_t>(where.line()));
-            placed.with("column", static_cast<std::int64_t>(where.column(n)));
-            for (const Error::Detail& d : e.details()) placed.with(d.key, d.value);
-            e = std::move(placed);
-        }
-        return std::unexpected(std::move(e));
-    }
-    if (result.overridden && hooks.overridden) {
-        hooks.overridden(input.name, scan::label(result.encoding), scan::label(*result.overridden));
-    }
-    // Only a guess of the reader's: an encoding asked for is taken as meant.
-    if (result.encoding == scan::Encoding::Utf8 && !result.hadMark && !request.encoding && hooks.widerEncoding) {
-        if (const std::optional<scan::Encoding> wider = scan::looksWider(where.nuls(), n)) {
-            hooks.widerEncoding(input.name, *wider, scan::nulCount(where.nuls()));
-        }
-    }
-    input.encoding = result.encoding;
-    input.codePointCount = n;
-    return {};
-}
 
 // The measures of one piece of a file.
 class MeasureFollower final : public parallel::Follower {
@@ -122,142 +31,6 @@ private:
     measure::Measures measures_;
     measure::MeasureResult result_;
 };
-
-// Decodes one named file with the threads the request allows into `counts`
-// and, when asked, its sequence and measures; fills in `input` on success.
-Status decodeSplit(int fd, const std::string& name, const CollectRequest& request, scan::CodePointCounts& counts,
-                   scan::InputSource& input, const CollectHooks& hooks) {
-    input.name = name;
-    Whereabouts where;
-    parallel::Destination to{counts, request.keepSequences ? &input.sequence : nullptr,
-                             [&](CodePoint c, std::uint64_t index) { where.note(c, index); },
-                             [&](const std::array<std::uint64_t, 4>& nuls) { where.addNuls(nuls); }};
-    // The measures of each piece, added up in input order.
-    measure::MeasureResult measured;
-    const parallel::Following following{
-        [&] { return std::make_unique<MeasureFollower>(input.name); },
-        [&](parallel::Follower& f) { measured.follow(static_cast<MeasureFollower&>(f).result()); }};
-    if (request.measures != nullptr) to.following = &following;
-    scan::ReadResult result = parallel::decodeFile(fd, name, input.name, request.encoding, {.jobs = request.jobs}, to);
-    if (result.status && request.measures != nullptr) input.measures = std::move(measured);
-    return finishInput(result, to.decoded, where, input, request, hooks);
-}
-
-// The sink of a measured input: the code points go to the counts (and the
-// sequence) through a Tally and, in the same order, to the measures. Single
-// code points are gathered into runs; bulk-decoded stretches and ASCII
-// stretches go to the measures as they come, with nothing copied.
-class MeasuredTally {
-public:
-    MeasuredTally(parallel::Tally& tally, measure::Measures& measures) : tally_(tally), measures_(measures) {}
-
-    void operator()(CodePoint c) {
-        tally_(c);
-        held_[count_++] = c;
-        if (count_ == held_.size()) [[unlikely]]
-            flush();
-    }
-    void batch(const CodePoint* cps, std::size_t n) {
-        tally_.batch(cps, n);
-        flush();
-        measures_.add(std::span<const CodePoint>(cps, n));
-    }
-    void ascii(const unsigned char* p, std::size_t n) {
-        tally_.ascii(p, n);
-        flush();
-        measures_.addAscii(std::span<const unsigned char>(p, n));
-    }
-    // Hands the code points held to the measures.
-    void flush() {
-        if (count_ == 0) return;
-        measures_.add(std::span<const CodePoint>(held_.data(), count_));
-        count_ = 0;
-    }
-
-private:
-    parallel::Tally& tally_;
-    measure::Measures& measures_;
-    std::array<CodePoint, 256> held_;
-    std::size_t count_ = 0;
-};
-
-// Decodes one input under `name` into `counts` and, when asked, its
-// sequence; fills in `input` on success.
-Status decodeInput(scan::Source& source, std::string name, const CollectRequest& request, scan::CodePointCounts& counts,
-                   scan::InputSource& input, const CollectHooks& hooks) {
-    input.name = std::move(name);
-    std::uint64_t n = 0;
-    Whereabouts where;
-    scan::CodePointSequence& seq = input.sequence;
-    if (measure::Measures* const measures = request.measures; measures != nullptr) {
-        parallel::Tally tally(counts, request.keepSequences ? &seq : nullptr,
-                              [&where](CodePoint c, std::uint64_t index) { where.note(c, index); });
-        MeasuredTally sink(tally, *measures);
-        scan::ReadResult result = scan::readInput(source, input.name, request.encoding, sink);
-        sink.flush();
-        tally.flush();
-        n = tally.decoded();
-        // Ends the input for the measures either way; a failed input's are dropped.
-        measure::MeasureResult m = measures->finishInput(input.name, source.bytesRead());
-        if (result.status) input.measures = std::move(m);
-        return finishInput(result, n, where, input, request, hooks);
-    }
-    // One decoder instance per choice, so that keeping the sequence costs
-    // nothing when not asked for.
-    auto decode = [&]<bool kKeep>(std::bool_constant<kKeep>) {
-        return scan::readInput(source, input.name, request.encoding, [&](CodePoint c) -> Status {
-            counts.add(c);
-            if constexpr (kKeep) seq.push(c);
-            if (c < 0x0E) [[unlikely]]
-                where.note(c, n);
-            ++n;
-            return {};
-        });
-    };
-    scan::ReadResult result = request.keepSequences ? decode(std::true_type{}) : decode(std::false_type{});
-    return finishInput(result, n, where, input, request, hooks);
-}
-
-// Opens and decodes one named input ("-" for standard input).
-Status readNamed(const std::string& name, const CollectRequest& request, scan::CodePointCounts& counts,
-                 scan::InputSource& input, const CollectHooks& hooks) {
-    if (hooks.started) hooks.started(name);
-    if (name == "-") {
-        scan::Source source(request.stdinFd, "/dev/stdin");
-        return decodeInput(source, "-", request, counts, input, hooks);
-    }
-    FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0) {
-        const int err = errno;
-        return fail("open failed: path " + name + ": open " + name + ": " + std::strerror(err));
-    }
-    if (request.measures != nullptr && request.jobs <= 1) {
-        scan::Source source(fd.get(), name);
-        return decodeInput(source, name, request, counts, input, hooks);
-    }
-    return decodeSplit(fd.get(), name, request, counts, input, hooks);
-}
-
-// Inputs read ahead of their turn on other threads, each into counts of its
-// own, with what it would have told the hooks kept to be told at its turn.
-// Only regular files small enough to be read on one thread are read ahead:
-// standard input, pipes, devices and large files (which take every thread
-// themselves) are read at their turn, as one reader would.
-struct ReadAhead {
-    bool deferred = false;
-    Status status;
-    scan::InputSource input;
-    std::unique_ptr<scan::CodePointCounts> counts;
-    std::unique_ptr<measure::Measures> measures;
-    std::vector<std::function<void(const CollectHooks&)>> told;
-};
-
-// Whether `name` is a regular file below the size a file is split at.
-bool readableAhead(const std::string& name) {
-    struct stat st {};
-    return name != "-" && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           static_cast<std::uint64_t>(st.st_size) < 2 * parallel::Split{}.minChunk;
-}
 
 // Count tables for inputs read ahead, used again once taken: a fresh table
 // costs a mapping and its first page faults, more than a small file's
@@ -287,118 +60,182 @@ private:
     std::vector<std::unique_ptr<scan::CodePointCounts>> free_;
 };
 
-void readAhead(const std::string& name, const CollectRequest& request, CountsPool& pool, ReadAhead& r) {
-    if (!readableAhead(name)) {
-        r.deferred = true;
-        return;
+// The counts of the run (and the sequences and measures when asked): each
+// input counted into `counts_` (the run's, or a table of its own while it
+// may yet be left out or is reported on its own) and, once read in full,
+// recorded in the run's inputs. A part, read ahead on another thread, counts
+// into a table from the pool and measures with measures of its own.
+class CountsConsumer final : public pipeline::Consumer {
+public:
+    // The run's consumer.
+    CountsConsumer(const CollectRequest& request, report::RunInputs& out, const CollectHooks& hooks, CountsPool& pool)
+        : request_(request), out_(&out), hooks_(&hooks), pool_(pool), measures_(request.measures) {
+        if (request.keepGoing || request.perInput) own_ = std::make_unique<scan::CodePointCounts>();
     }
-    // The request for this input alone (not the list of names).
-    CollectRequest one;
-    one.stdinFd = request.stdinFd;
-    one.encoding = request.encoding;
-    one.keepSequences = request.keepSequences;
-    one.jobs = 1;
-    if (request.measures != nullptr) {
-        r.measures = std::make_unique<measure::Measures>();
-        one.measures = r.measures.get();
+    // A part.
+    CountsConsumer(const CollectRequest& request, CountsPool& pool)
+        : request_(request), pool_(pool), counted_(pool.get()) {
+        if (request.measures != nullptr) {
+            ownMeasures_ = std::make_unique<measure::Measures>();
+            measures_ = ownMeasures_.get();
+        }
     }
-    CollectHooks keep;
-    keep.started = [&r](std::string_view source) {
-        r.told.push_back([n = std::string(source)](const CollectHooks& h) {
-            if (h.started) h.started(n);
-        });
-    };
-    keep.overridden = [&r](std::string_view source, std::string_view bom, std::string_view requested) {
-        r.told.push_back(
-            [n = std::string(source), b = std::string(bom), q = std::string(requested)](const CollectHooks& h) {
-                if (h.overridden) h.overridden(n, b, q);
-            });
-    };
-    keep.widerEncoding = [&r](std::string_view source, scan::Encoding looksLike, std::uint64_t nuls) {
-        r.told.push_back([n = std::string(source), looksLike, nuls](const CollectHooks& h) {
-            if (h.widerEncoding) h.widerEncoding(n, looksLike, nuls);
-        });
-    };
-    r.counts = pool.get();
-    r.status = readNamed(name, one, *r.counts, r.input, keep);
-}
+    ~CountsConsumer() override { pool_.put(std::move(counted_)); }
+    CountsConsumer(const CountsConsumer&) = delete;
+    CountsConsumer& operator=(const CountsConsumer&) = delete;
+
+    void begin(const pipeline::Begin& input) override {
+        start(input.name);
+        input_.encoding = input.encoding;
+        tally_.emplace(*counts_, request_.keepSequences ? &input_.sequence : nullptr,
+                       [this](CodePoint c, std::uint64_t index) { where_.note(c, index); });
+    }
+    void codePoints(const CodePoint* p, std::size_t n) override {
+        tally_->batch(p, n);
+        if (measures_ != nullptr) measures_->add(std::span<const CodePoint>(p, n));
+    }
+    void ascii(const unsigned char* p, std::size_t n) override {
+        tally_->ascii(p, n);
+        if (measures_ != nullptr) measures_->addAscii(std::span<const unsigned char>(p, n));
+    }
+    pipeline::Stop where() const override { return where_.at(decoded()); }
+
+    // A named file is decoded here, with the threads the request allows
+    // (chunks counted in any order, and the measures' pieces followed in
+    // order); only the measures on one thread read it as a stream.
+    std::optional<scan::ReadResult> readFile(int fd, const std::string& name) override {
+        if (request_.measures != nullptr && request_.jobs <= 1) return std::nullopt;
+        start(name);
+        parallel::Destination to{*counts_, request_.keepSequences ? &input_.sequence : nullptr,
+                                 [this](CodePoint c, std::uint64_t index) { where_.note(c, index); },
+                                 [this](const scan::NulPattern& nuls) { where_.addNuls(nuls); }};
+        // The measures of each piece, added up in input order.
+        measure::MeasureResult measured;
+        const parallel::Following following{
+            [&] { return std::make_unique<MeasureFollower>(input_.name); },
+            [&](parallel::Follower& f) { measured.follow(static_cast<MeasureFollower&>(f).result()); }};
+        if (request_.measures != nullptr) to.following = &following;
+        scan::ReadResult result =
+            parallel::decodeFile(fd, name, input_.name, request_.encoding, {.jobs = request_.jobs}, to);
+        if (result.status && request_.measures != nullptr) input_.measures = std::move(measured);
+        input_.encoding = result.encoding;
+        decoded_ = to.decoded;
+        measured_ = true;
+        return result;
+    }
+
+    Status end(Status read, std::uint64_t bytes) override {
+        if (tally_) {
+            tally_->flush();
+            decoded_ = tally_->decoded();
+            tally_.reset();
+            // Ends the input for the measures either way; a failed input's
+            // are dropped.
+            if (measures_ != nullptr && !measured_) {
+                measure::MeasureResult m = measures_->finishInput(input_.name, bytes);
+                if (read) input_.measures = std::move(m);
+            }
+        }
+        input_.codePointCount = decoded_;
+        if (out_ == nullptr) return read;  // a part: taken at its turn
+        if (!read) {
+            if (own_) own_->clear();
+            pool_.put(std::move(taken_));
+            return read;
+        }
+        record();
+        return read;
+    }
+
+    std::unique_ptr<pipeline::Consumer> fork() override { return std::make_unique<CountsConsumer>(request_, pool_); }
+
+    void follow(pipeline::Consumer& part) override {
+        auto& read = static_cast<CountsConsumer&>(part);
+        input_ = std::move(read.input_);
+        decoded_ = read.decoded_;
+        where_ = read.where_;
+        tally_.reset();
+        measured_ = true;
+        std::swap(taken_, read.counted_);
+    }
+
+    std::optional<Status> halted() const override { return halted_; }
+
+private:
+    void start(std::string_view name) {
+        input_ = report::InputSource{};
+        input_.name = std::string(name);
+        where_ = pipeline::Whereabouts();
+        decoded_ = 0;
+        measured_ = false;
+        counts_ = counted_ ? counted_.get() : own_ ? own_.get() : &out_->counts;
+    }
+
+    std::uint64_t decoded() const { return tally_ ? tally_->decoded() : decoded_; }
+
+    // Records an input read in full in the run's inputs.
+    void record() {
+        // An input read ahead brings counts of its own, else `counts_`
+        // holds what it added.
+        scan::CodePointCounts* its = taken_ ? taken_.get() : own_.get();
+        if (its != nullptr) {
+            if (request_.perInput && hooks_->inputDone) {
+                if (Status done = hooks_->inputDone(input_, *its); !done) {
+                    halted_ = std::move(done);
+                    return;
+                }
+            }
+            out_->counts.addAll(*its);
+            if (own_) own_->clear();
+        }
+        pool_.put(std::move(taken_));
+        if (input_.measures) out_->measures->merge(*input_.measures);
+        out_->sources.push_back(std::move(input_));
+    }
+
+    const CollectRequest& request_;
+    report::RunInputs* out_ = nullptr;  // null in a part
+    const CollectHooks* hooks_ = nullptr;
+    CountsPool& pool_;
+    measure::Measures* measures_ = nullptr;
+    std::unique_ptr<measure::Measures> ownMeasures_;
+    std::unique_ptr<scan::CodePointCounts> own_;      // an input's own counts, when counted apart
+    std::unique_ptr<scan::CodePointCounts> counted_;  // a part's counts
+    std::unique_ptr<scan::CodePointCounts> taken_;    // the counts of the part followed
+    scan::CodePointCounts* counts_ = nullptr;
+    report::InputSource input_;
+    std::optional<parallel::Tally> tally_;
+    pipeline::Whereabouts where_;
+    std::uint64_t decoded_ = 0;
+    bool measured_ = false;  // the input's measures are done
+    std::optional<Status> halted_;
+};
 
 }  // namespace
 
-CollectOutcome collect(const CollectRequest& request, scan::RunInputs& out, const CollectHooks& hooks) {
+CollectOutcome collect(const CollectRequest& request, report::RunInputs& out, const CollectHooks& hooks) {
     out.sequencesKept = request.keepSequences;
     if (request.measures != nullptr) out.measures.emplace();
     if (request.noInputs) return {};
-    static const std::vector<std::string> kStdinOnly{"-"};
-    const std::vector<std::string>& names = request.names.empty() ? kStdinOnly : request.names;
 
-    // An input that may yet be left out, or that is reported on its own, is
-    // counted apart and added to the run's counts once it is read in full.
-    const bool apart = request.keepGoing || request.perInput;
-    std::unique_ptr<scan::CodePointCounts> own;
-    if (apart) own = std::make_unique<scan::CodePointCounts>();
+    pipeline::Request read;
+    read.stdinFd = request.stdinFd;
+    read.names = request.names;
+    read.encoding = request.encoding;
+    read.jobs = request.jobs;
+    read.keepGoing = request.keepGoing;
+    // Small regular files are read ahead: those below the size a file is
+    // split at.
+    read.aheadBelow = 2 * parallel::Split{}.minChunk;
+    pipeline::Hooks told;
+    told.reading = hooks.started;
+    told.told = hooks.told;
+    told.failed = hooks.failed;
 
-    CollectOutcome outcome;
-    // Takes input k's outcome in input order: false ends collection. An input
-    // read ahead brings counts of its own, else `counts` holds what it added.
-    const auto take = [&](Status s, scan::InputSource& input, scan::CodePointCounts* counts) {
-        if (!s) {
-            if (!request.keepGoing) {
-                outcome.status = std::move(s);
-                return false;
-            }
-            ++outcome.failures;
-            if (hooks.failed) hooks.failed(s.error());
-            if (own) own->clear();
-            return true;
-        }
-        if (apart || counts != nullptr) {
-            const scan::CodePointCounts& its = counts != nullptr ? *counts : *own;
-            if (request.perInput && hooks.inputDone) {
-                if (Status done = hooks.inputDone(input, its); !done) {
-                    outcome.status = std::move(done);
-                    return false;
-                }
-            }
-            out.counts.addAll(its);
-            if (own) own->clear();
-        }
-        if (input.measures) out.measures->merge(*input.measures);
-        out.sources.push_back(std::move(input));
-        return true;
-    };
-    const auto readHere = [&](const std::string& name) {
-        scan::InputSource input;
-        Status s = readNamed(name, request, apart ? *own : out.counts, input, hooks);
-        return take(std::move(s), input, nullptr);
-    };
-
-    if (request.jobs <= 1 || names.size() < 2) {
-        for (const std::string& name : names) {
-            if (!readHere(name)) break;
-        }
-        return outcome;
-    }
-    // Several inputs: the small files among them are read ahead on the
-    // run's threads, and everything is taken in input order.
-    std::vector<std::unique_ptr<ReadAhead>> ahead(names.size());
     CountsPool pool;
-    parallel::runInOrder(
-        names.size(), request.jobs, 2 * std::size_t{request.jobs},
-        [&](std::size_t k) {
-            auto r = std::make_unique<ReadAhead>();
-            readAhead(names[k], request, pool, *r);
-            ahead[k] = std::move(r);
-        },
-        [&](std::size_t k) {
-            std::unique_ptr<ReadAhead> r = std::move(ahead[k]);
-            if (r->deferred) return readHere(names[k]);
-            for (const auto& tell : r->told) tell(hooks);
-            const bool more = take(std::move(r->status), r->input, r->counts.get());
-            pool.put(std::move(r->counts));
-            return more;
-        });
-    return outcome;
+    CountsConsumer consumer(request, out, hooks, pool);
+    const pipeline::Outcome outcome = pipeline::readInputs(read, consumer, told);
+    return {outcome.status, outcome.failures};
 }
 
 }  // namespace tallix::app

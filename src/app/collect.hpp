@@ -11,8 +11,9 @@
 
 #include "base/error.hpp"
 #include "measure/measures.hpp"
+#include "pipeline/settle.hpp"
+#include "report/inputs.hpp"
 #include "scan/encoding.hpp"
-#include "scan/inputs.hpp"
 
 namespace tallix::app {
 
@@ -20,19 +21,14 @@ namespace tallix::app {
 struct CollectHooks {
     // As an input is opened, before it is read.
     std::function<void(std::string_view source)> started;
-    // As soon as an input is decoded, when its byte-order mark overrode the
-    // requested encoding: (input name, the mark's label, the requested name).
-    std::function<void(std::string_view source, std::string_view bom, std::string_view requested)> overridden;
-    // When an input without a byte-order mark, read as UTF-8, holds NULs in
-    // the pattern of a wider encoding: (input name, that encoding, NULs).
-    // Not when an encoding was requested.
-    std::function<void(std::string_view source, scan::Encoding looksLike, std::uint64_t nuls)> widerEncoding;
+    // As soon as an input is decoded in full, each warning it calls for.
+    std::function<void(const pipeline::Diagnostic& warning)> told;
     // With `keepGoing`, an input that could not be opened, read or decoded;
     // it is left out of the run.
     std::function<void(const Error& error)> failed;
     // With `perInput`, each input read in full, with its own counts, before
     // they are added to the run's.
-    std::function<Status(const scan::InputSource& input, const scan::CodePointCounts& counts)> inputDone;
+    std::function<Status(const report::InputSource& input, const scan::CodePointCounts& counts)> inputDone;
 };
 
 struct CollectRequest {
@@ -56,6 +52,6 @@ struct CollectOutcome {
 
 // Without keepGoing, stops at the first input that cannot be opened, read or
 // decoded; with it, leaves such inputs out and goes on.
-CollectOutcome collect(const CollectRequest& request, scan::RunInputs& out, const CollectHooks& hooks);
+CollectOutcome collect(const CollectRequest& request, report::RunInputs& out, const CollectHooks& hooks);
 
 }  // namespace tallix::app

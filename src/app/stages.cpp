@@ -12,9 +12,10 @@
 #include <utility>
 
 #include "app/collect.hpp"
+#include "app/encoding_name.hpp"
 #include "app/progress.hpp"
 #include "app/terminal.hpp"
-#include "parallel/decode_input.hpp"
+#include "pipeline/settle.hpp"
 #include "report/partial.hpp"
 #include "report/printer.hpp"
 #include "report/results.hpp"
@@ -103,7 +104,7 @@ std::uint64_t knownSize(const CollectRequest& request, int stdinFd) {
 // Reads the partial documents `names` (standard input when there is none) as
 // if their inputs were read in order, with the same hooks as collection;
 // with their measures too when `out` holds measures.
-CollectOutcome readPartials(const std::vector<std::string>& names, int stdinFd, scan::RunInputs& out,
+CollectOutcome readPartials(const std::vector<std::string>& names, int stdinFd, report::RunInputs& out,
                             const CollectHooks& hooks) {
     static const std::vector<std::string> kStdinOnly{"-"};
     scan::CodePointCounts own;
@@ -129,7 +130,7 @@ CollectOutcome readPartials(const std::vector<std::string>& names, int stdinFd, 
             }
             own.clear();
             for (const auto& [c, n] : in.counts) own.add(c, n);
-            scan::InputSource source;
+            report::InputSource source;
             source.name = std::move(in.name);
             source.encoding = in.encoding;
             source.codePointCount = in.codePointCount;
@@ -158,12 +159,12 @@ std::unique_ptr<report::Printer> makePrinter(Format format, text::Writer& out, r
 }
 
 // The aggregate of one input.
-report::AggregateResult aggregateOf(const scan::InputSource& input, const scan::CodePointCounts& counts) {
+report::AggregateResult aggregateOf(const report::InputSource& input, const scan::CodePointCounts& counts) {
     return report::buildAggregate(std::span(&input, 1), counts, report::trackAges(counts));
 }
 
 // Chooses the document and prints the report.
-Status writeReport(Mode mode, const scan::RunInputs& inputs, const ucd::age::Tracker& max, report::Printer& printer) {
+Status writeReport(Mode mode, const report::RunInputs& inputs, const ucd::age::Tracker& max, report::Printer& printer) {
     const std::int64_t total = max.assigned() + max.unassigned();
     if (mode == Mode::Details || total == 1) return printer.detail(report::buildDetail(inputs, max));
     return printer.aggregate(report::buildAggregate(inputs, max));
@@ -171,13 +172,22 @@ Status writeReport(Mode mode, const scan::RunInputs& inputs, const ucd::age::Tra
 
 }  // namespace
 
-void warnWiderEncoding(Logger& log, std::string_view source, scan::Encoding looksLike, std::uint64_t nuls) {
-    log.warn("input looks like " + std::string(scan::label(looksLike)) + "; use --encoding",
-             {{"source", source}, {"nuls", nuls}});
+void tell(Logger& log, const pipeline::Diagnostic& warning) {
+    switch (warning.kind) {
+    case pipeline::Diagnostic::Kind::BomOverrides:
+        log.warn("BOM overrides --encoding", {{"source", warning.source},
+                                              {"bom", scan::label(warning.encoding)},
+                                              {"encoding", scan::label(warning.requested)}});
+        return;
+    case pipeline::Diagnostic::Kind::LooksWider:
+        log.warn("input looks like " + std::string(scan::label(warning.encoding)) + "; use --encoding",
+                 {{"source", warning.source}, {"nuls", warning.nuls}});
+        return;
+    }
 }
 
 int runInputsAndReport(const Options& options, const std::vector<std::string>& files, const RunIO& io, Logger& log) {
-    Result<std::optional<scan::Encoding>> encoding = scan::parseEncoding(options.encoding);
+    Result<std::optional<scan::Encoding>> encoding = parseEncoding(options.encoding);
     if (!encoding) {
         log.error(encoding.error().text());
         return 1;
@@ -185,7 +195,7 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
 
     CollectRequest request{
         io.in, files, *encoding, options.mode == Mode::Details, options.keepGoing, options.mode == Mode::PerFile};
-    request.jobs = options.jobs != 0 ? options.jobs : parallel::availableCpus();
+    request.jobs = pipeline::jobsFor(options.jobs);
     std::unique_ptr<measure::Measures> measures;
     if (options.measure) {
         measures = std::make_unique<measure::Measures>();
@@ -200,8 +210,22 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
         if (names->empty()) request.noInputs = true;
         request.names = std::move(*names);
     }
+
+    // Progress on a terminal, unless asked not to, or unless what is written
+    // while reading shares that terminal: the report of each input
+    // (--per-file asks that even beside --partial), the findings.
+    const char* term = std::getenv("TERM");
+    const bool showProgress =
+        !options.noProgress && isTerminal(io.err) && !(term != nullptr && std::string_view(term) == "dumb") &&
+        !((options.given.has(OptionId::PerFile) || options.mode == Mode::Check) && isTerminal(io.out));
+    Progress progress(log, showProgress, showProgress ? knownSize(request, io.in) : 0, stdoutColumns(io.err));
     if (options.mode == Mode::Check || options.mode == Mode::Inventory) {
-        const CheckInputs checked{request.names, request.noInputs, *encoding};
+        const CheckInputs checked{request.names,
+                                  request.noInputs,
+                                  *encoding,
+                                  request.jobs,
+                                  [&](std::string_view name) { progress.reading(name); },
+                                  [&] { progress.stop(); }};
         return options.mode == Mode::Check ? runCheck(options, checked, io, log)
                                            : runInventory(options, checked, io, log);
     }
@@ -210,28 +234,14 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
     const std::unique_ptr<report::Printer> printer =
         makePrinter(options.format, out, [fd = io.out] { return stdoutColumns(fd); });
 
-    // Progress on a terminal, unless asked not to, or unless reports written
-    // while reading share that terminal (--per-file asks that even beside
-    // --partial).
-    const char* term = std::getenv("TERM");
-    const bool showProgress = !options.noProgress && isTerminal(io.err) &&
-                              !(term != nullptr && std::string_view(term) == "dumb") &&
-                              !(options.given.has(OptionId::PerFile) && isTerminal(io.out));
-    Progress progress(log, showProgress, showProgress ? knownSize(request, io.in) : 0, stdoutColumns(io.err));
-
     CollectHooks hooks;
-    hooks.overridden = [&](std::string_view source, std::string_view bom, std::string_view requested) {
-        log.warn("BOM overrides --encoding", {{"source", source}, {"bom", bom}, {"encoding", requested}});
-    };
-    hooks.widerEncoding = [&](std::string_view source, scan::Encoding looksLike, std::uint64_t nuls) {
-        warnWiderEncoding(log, source, looksLike, nuls);
-    };
+    hooks.told = [&](const pipeline::Diagnostic& warning) { tell(log, warning); };
     hooks.failed = [&](const Error& e) { log.error(e); };
     hooks.started = [&](std::string_view name) { progress.reading(name); };
     report::PartialWriter partial(out);
     if (options.mode == Mode::Partial) {
         request.perInput = true;
-        hooks.inputDone = [&](const scan::InputSource& input, const scan::CodePointCounts& counts) {
+        hooks.inputDone = [&](const report::InputSource& input, const scan::CodePointCounts& counts) {
             if (input.measures) {
                 partial.input(input, counts,
                               [&m = *input.measures](text::JsonWriter& w) { report::writePartialMeasures(w, m); });
@@ -241,12 +251,12 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
             return out.status();
         };
     } else if (options.mode == Mode::PerFile) {
-        hooks.inputDone = [&](const scan::InputSource& input, const scan::CodePointCounts& counts) {
+        hooks.inputDone = [&](const report::InputSource& input, const scan::CodePointCounts& counts) {
             return printer->input(input.name, aggregateOf(input, counts));
         };
     }
 
-    scan::RunInputs inputs;
+    report::RunInputs inputs;
     if (options.merge && options.measure) inputs.measures.emplace();
     const CollectOutcome collected =
         options.merge ? (request.noInputs ? CollectOutcome{} : readPartials(request.names, io.in, inputs, hooks))

@@ -1,12 +1,16 @@
 // The stages of a run after the command line has been accepted.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/log.hpp"
 #include "app/options.hpp"
 #include "app/run.hpp"
+#include "pipeline/settle.hpp"
 #include "scan/encoding.hpp"
 
 namespace tallix::app {
@@ -15,16 +19,21 @@ namespace tallix::app {
 // writes the report the options ask for; answers the run's exit status.
 int runInputsAndReport(const Options& options, const std::vector<std::string>& files, const RunIO& io, Logger& log);
 
-// The warning for an input without a byte-order mark, read as UTF-8, that
-// holds `nuls` NULs in the pattern of the wider encoding `looksLike`.
-void warnWiderEncoding(Logger& log, std::string_view source, scan::Encoding looksLike, std::uint64_t nuls);
+// Says a warning of the reading of an input in the log.
+void tell(Logger& log, const pipeline::Diagnostic& warning);
 
 // The inputs of a check or an inventory: names (none: standard input,
-// unless `none` says the list was empty) and the canonical encoding.
+// unless `none` says the list was empty), the canonical encoding and the
+// threads to read on.
 struct CheckInputs {
     const std::vector<std::string>& names;
     bool none;
     std::optional<scan::Encoding> encoding;  // as requested, when it was
+    unsigned jobs = 1;
+    // Told of each input as its turn comes (the progress display), and told
+    // to stop that display before the output is finished.
+    std::function<void(std::string_view name)> reading;
+    std::function<void()> stopProgress;
 };
 
 // The inputs through the character check: its findings in the form the

@@ -94,7 +94,8 @@ public:
     // 4 UTF-32) whose first code point is at byte `start` (the byte-order
     // mark's length).
     void begin(unsigned unitBytes, std::uint64_t start);
-    // The same for an input in `encoding`, a canonical label ("UTF-16LE").
+    // The same for an input in `encoding`, a canonical label ("UTF-16LE"):
+    // for tests that name their encodings; the program passes the width.
     void begin(std::string_view encoding, std::uint64_t start) {
         begin(encoding.starts_with("UTF-16") ? 2u : encoding.starts_with("UTF-32") ? 4u : 1u, start);
     }

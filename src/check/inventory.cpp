@@ -16,14 +16,37 @@ Inventory::Inventory(bool tentative) : tentative_(tentative), seen_(0x110000, fa
     if (tentative_) into_ = &input_;
 }
 
-void Inventory::begin(std::string_view name, std::string_view encoding, std::uint64_t start) {
+void Inventory::begin(std::string_view name, unsigned unitWidth, std::uint64_t start) {
     names_.emplace_back(name);
     inputFirsts_ = firsts_.size();
-    unitShift_ = encoding.starts_with("UTF-16") ? 1 : encoding.starts_with("UTF-32") ? 2 : 0;
+    unitShift_ = unitWidth == 4 ? 2 : unitWidth == 2 ? 1 : 0;
     line_ = 1;
     column_ = 0;
     byte_ = start;
     afterCR_ = false;
+}
+
+void Inventory::follow(const Inventory& part) {
+    // The part began at a line start; its first positions move down by the
+    // lines before.
+    const std::uint64_t lines = line_ - 1;
+    const auto input = static_cast<std::uint32_t>(names_.size() - 1);
+    for (const auto& [c, first] : part.firsts_) {
+        const auto u = static_cast<std::uint32_t>(c);
+        if (seen_[u]) continue;
+        seen_[u] = true;
+        firsts_.push_back({c, {input, first.line + lines, first.column, first.byte}});
+    }
+    into_->addAll(*part.into_);
+    if (part.line_ > 1) {
+        column_ = part.column_;
+        lineEndColumn_ = part.lineEndColumn_;
+    } else {
+        column_ += part.column_;
+    }
+    line_ += part.line_ - 1;
+    byte_ = part.byte_;
+    afterCR_ = part.afterCR_;
 }
 
 void Inventory::end(bool readInFull) {

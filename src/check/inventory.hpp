@@ -20,9 +20,12 @@ public:
     // whether it was read in full: a failed input leaves nothing behind.
     explicit Inventory(bool tentative = false);
 
-    // Starts an input named `name` in `encoding` whose first code point is
-    // at byte `start`.
-    void begin(std::string_view name, std::string_view encoding, std::uint64_t start);
+    // Starts an input named `name`, read in code units of `unitWidth` bytes
+    // (1, 2 or 4), whose first code point is at byte `start`.
+    void begin(std::string_view name, unsigned unitWidth, std::uint64_t start);
+    // Takes what `part` took (an inventory that began one input, or a piece
+    // of one at a line start) after what the current input has taken.
+    void follow(const Inventory& part);
     // Ends the input begun last; unless it was read in full, a tentative
     // inventory forgets what it brought.
     void end(bool readInFull);

@@ -50,7 +50,7 @@ void PartialWriter::start() {
         .beginArray();
 }
 
-void PartialWriter::input(const scan::InputSource& in, const scan::CodePointCounts& counts,
+void PartialWriter::input(const report::InputSource& in, const scan::CodePointCounts& counts,
                           const std::function<void(text::JsonWriter&)>& extra) {
     start();
     json_.beginObject().member("name", in.name);

@@ -26,8 +26,8 @@
 #include "base/code_point.hpp"
 #include "base/error.hpp"
 #include "measure/measures.hpp"
+#include "report/inputs.hpp"
 #include "scan/counts.hpp"
-#include "scan/inputs.hpp"
 #include "text/json_value.hpp"
 #include "text/json_writer.hpp"
 #include "text/writer.hpp"
@@ -43,7 +43,7 @@ public:
 
     // `extra` is called inside the input's object to add members of its
     // own; it may be empty.
-    void input(const scan::InputSource& in, const scan::CodePointCounts& counts,
+    void input(const report::InputSource& in, const scan::CodePointCounts& counts,
                const std::function<void(text::JsonWriter&)>& extra = {});
     // Closes the document; answers the first failed write.
     Status finish();

@@ -13,7 +13,7 @@ ucd::age::Tracker trackAges(const scan::CodePointCounts& counts) {
     return max;
 }
 
-std::pair<std::string, std::optional<TextMap>> encodingSummary(std::span<const scan::InputSource> sources) {
+std::pair<std::string, std::optional<TextMap>> encodingSummary(std::span<const report::InputSource> sources) {
     if (sources.empty()) return {"", std::nullopt};
     bool same = true;
     for (const auto& s : sources) same = same && s.encoding == sources.front().encoding;
@@ -26,7 +26,7 @@ std::pair<std::string, std::optional<TextMap>> encodingSummary(std::span<const s
 namespace {
 
 // Steps shared by both documents: everything but the character count.
-void summarize(std::span<const scan::InputSource> sources, const scan::CodePointCounts& counts,
+void summarize(std::span<const report::InputSource> sources, const scan::CodePointCounts& counts,
                const ucd::age::Tracker& max, AggregateResult& out) {
     std::tie(out.encoding, out.encodings) = encodingSummary(sources);
     out.assigned = max.assigned();
@@ -52,7 +52,7 @@ std::int64_t totalChars(const ucd::age::Tracker& max) { return max.assigned() + 
 
 }  // namespace
 
-AggregateResult buildAggregate(std::span<const scan::InputSource> sources, const scan::CodePointCounts& counts,
+AggregateResult buildAggregate(std::span<const report::InputSource> sources, const scan::CodePointCounts& counts,
                                const ucd::age::Tracker& max) {
     AggregateResult out;
     out.chars = totalChars(max);
@@ -62,13 +62,13 @@ AggregateResult buildAggregate(std::span<const scan::InputSource> sources, const
     return out;
 }
 
-AggregateResult buildAggregate(const scan::RunInputs& inputs, const ucd::age::Tracker& max) {
+AggregateResult buildAggregate(const report::RunInputs& inputs, const ucd::age::Tracker& max) {
     AggregateResult out = buildAggregate(inputs.sources, inputs.counts, max);
     out.measures = inputs.measures;
     return out;
 }
 
-DetailResult buildDetail(const scan::RunInputs& inputs, const ucd::age::Tracker& max) {
+DetailResult buildDetail(const report::RunInputs& inputs, const ucd::age::Tracker& max) {
     DetailResult out;
     CodePoint only = 0;
     if (!inputs.sequencesKept) {

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/inputs.hpp"
+#include "report/inputs.hpp"
 #include "ucd/age.hpp"
 #include "ucd/range.hpp"
 #include "ucd/registry.hpp"
@@ -68,14 +68,14 @@ struct DetailResult {
 ucd::age::Tracker trackAges(const scan::CodePointCounts& counts);
 
 // (encoding, encodings): one shared label, or a map from input name to label.
-std::pair<std::string, std::optional<TextMap>> encodingSummary(std::span<const scan::InputSource> sources);
+std::pair<std::string, std::optional<TextMap>> encodingSummary(std::span<const report::InputSource> sources);
 
-AggregateResult buildAggregate(const scan::RunInputs& inputs, const ucd::age::Tracker& max);
+AggregateResult buildAggregate(const report::RunInputs& inputs, const ucd::age::Tracker& max);
 // The aggregate of some inputs and their counts, e.g. of one input alone.
-AggregateResult buildAggregate(std::span<const scan::InputSource> sources, const scan::CodePointCounts& counts,
+AggregateResult buildAggregate(std::span<const report::InputSource> sources, const scan::CodePointCounts& counts,
                                const ucd::age::Tracker& max);
 // `inputs` must outlive the answer. Without kept sequences the run must hold
 // at most one code point.
-DetailResult buildDetail(const scan::RunInputs& inputs, const ucd::age::Tracker& max);
+DetailResult buildDetail(const report::RunInputs& inputs, const ucd::age::Tracker& max);
 
 }  // namespace tallix::report

@@ -31,17 +31,24 @@ constexpr std::string_view label(Encoding e) {
     return {};
 }
 
+// The bytes of one code unit: 1, 2 or 4.
+constexpr unsigned unitWidth(Encoding e) {
+    return e == Encoding::Utf8 ? 1 : e == Encoding::Utf16Le || e == Encoding::Utf16Be ? 2 : 4;
+}
+
 // The five labels, in the order they are listed to users.
 inline constexpr std::array<std::string_view, 5> kEncodingLabels{label(Encoding::Utf8), label(Encoding::Utf16Le),
                                                                  label(Encoding::Utf16Be), label(Encoding::Utf32Le),
                                                                  label(Encoding::Utf32Be)};
 
-// The encoding a user names: white space around it, any letter case, and
-// "-" or "_" anywhere are ignored ("utf_8", " Utf-16-LE "). An empty value
-// means that no encoding was requested and answers std::nullopt. Refuses
-// the byte-order-less "UTF-16"/"UTF-32" as ambiguous, and every other name
-// as unknown.
-Result<std::optional<Encoding>> parseEncoding(std::string_view value);
+// The encoding `name` names: any letter case, and "-" or "_" anywhere are
+// ignored ("utf_8", "Utf-16-LE"). `value` is what the user wrote, which
+// messages quote (the name may be cut from it); an empty value means that
+// no encoding was requested and answers std::nullopt. Refuses the
+// byte-order-less "UTF-16"/"UTF-32" as ambiguous, and every other name as
+// unknown.
+Result<std::optional<Encoding>> parseEncoding(std::string_view name, std::string_view value);
+inline Result<std::optional<Encoding>> parseEncoding(std::string_view name) { return parseEncoding(name, name); }
 
 // U+0000 in text read as UTF-8, counted by the index of each modulo 4: the
 // pattern a wider encoding's ASCII text leaves.

@@ -72,7 +72,7 @@ std::vector<Finding> check(const std::string& bytes, ClassSet classes = kDefault
     Checker checker({classes, {}, contexts}, sink);
     const std::optional<scan::Encoding> requested = scan::parseEncoding(encoding).value();
     const scan::ByteOrderMark bom = scan::detectByteOrderMark(src);
-    checker.begin(scan::label(scan::settledEncoding(bom, requested)), static_cast<std::uint64_t>(bom.length));
+    checker.begin(scan::unitWidth(scan::settledEncoding(bom, requested)), static_cast<std::uint64_t>(bom.length));
     // Half the code points one at a time, half in batches.
     Checker::Batch batch(checker);
     const scan::ReadResult r = scan::readInput(src, "test", requested, [&](CodePoint c) {

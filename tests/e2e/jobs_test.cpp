@@ -84,8 +84,9 @@ std::string suspiciousText() {
     return text;
 }
 
-// The check and the measures of split files: the same findings in the same
-// order at the same positions, the same measures, the same first error.
+// The check, the measures and the inventory of split files: the same
+// findings in the same order at the same positions, the same measures, the
+// same first positions, the same first error.
 TEST(Jobs, CheckAndMeasuresOfSplitFilesAsOneThread) {
     Files files;
     const std::string text = suspiciousText();
@@ -99,6 +100,8 @@ TEST(Jobs, CheckAndMeasuresOfSplitFilesAsOneThread) {
     std::string early = text;
     early[(std::size_t{1} << 20) + 5] = '\xC0';
     files.write("early.txt", early);
+    // Characters first met deep in the file, in a late piece, after a CR LF.
+    files.write("novel.txt", text + "a\r\nx \xEA\x93\x90\r\n\r\n  \xF0\x9F\x90\x8D\n" + text);
     const std::vector<std::vector<std::string>> runs = {
         {"--check", "big.txt"},
         {"--check=all", "--json", "big.txt", "big16.txt"},
@@ -109,6 +112,10 @@ TEST(Jobs, CheckAndMeasuresOfSplitFilesAsOneThread) {
         {"--measure", "--json", "big.txt", "big16.txt"},
         {"--measure", "--per-file", "big.txt", "late.txt"},
         {"--measure", "--json", "--keep-going", "early.txt", "big.txt"},
+        {"--inventory", "big.txt", "big16.txt"},
+        {"--inventory", "late.txt"},
+        {"--inventory", "novel.txt", "big16.txt"},
+        {"--inventory", "--json", "--keep-going", "early.txt", "late.txt", "big.txt"},
     };
     for (const std::vector<std::string>& args : runs) {
         std::vector<std::string> one{"-j1"}, many{"--jobs=3"};
@@ -150,7 +157,9 @@ TEST(Jobs, ManyInputsAsOneThread) {
                                                {"--keep-going", "--details", "--json"},
                                                {"--check", "--keep-going"},
                                                {"--check=all", "--json"},
-                                               {"--check=all", "--sarif", "--keep-going"}}) {
+                                               {"--check=all", "--sarif", "--keep-going"},
+                                               {"--inventory", "--keep-going"},
+                                               {"--keep-going", "--inventory", "--json"}}) {
         std::vector<std::string> one{"-j1"}, many{"--jobs=3"};
         one.insert(one.end(), opts.begin(), opts.end());
         one.insert(one.end(), names.begin(), names.end());

@@ -130,22 +130,22 @@ TEST(AggregateText, SummaryWidthFollowsThePrintedLabels) {
 
 TEST(EncodingSummary, SharedLabelOrMapByName) {
     auto source = [](std::string name, std::string_view enc) {
-        scan::InputSource s;
+        report::InputSource s;
         s.name = std::move(name);
         s.encoding = **scan::parseEncoding(enc);
         return s;
     };
-    std::vector<scan::InputSource> none;
+    std::vector<report::InputSource> none;
     EXPECT_EQ(encodingSummary(none).first, "");
     EXPECT_FALSE(encodingSummary(none).second);
 
-    std::vector<scan::InputSource> same;
+    std::vector<report::InputSource> same;
     same.push_back(source("a", "UTF-8"));
     same.push_back(source("b", "UTF-8"));
     EXPECT_EQ(encodingSummary(same).first, "UTF-8");
     EXPECT_FALSE(encodingSummary(same).second);
 
-    std::vector<scan::InputSource> mixed;
+    std::vector<report::InputSource> mixed;
     mixed.push_back(source("-", "UTF-8"));
     mixed.push_back(source("b", "UTF-16LE"));
     mixed.push_back(source("-", "UTF-32BE"));  // the later input under one name wins
@@ -212,8 +212,8 @@ TEST(Aggregate, WeightedCountsEqualObservingInOrder) {
             if (c >= 0xD800 && c <= 0xDFFF) c = 0x41;  // decoders never deliver surrogates
             cps.push_back(c);
         }
-        scan::RunInputs inputs;
-        scan::InputSource src;
+        report::RunInputs inputs;
+        report::InputSource src;
         src.name = "-";
         src.encoding = scan::Encoding::Utf8;
         src.codePointCount = cps.size();
@@ -240,8 +240,8 @@ TEST(Aggregate, WeightedCountsEqualObservingInOrder) {
 }
 
 TEST(Aggregate, OmissionRules) {
-    scan::RunInputs inputs;
-    scan::InputSource empty;
+    report::RunInputs inputs;
+    report::InputSource empty;
     empty.name = "-";
     empty.encoding = scan::Encoding::Utf8;
     inputs.sources.push_back(std::move(empty));

@@ -38,7 +38,8 @@ struct Outcome {
     std::string error;
 };
 
-// The requested encoding is parsed as the run parses it; a refused one ends
+// The requested encoding is parsed as the run parses it (white space around
+// it is the option's to drop, app::parseEncoding); a refused one ends
 // the reading before the input is touched.
 Outcome read(Source& src, std::string_view name, std::string_view requested) {
     Outcome o;
@@ -81,7 +82,7 @@ const std::vector<Case>& cases() {
         {"UTF-16BE mark", hex("FE FF 00 41"), "", "UTF-16BE", "", {0x41}, ""},
         {"UTF-32BE mark", hex("00 00 FE FF 00 00 00 41"), "", "UTF-32BE", "", {0x41}, ""},
         {"requested, no mark", hex("41 00"), "UTF-16LE", "UTF-16LE", "", {0x41}, ""},
-        {"requested in a loose spelling", hex("41 00 00 00"), " utf_32-le ", "UTF-32LE", "", {0x41}, ""},
+        {"requested in a loose spelling", hex("41 00 00 00"), "uTf_32-le", "UTF-32LE", "", {0x41}, ""},
         {"requested equals the mark", hex("EF BB BF 41"), "UTF-8", "UTF-8", "", {0x41}, ""},
         {"mark overrides request", hex("FF FE 41 00"), "UTF-32LE", "UTF-16LE", "UTF-32LE", {0x41}, ""},
         {"4-byte mark overrides request",

@@ -12,8 +12,6 @@ TEST(ParseEncoding, AcceptedSpellings) {
         {"utf8", "UTF-8"},
         {"Utf_8", "UTF-8"},
         {"u-t-f-8", "UTF-8"},
-        {" UTF-8 ", "UTF-8"},
-        {"\t\n\v\f\r utf8\xC2\x85\xC2\xA0\xE3\x80\x80", "UTF-8"},
         {"-_utf8_-", "UTF-8"},
         {"utf-16-le", "UTF-16LE"},
         {"UTF16_LE", "UTF-16LE"},
@@ -34,13 +32,14 @@ TEST(ParseEncoding, Refused) {
     const std::vector<std::pair<std::string_view, std::string>> cases{
         {"UTF-16", "encoding \"UTF-16\"" + std::string(ambiguous)},
         {"utf32", "encoding \"utf32\"" + std::string(ambiguous)},
-        {" utf_16 ", "encoding \" utf_16 \"" + std::string(ambiguous)},
         {"latin1", "unknown encoding \"latin1\"" + std::string(unknown)},
         {"ucs2", "unknown encoding \"ucs2\"" + std::string(unknown)},
         {"utf-7", "unknown encoding \"utf-7\"" + std::string(unknown)},
         {" ", "unknown encoding \" \"" + std::string(unknown)},
+        // White space is the caller's to drop (app::parseEncoding).
+        {" utf8 ", "unknown encoding \" utf8 \"" + std::string(unknown)},
         {"utf 8", "unknown encoding \"utf 8\"" + std::string(unknown)},
-        // Space that is not White_Space is not trimmed; a stray byte is quoted.
+        // A control or a stray byte is quoted escaped.
         {"utf8\x1F", "unknown encoding \"utf8\\x1f\"" + std::string(unknown)},
         {"utf8\xFF", "unknown encoding \"utf8\\xff\"" + std::string(unknown)},
         {"\"utf8\"", "unknown encoding \"\\\"utf8\\\"\"" + std::string(unknown)},

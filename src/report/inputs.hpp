@@ -1,6 +1,6 @@
-// What input collection leaves for the report stage: each decoded input,
-// the run's code point counts, and, when every character is to be reported,
-// each input's code points in order.
+// The run's data, as input collection leaves it for the report stage: each
+// decoded input, the run's code point counts, and, when every character is
+// to be reported, each input's code points in order.
 #pragma once
 
 #include <cstdint>
@@ -15,22 +15,22 @@
 #include "scan/encoding.hpp"
 #include "scan/sequence.hpp"
 
-namespace tallix::scan {
+namespace tallix::report {
 
 // One decoded input.
 struct InputSource {
-    std::string name;                    // path as given, or "-"
-    Encoding encoding = Encoding::Utf8;  // the encoding it was decoded with
+    std::string name;                                // path as given, or "-"
+    scan::Encoding encoding = scan::Encoding::Utf8;  // the encoding it was decoded with
     std::uint64_t codePointCount = 0;
-    CodePointSequence sequence;                      // kept only when every character is reported
+    scan::CodePointSequence sequence;                // kept only when every character is reported
     std::optional<measure::MeasureResult> measures;  // with --measure
 };
 
 struct RunInputs {
     std::vector<InputSource> sources;
-    CodePointCounts counts;
+    scan::CodePointCounts counts;
     bool sequencesKept = false;
     std::optional<measure::MeasureResult> measures;  // of all inputs, with --measure
 };
 
-}  // namespace tallix::scan
+}  // namespace tallix::report

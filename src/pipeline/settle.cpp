@@ -1,0 +1,51 @@
+#include "pipeline/settle.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "parallel/decode_input.hpp"
+
+namespace tallix::pipeline {
+
+Status settle(scan::ReadResult result, std::string_view name, bool requested, const Stop& stop, Diagnostics& told) {
+    if (!result.status) {
+        Error e = std::move(result.status.error());
+        // A decoding error names the offending bytes: say where they are.
+        if (!e.details().empty()) {
+            Error placed(e.text());
+            placed.with("line", static_cast<std::int64_t>(stop.line));
+            placed.with("column", static_cast<std::int64_t>(stop.column));
+            for (const Error::Detail& d : e.details()) placed.with(d.key, d.value);
+            e = std::move(placed);
+        }
+        return std::unexpected(std::move(e));
+    }
+    if (result.overridden) {
+        told.push_back({Diagnostic::Kind::BomOverrides, std::string(name), result.encoding, *result.overridden, 0});
+    }
+    // Only a guess of the reader's: an encoding asked for is taken as meant.
+    if (result.encoding == scan::Encoding::Utf8 && !result.hadMark && !requested) {
+        if (const std::optional<scan::Encoding> wider = scan::looksWider(stop.nuls, stop.codePoints)) {
+            told.push_back({Diagnostic::Kind::LooksWider, std::string(name), *wider, scan::Encoding::Utf8,
+                            scan::nulCount(stop.nuls)});
+        }
+    }
+    return {};
+}
+
+Result<int> openInput(const std::string& name) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int err = errno;
+        return fail("open failed: path " + name + ": open " + name + ": " + std::strerror(err));
+    }
+    return fd;
+}
+
+unsigned jobsFor(unsigned requested) { return requested != 0 ? requested : parallel::availableCpus(); }
+
+}  // namespace tallix::pipeline
