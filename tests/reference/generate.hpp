@@ -183,9 +183,15 @@ inline std::vector<std::uint32_t> wordText(std::mt19937& rng, std::size_t count)
                                           U"\u00A0", U"\n", U"\t", U"\u200C", U"\u200D", U"\r\n"};
     std::vector<std::uint32_t> t;
     for (std::size_t k = 0; k < count; ++k) {
-        const std::u32string& a = letters[rng() % std::size(letters)];
-        const std::u32string& b = rng() % 5 == 0 ? letters[rng() % std::size(letters)] : a;
-        const std::size_t length = rng() % 8 == 0 ? 60 + rng() % 10 : 1 + rng() % 9;
+        // Now and then ASCII with look-alikes (or with letters that change
+        // its script) right about the length at which a word is given up.
+        static const std::u32string lookAlikes = U"\u0430\u0435\u043E\u0440\u0441\u0443\u0445\u03BF";
+        const bool edge = rng() % 6 == 0;
+        const std::u32string& a = edge ? letters[0] : letters[rng() % std::size(letters)];
+        const std::u32string& b = edge             ? (rng() % 2 == 0 ? lookAlikes : letters[3])
+                                  : rng() % 5 == 0 ? letters[rng() % std::size(letters)]
+                                                   : a;
+        const std::size_t length = edge ? 62 + rng() % 5 : rng() % 8 == 0 ? 60 + rng() % 10 : 1 + rng() % 9;
         for (std::size_t j = 0; j < length; ++j) {
             const std::u32string& from = rng() % 4 == 0 ? b : a;
             t.push_back(static_cast<std::uint32_t>(from[rng() % from.size()]));
