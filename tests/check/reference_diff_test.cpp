@@ -241,6 +241,11 @@ TEST(CheckReference, FixedTexts) {
     for (const std::u32string& t : texts) {
         if (!holdToReference(std::vector<ref::Cp>(t.begin(), t.end()), 7, "fixed")) return;
     }
+    // Stretches too long to hold for the nfc class.
+    const std::u32string marks(5000, U'\u0301');
+    for (const std::u32string& t : {U"ok\na" + marks + U"\n", U"\u212B\na" + marks, U"x\na" + marks + U"\u00C5"}) {
+        if (!holdToReference(std::vector<ref::Cp>(t.begin(), t.end()), 7, "long")) return;
+    }
 }
 
 // Where the checker differs from the documented rule today (the random

@@ -83,7 +83,10 @@ std::string describe(const MeasureResult& r) {
     std::ostringstream s;
     s << "bytes " << r.bytes << ", code points " << r.codePoints << ", graphemes " << r.graphemes << ", words "
       << r.words << ", lines " << r.lines << ", widest " << r.widestLine << ", width " << r.width;
-    for (const FormResult& f : r.forms) s << ", " << (f.verdict == Verdict::Yes ? "yes" : f.position());
+    for (const FormResult& f : r.forms) {
+        s << ", "
+          << (f.verdict == Verdict::Yes ? "yes" : (f.verdict == Verdict::No ? "no " : "unknown ") + f.position());
+    }
     return s.str();
 }
 
@@ -95,7 +98,7 @@ std::string describe(const ref::RefMeasures& r) {
         if (f.yes) {
             s << ", yes";
         } else {
-            s << ", t:" << f.line << ':' << f.column;
+            s << ", " << (f.unknown ? "unknown" : "no") << " t:" << f.line << ':' << f.column;
         }
     }
     return s.str();
@@ -132,14 +135,14 @@ bool holdToReference(const std::vector<ref::Cp>& plain, std::uint32_t seed, cons
 }
 
 TEST(MeasureReference, MixedTexts) {
-    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+    for (std::uint32_t seed = 1; seed <= 800; ++seed) {
         std::mt19937 rng(seed);
         if (!holdToReference(ref::mixedText(rng, rng() % 160), seed, "mixed seed " + std::to_string(seed))) return;
     }
 }
 
 TEST(MeasureReference, WordTexts) {
-    for (std::uint32_t seed = 1; seed <= 100; ++seed) {
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
         std::mt19937 rng(seed);
         if (!holdToReference(ref::wordText(rng, rng() % 60), seed, "word seed " + std::to_string(seed))) return;
     }
@@ -158,6 +161,31 @@ TEST(MeasureReference, FixedTexts) {
     };
     for (const std::u32string& t : texts) {
         if (!holdToReference(std::vector<ref::Cp>(t.begin(), t.end()), 7, "fixed")) return;
+    }
+}
+
+// Stretches too long to hold: a letter with thousands of marks after it, in
+// or out of order, before or after the first place out of a form.
+TEST(MeasureReference, LongStretches) {
+    // A text of parts, each a string or a letter with 5000 marks after it.
+    const auto marks = [](char32_t letter, char32_t a, char32_t b) {
+        std::vector<ref::Cp> s{static_cast<ref::Cp>(letter)};
+        for (std::size_t k = 0; k < 5000; ++k) s.push_back(static_cast<ref::Cp>(k % 2 == 0 ? a : b));
+        return s;
+    };
+    const auto cat = [](std::initializer_list<std::vector<ref::Cp>> parts) {
+        std::vector<ref::Cp> t;
+        for (const auto& p : parts) t.insert(t.end(), p.begin(), p.end());
+        return t;
+    };
+    const std::vector<ref::Cp> texts[] = {
+        cat({{'o', 'k', '\n'}, marks('a', 0x0301, 0x0301), {'\n'}}),
+        cat({{'x', '\n'}, marks('e', 0x0316, 0x0301), {'\n', 0x212B}}),
+        cat({{0x212B, '\n'}, marks('a', 0x0301, 0x0316)}),
+        cat({marks('a', 0x0316, 0x0316), {0x00C5}}),
+    };
+    for (const std::vector<ref::Cp>& t : texts) {
+        if (!holdToReference(t, 7, "fixed")) return;
     }
 }
 

@@ -295,10 +295,16 @@ inline std::vector<RefFinding> referenceCheck(const std::vector<Cp>& text, const
         const std::vector<Cp> nfc = normalize(text, Form::Nfc);
         std::size_t k = 0;
         while (k < n && k < nfc.size() && text[k] == nfc[k]) ++k;
+        // Or where a stretch too long to hold stops the check first.
+        const std::size_t cut = firstLongStretch(text, Form::Nfc);
+        const bool stopped = cut < n && cut <= k;
+        if (stopped) k = cut;
         if (k < n && !flagged[k] && !allowed(text[k])) {
             RefFinding f = at[k];
             f.cls = kNfc;
-            f.reason = "not in NFC from here";
+            f.reason = stopped ? "NFC not checked from here: a segment longer than " + std::to_string(kHeldLimit) +
+                                     " code points"
+                               : "not in NFC from here";
             found.push_back(f);
             std::sort(found.begin(), found.end(),
                       [](const RefFinding& a, const RefFinding& b) { return a.index < b.index; });

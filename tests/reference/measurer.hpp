@@ -16,6 +16,7 @@ namespace tallix::reference {
 
 struct RefForm {
     bool yes = true;
+    bool unknown = false;    // a stretch too long to hold came first
     std::uint64_t line = 0;  // of the first code point that differs, when not
     std::uint64_t column = 0;
 };
@@ -234,8 +235,12 @@ inline RefMeasures referenceMeasure(const std::vector<Cp>& t, std::uint64_t byte
         const std::vector<Cp> m = normalize(t, static_cast<Form>(f));
         std::size_t k = 0;
         while (k < n && k < m.size() && t[k] == m[k]) ++k;
-        if (k < n || m.size() != n) {
-            r.forms[static_cast<std::size_t>(f)] = {false, lineOf[std::min(k, n - 1)], columnOf[std::min(k, n - 1)]};
+        const std::size_t cut = firstLongStretch(t, static_cast<Form>(f));
+        if (cut < n && cut <= k) {
+            r.forms[static_cast<std::size_t>(f)] = {false, true, lineOf[cut], columnOf[cut]};
+        } else if (k < n || m.size() != n) {
+            r.forms[static_cast<std::size_t>(f)] = {false, false, lineOf[std::min(k, n - 1)],
+                                                    columnOf[std::min(k, n - 1)]};
         }
     }
     return r;

@@ -88,4 +88,28 @@ inline std::vector<Cp> normalize(const std::vector<Cp>& text, Form form) {
     return out;
 }
 
+// Where `form` stops being checked: the start of the first stretch longer
+// than kHeldLimit code points that needs normalizing (it holds a character
+// whose quick check is not "yes", or marks out of order), a stretch running
+// from one character that is a starter and "yes" to the next. Answers
+// text.size() when there is none.
+inline constexpr std::size_t kHeldLimit = 4096;
+inline std::size_t firstLongStretch(const std::vector<Cp>& t, Form form) {
+    const unsigned shift = 2 * static_cast<unsigned>(form);
+    const auto quick = [&](Cp c) { return (kind(c).qc >> shift) & 3u; };
+    const auto boundary = [&](Cp c) { return combiningClass(c) == 0 && quick(c) == 0; };
+    for (std::size_t i = 0; i < t.size();) {
+        std::size_t j = i + 1;
+        while (j < t.size() && !boundary(t[j])) ++j;
+        bool suspect = false;
+        for (std::size_t k = i; k < j; ++k) {
+            suspect = suspect || quick(t[k]) != 0 ||
+                      (k > i && combiningClass(t[k]) != 0 && combiningClass(t[k - 1]) > combiningClass(t[k]));
+        }
+        if (suspect && j - i > kHeldLimit) return i;
+        i = j;
+    }
+    return t.size();
+}
+
 }  // namespace tallix::reference
