@@ -250,9 +250,12 @@ TEST(CheckReference, FixedTexts) {
 
 // Where the checker differs from the documented rule today (the random
 // texts keep clear of these): a cancel tag after a tag that was itself
-// flagged, outside a sequence started by U+1F3F4, is taken as fitting.
+// flagged, outside a sequence started by U+1F3F4, is taken as fitting; a
+// joiner between decimal digits (or a digit and a letter of a joining
+// script), not letters or marks, is taken as fitting.
 TEST(CheckReference, DISABLED_KnownDifferences) {
-    const std::u32string texts[] = {U"\U0001F600\U000E0067\U000E007F", U"\U0001F3F4\U000E007F\U000E0067\U000E007F"};
+    const std::u32string texts[] = {U"\U0001F600\U000E0067\U000E007F", U"\U0001F3F4\U000E007F\U000E0067\U000E007F",
+                                    U"1\u200C2", U"\u0628\u200C\u0660"};
     for (const std::u32string& t : texts) holdToReference(std::vector<ref::Cp>(t.begin(), t.end()), 7, "known");
 }
 

@@ -58,6 +58,10 @@ inline bool isWordChar(Cp c) {
     const std::string_view g = category(c);
     return g[0] == 'L' || g[0] == 'M' || g == "Nd";
 }
+inline bool isLetterOrMark(Cp c) {
+    const char g = category(c)[0];
+    return g == 'L' || g == 'M';
+}
 inline bool isInvisibleChar(Cp c) {
     return hasProperty("Default_Ignorable_Code_Point", c) || (category(c) == "Zs" && c != 0x20) || c == 0x2800;
 }
@@ -156,7 +160,7 @@ inline std::vector<RefFinding> referenceCheck(const std::vector<Cp>& text, const
                 const bool hasNext = i + 1 < end;
                 const Cp next = hasNext ? text[i + 1] : 0;
                 bool fits = c == 0x200D && emojiBefore && hasNext && extendedPictographic(next);
-                if (hasPrev && hasNext && isWordChar(prev) && isWordChar(next)) {
+                if (hasPrev && hasNext && isLetterOrMark(prev) && isLetterOrMark(next)) {
                     fits = fits || !none(both(both(scripts(prev), scripts(next)), joinerScripts()));
                 }
                 if (!fits) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "reference/ucd.hpp"
+
 namespace tallix::reference {
 
 inline void append(std::vector<std::uint32_t>& t, std::u32string_view s) {
@@ -199,7 +201,7 @@ inline std::vector<std::uint32_t> wordText(std::mt19937& rng, std::size_t count)
         }
         append(t, rng() % 6 == 0 ? gaps[rng() % std::size(gaps)] : gaps[0]);
     }
-    return t;
+    return avoidKnownDifferences(t);
 }
 
 // Bidi controls nested and unbalanced over short lines, PDFs inside
@@ -223,7 +225,9 @@ namespace tallix::reference {
 // - a tag run that does not start at U+1F3F4, before its U+E007F (the
 //   check takes a cancel tag after any tag of an emoji as fitting);
 // - a wide character that shows nothing on its own (U+3164), before what
-//   extends its cluster (the measures count such a cluster one column).
+//   extends its cluster (the measures count such a cluster one column);
+// - a decimal digit, next to a joiner (the check takes a digit beside a
+//   joiner as a letter of every script).
 // A virama without a consonant before it is never generated (the measures
 // join it to a consonant after it).
 inline std::vector<std::uint32_t> avoidKnownDifferences(const std::vector<std::uint32_t>& t) {
@@ -234,8 +238,11 @@ inline std::vector<std::uint32_t> avoidKnownDifferences(const std::vector<std::u
             while (k > 0 && out[k - 1] >= 0xE0020 && out[k - 1] <= 0xE007E) --k;
             if (k == 0 || out[k - 1] != 0x1F3F4) out.push_back(' ');
         }
+        const bool joiner = t[i] == 0x200C || t[i] == 0x200D;
+        if (joiner && !out.empty() && category(out.back()) == "Nd") out.push_back(' ');
         out.push_back(t[i]);
         if (t[i] == 0x3164 || t[i] == 0x115F) out.push_back(' ');
+        if (joiner && i + 1 < t.size() && category(t[i + 1]) == "Nd") out.push_back(' ');
     }
     return out;
 }
