@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "check/checker.hpp"
+#include "cpu/cpu.hpp"
 #include "reference/checker.hpp"
 #include "reference/generate.hpp"
 
@@ -21,21 +22,26 @@ namespace {
 
 namespace ref = tallix::reference;
 
-// The kernels the checker may run on. For now the one switch is the
-// checker's vector run; a processor-wide choice goes here when it comes.
-struct Kernels {
-    const char* name;
-    bool vectors;
-};
-constexpr Kernels kKernels[] = {{"portable", false}, {"best", true}};
-
-CheckConfig configWith(const Kernels& k, ClassSet classes, std::vector<AllowRange> allow) {
+// The kernels the checker may run on: every instruction-set level this
+// processor has, chosen through the program's one CPU dispatch.
+CheckConfig configWith(ClassSet classes, std::vector<AllowRange> allow) {
     CheckConfig c;
     c.classes = classes;
     c.allow = std::move(allow);
-    c.vectors = k.vectors;
     return c;
 }
+
+// Forces the kernels of one level for as long as it lives.
+class AtLevel {
+public:
+    explicit AtLevel(cpu::Level level) : before_(cpu::active()) { cpu::force(level); }
+    ~AtLevel() { cpu::force(before_); }
+    AtLevel(const AtLevel&) = delete;
+    AtLevel& operator=(const AtLevel&) = delete;
+
+private:
+    cpu::Level before_;
+};
 
 struct Collect : FindingSink {
     std::vector<Finding> found;
@@ -177,12 +183,14 @@ Difference differs(const std::vector<ref::Cp>& plain, std::uint32_t seed) {
         rc.unit = enc.unit;
         rc.start = enc.start;
         const std::string want = listed(ref::referenceCheck(plain, rc));
-        for (const Kernels& k : kKernels) {
+        for (const cpu::Level level : cpu::supportedLevels()) {
+            const AtLevel forced(level);
             for (int p = 0; p < 5; ++p) {
                 const std::string got = listed(
-                    run(text, enc.label, enc.start, configWith(k, set.classes, set.allow), static_cast<Path>(p), rng));
+                    run(text, enc.label, enc.start, configWith(set.classes, set.allow), static_cast<Path>(p), rng));
                 if (got != want) {
-                    return {std::string(set.name) + ", " + enc.label + ", " + k.name + " kernels, " + kPathNames[p],
+                    return {std::string(set.name) + ", " + enc.label + ", " + std::string(cpu::levelName(level)) +
+                                " kernels, " + kPathNames[p],
                             got, want};
                 }
             }
