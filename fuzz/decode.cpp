@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/encoding_name.hpp"
 #include "scan/feed.hpp"
 #include "scan/reader.hpp"
 #include "scan/reference.hpp"
@@ -127,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     scan::Source source(scan::testing::reads(bytes, feed, failAtEnd ? EIO : 0), name, capacity);
     std::vector<CodePoint> got;
     const scan::ReadResult result =
-        scan::readInput(source, name, *scan::parseEncoding(request.given), [&](CodePoint c) { got.push_back(c); });
+        scan::readInput(source, name, *app::parseEncoding(request.given), [&](CodePoint c) { got.push_back(c); });
 
     const std::string_view label = scan::label(result.encoding);
     if (label != want.label) mismatch("label", want.label, label);
