@@ -11,6 +11,7 @@
 #                 options targets, 20000 for the whole run)
 #   FUZZ_TIMEOUT  seconds one input may take before it counts as a hang (default 10)
 #   FUZZ_JOBS     build jobs (default 2)
+#   FUZZ_CXXFLAGS the compiler flags of the build (default: -O1 with line tables)
 #   FUZZ_SEED     the fuzzer's random seed (default 1, so that a run is
 #                 repeatable; 0 lets the fuzzer pick one)
 set -euo pipefail
@@ -21,7 +22,10 @@ timeout=${FUZZ_TIMEOUT:-10}
 jobs=${FUZZ_JOBS:-2}
 seed=${FUZZ_SEED:-1}
 
+# Optimized enough for the fixed number of inputs, with line tables for the
+# reports; full debug information would double the build.
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=${FUZZ_CXXFLAGS:--O1 -gline-tables-only -DNDEBUG}" \
     -DTALLIX_FUZZ=ON -DTALLIX_TESTS=OFF -DTALLIX_BENCH=OFF >/dev/null
 cmake --build "$build" --target fuzz -j "$jobs"
 
