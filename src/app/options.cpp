@@ -213,12 +213,15 @@ std::optional<unsigned> parseJobs(std::string_view s) {
     return n;
 }
 
+// Stands in kClashes for any two flags that select an output format.
+constexpr std::pair<OptionId, OptionId> kTwoFormats{OptionId::Help, OptionId::Help};
+
 // Options that exclude each other, in the order they are checked; the
 // first pair given is the one reported: "flag `FIRST' cannot be combined
 // with flag `SECOND'".
 constexpr std::pair<OptionId, OptionId> kClashes[] = {
     {OptionId::PerFile, OptionId::Details},   {OptionId::Partial, OptionId::Details},
-    {OptionId::Merge, OptionId::Details},     {OptionId::Sarif, OptionId::Json},
+    {OptionId::Merge, OptionId::Details},     kTwoFormats,
     {OptionId::Check, OptionId::Details},     {OptionId::Check, OptionId::Inventory},
     {OptionId::Check, OptionId::PerFile},     {OptionId::Check, OptionId::Partial},
     {OptionId::Check, OptionId::Merge},       {OptionId::Check, OptionId::Measure},
@@ -232,12 +235,6 @@ constexpr std::pair<OptionId, OptionId> kClashes[] = {
 constexpr std::pair<OptionId, Mode> kModes[] = {
     {OptionId::Check, Mode::Check},     {OptionId::Inventory, Mode::Inventory}, {OptionId::Partial, Mode::Partial},
     {OptionId::PerFile, Mode::PerFile}, {OptionId::Details, Mode::Details},
-};
-
-// The format of the first of these options given; text when none is.
-constexpr std::pair<OptionId, Format> kFormats[] = {
-    {OptionId::Sarif, Format::Sarif},
-    {OptionId::Json, Format::Json},
 };
 
 class Parser {
@@ -432,8 +429,12 @@ private:
                  rendered(optionDef(OptionId::FilesFrom)) + "'");
             return;
         }
-        for (const auto& [a, b] : kClashes) {
-            if (o.given.has(a) && o.given.has(b)) return clash(a, b);
+        for (const auto& pair : kClashes) {
+            if (pair == kTwoFormats) {
+                if (const auto two = twoFormats(o.given)) return clash(two->first, two->second);
+            } else if (o.given.has(pair.first) && o.given.has(pair.second)) {
+                return clash(pair.first, pair.second);
+            }
         }
         for (const auto& [id, mode] : kModes) {
             if (o.given.has(id)) {
@@ -441,14 +442,23 @@ private:
                 break;
             }
         }
-        for (const auto& [id, format] : kFormats) {
-            if (o.given.has(id)) {
-                o.format = format;
-                break;
-            }
+        for (const OptionDef& d : kOptionTable) {
+            if (d.format != Format::Text && o.given.has(d.id)) o.format = d.format;
         }
         o.json = o.format == Format::Json;
         o.sarif = o.format == Format::Sarif;
+    }
+
+    // Two of the flags that select a format, when given: the later one in
+    // the table first, as "flag `--sarif' cannot be combined with flag `--json'".
+    static std::optional<std::pair<OptionId, OptionId>> twoFormats(const OptionSet& given) {
+        std::optional<OptionId> earlier;
+        for (const OptionDef& d : kOptionTable) {
+            if (d.format == Format::Text || !given.has(d.id)) continue;
+            if (earlier) return std::pair{d.id, *earlier};
+            earlier = d.id;
+        }
+        return std::nullopt;
     }
 
     void clash(OptionId a, OptionId b) {

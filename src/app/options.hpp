@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "check/classes.hpp"
+#include "report/printer.hpp"
 #include "scan/encoding.hpp"
 
 namespace tallix::app {
@@ -63,9 +64,9 @@ enum class Group : std::uint8_t { Application, Help };
 // (partial documents), and goes with the report, --per-file or --partial.
 enum class Mode : std::uint8_t { Report, Details, PerFile, Check, Inventory, Partial };
 
-// What the output is written as, decided once from the options. Partial
-// documents are JSON whatever it says.
-enum class Format : std::uint8_t { Text, Json, Sarif };
+// What the output is written as: the flags that select a format say which
+// in the option table.
+using Format = report::Format;
 
 // Options named on the command line.
 class OptionSet {
@@ -133,6 +134,7 @@ struct OptionDef {
     bool valueOptional = false;                     // "--check" alone or "--check=CLASSES"
     bool valueList = false;                         // a comma-separated list of values
     ValueHint hint = ValueHint::File;               // completed when there is no list of values
+    Format format = Format::Text;                   // the output format this flag selects (Text: none)
 };
 
 // Options whose value may be left out ("--check" or "--check=bidi"); a
@@ -143,7 +145,17 @@ constexpr bool valueOptional(OptionId id) { return id == OptionId::Check; }
 inline constexpr std::array<OptionDef, 19> kOptionTable{{
     {OptionId::Version, Group::Application, '\0', "version", "", "Show version and exit"},
     {OptionId::Details, Group::Application, '\0', "details", "", "Report properties for each character"},
-    {OptionId::Json, Group::Application, '\0', "json", "", "Emit one JSON document on stdout"},
+    {OptionId::Json,
+     Group::Application,
+     '\0',
+     "json",
+     "",
+     "Emit one JSON document on stdout",
+     {},
+     false,
+     false,
+     ValueHint::File,
+     Format::Json},
     {OptionId::Encoding, Group::Application, '\0', "encoding", "NAME",
      "Input encoding when no BOM (UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, UTF-32BE); "
      "BOM always wins if present",
@@ -175,7 +187,17 @@ inline constexpr std::array<OptionDef, 19> kOptionTable{{
      false,
      false,
      ValueHint::None},
-    {OptionId::Sarif, Group::Application, '\0', "sarif", "", "Write the check's findings as SARIF 2.1.0"},
+    {OptionId::Sarif,
+     Group::Application,
+     '\0',
+     "sarif",
+     "",
+     "Write the check's findings as SARIF 2.1.0",
+     {},
+     false,
+     false,
+     ValueHint::File,
+     Format::Sarif},
     {OptionId::Inventory, Group::Application, '\0', "inventory", "",
      "List every distinct character with its count and first position"},
     {OptionId::Jobs,

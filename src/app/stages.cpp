@@ -148,16 +148,6 @@ CollectOutcome readPartials(const std::vector<std::string>& names, int stdinFd, 
     return outcome;
 }
 
-// The report's printer for the format asked for.
-std::unique_ptr<report::Printer> makePrinter(Format format, text::Writer& out, report::ColumnsFunc columns) {
-    switch (format) {
-    case Format::Json: return report::makeJsonPrinter(out);
-    case Format::Text:
-    case Format::Sarif: break;  // SARIF is the check's alone
-    }
-    return report::makeTextPrinter(out, std::move(columns));
-}
-
 // The aggregate of one input.
 report::AggregateResult aggregateOf(const report::InputSource& input, const scan::CodePointCounts& counts) {
     return report::buildAggregate(std::span(&input, 1), counts, report::trackAges(counts));
@@ -232,7 +222,7 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
 
     text::Writer out(io.out, "/dev/stdout");
     const std::unique_ptr<report::Printer> printer =
-        makePrinter(options.format, out, [fd = io.out] { return stdoutColumns(fd); });
+        report::makePrinter(options.format, out, [fd = io.out] { return stdoutColumns(fd); });
 
     CollectHooks hooks;
     hooks.told = [&](const pipeline::Diagnostic& warning) { tell(log, warning); };

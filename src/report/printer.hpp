@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "base/error.hpp"
 #include "report/results.hpp"
@@ -37,5 +38,20 @@ public:
 std::unique_ptr<Printer> makeTextPrinter(text::Writer& out, ColumnsFunc columns);
 // One JSON document (report/json.cpp).
 std::unique_ptr<Printer> makeJsonPrinter(text::Writer& out);
+
+// What the output is written as, decided once from the options (the flag
+// that selects each is named in the option table). Partial documents are
+// JSON whatever it says; SARIF is the check's alone, so its report is text.
+enum class Format : std::uint8_t { Text, Json, Sarif };
+
+// The report's printer for the format asked for.
+inline std::unique_ptr<Printer> makePrinter(Format format, text::Writer& out, ColumnsFunc columns) {
+    switch (format) {
+    case Format::Json: return makeJsonPrinter(out);
+    case Format::Text:
+    case Format::Sarif: break;
+    }
+    return makeTextPrinter(out, std::move(columns));
+}
 
 }  // namespace tallix::report
