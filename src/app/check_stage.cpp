@@ -59,8 +59,10 @@ public:
 
     // The current piece ended at `end` (its position after the last code
     // point, a line start) with the NULs `nuls`, counted from its start; the
-    // next one begins there.
-    void moveOn(const check::Position& end, const scan::NulPattern& nuls) {
+    // next one begins there. `nfcSettled`: the piece's NFC watch found its
+    // place, so the file's one nfc place is taken, with a finding or not.
+    void moveOn(const check::Position& end, const scan::NulPattern& nuls, bool nfcSettled) {
+        if (nfcSettled) nfcMade_ = true;
         for (std::size_t r = 0; r < 4; ++r) nuls_[(index_ + r) & 3] += nuls[r];
         lines_ += end.line - 1;
         index_ += end.index;
@@ -192,6 +194,7 @@ public:
         nuls_ = checker_.nuls();
         // What was found before a decoding error is reported too.
         checker_.end();
+        nfcSettled_ = checker_.nfcSettled();
         return read;
     }
     bool kept() const override { return !held_.full.load(std::memory_order_relaxed); }
@@ -199,12 +202,14 @@ public:
     const std::vector<check::Finding>& found() const { return held_.found; }
     const check::Position& ended() const { return end_; }
     const scan::NulPattern& nuls() const { return nuls_; }
+    bool nfcSettled() const { return nfcSettled_; }
 
 private:
     Held held_;
     check::Checker checker_;
     check::Position end_;
     scan::NulPattern nuls_{};
+    bool nfcSettled_ = false;
 };
 
 // The check of the run: an input read here goes through one checker
@@ -273,7 +278,7 @@ public:
         }
         closePiece();
         for (const check::Finding& f : checked.found()) relay_.finding(f);
-        relay_.moveOn(checked.ended(), checked.nuls());
+        relay_.moveOn(checked.ended(), checked.nuls(), checked.nfcSettled());
     }
 
     std::optional<Status> halted() const override {
@@ -288,7 +293,7 @@ private:
         const check::Position at = piece_.where();
         const scan::NulPattern nuls = piece_.nuls();
         piece_.end();
-        relay_.moveOn(at, nuls);
+        relay_.moveOn(at, nuls, piece_.nfcSettled());
         active_ = nullptr;
     }
 

@@ -54,6 +54,7 @@ void Checker::begin(unsigned unitBytes, std::uint64_t start) {
     state_ = 0;
     bidi_.clear();
     nfcWatch_.begin();
+    nfcSettled_ = false;
     releasedEnd_ = 0;
     if (nfc_) state_ |= kNfcOpen;
 }
@@ -167,6 +168,7 @@ void Checker::nfcStep(CodePoint c) {
 
 void Checker::nfcFound(const NfcWatch::Found& found) {
     state_ &= ~kNfcOpen;
+    nfcSettled_ = true;
     // Once per character: one reported under another class stays so,
     // whether it is still held or already handed on. Findings wait for the
     // answer (NfcWatch::waits); only a queue forced out when full can have

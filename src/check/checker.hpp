@@ -155,6 +155,12 @@ public:
     // Ends the input: every pending verdict is settled and written.
     void end();
 
+    // The NFC watch has found its place in this input, whether or not that
+    // place took the nfc finding (a place holds one finding, and another
+    // class may have it). A later piece of the same file then makes none.
+    // Holds after end(), until the next begin().
+    bool nfcSettled() const { return nfcSettled_; }
+
     // The U+0000 of the current input by their index modulo 4 (what
     // scan::looksWider reads).
     const std::array<std::uint64_t, 4>& nuls() const { return cur_.nuls; }
@@ -266,6 +272,7 @@ private:
     FindingSink& sink_;
     bool plainAbove_ = false;  // --check without nonascii: characters above ASCII may take the shortcuts
     bool nfc_ = false;         // the nfc class is asked for
+    bool nfcSettled_ = false;  // see nfcSettled()
     unsigned state_ = 0;
 
     Cursor cur_;

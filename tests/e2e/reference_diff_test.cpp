@@ -234,10 +234,10 @@ TEST(ReferenceRuns, CheckAndMeasureOfSplitFiles) {
     }
 }
 
-// Where the program differs from the rule today: the first character out of
-// NFC has a finding of another class, so the file has no nfc finding; on
-// two threads a later piece makes one at its own first such character.
-TEST(ReferenceRuns, DISABLED_NfcFindingOfASplitFileWhoseFirstPlaceIsTaken) {
+// The first character out of NFC has a finding of another class, so the
+// file has no nfc finding, on one thread and on two: a later piece of a
+// split file makes none at its own first such character.
+TEST(ReferenceRuns, NfcFindingOfASplitFileWhoseFirstPlaceIsTaken) {
     std::string unit = "\xE2\x84\xAB\n";  // U+212B, a nonascii finding
     for (int k = 0; k < 3000; ++k) unit += "plain ascii line here\n";
     unit += "A\xCC\x8A\n";
