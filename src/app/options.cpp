@@ -562,6 +562,28 @@ std::string wrapText(std::string_view text, int width, int indent) {
     return out;
 }
 
+namespace {
+
+// A description as the help of `style` shows it: another option it names
+// ("--check") written with that style's prefix.
+std::string styledDescription(std::string_view description, Style style) {
+    const Marks m = marksOf(style);
+    if (m.longPrefix == "--") return std::string(description);
+    std::string out;
+    while (!description.empty()) {
+        const std::size_t at = description.find("--");
+        out += description.substr(0, at);
+        if (at == std::string_view::npos) break;
+        description.remove_prefix(at + 2);
+        const bool named = std::ranges::any_of(
+            kOptionTable, [&](const OptionDef& d) { return !d.name.empty() && description.starts_with(d.name); });
+        out += named ? m.longPrefix : "--";
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string helpText(Style style, std::string_view program, int width) {
     const int w = width > 0 ? width : 80;
     std::string out = "Usage:\n  ";
@@ -580,7 +602,8 @@ std::string helpText(Style style, std::string_view program, int width) {
             const std::string line = helpLine(d, style);
             out += line;
             out.append(kHelpColumn - line.size(), ' ');
-            out += wrapText(d.description, w - static_cast<int>(kHelpColumn), static_cast<int>(kHelpColumn));
+            out += wrapText(styledDescription(d.description, style), w - static_cast<int>(kHelpColumn),
+                            static_cast<int>(kHelpColumn));
             out += '\n';
         }
     }

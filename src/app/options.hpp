@@ -75,9 +75,9 @@ public:
     bool has(OptionId id) const { return (bits_ & bit(id)) != 0; }
 
 private:
-    static_assert(static_cast<unsigned>(OptionId::Help) < 32);
-    static constexpr std::uint32_t bit(OptionId id) { return std::uint32_t{1} << static_cast<unsigned>(id); }
-    std::uint32_t bits_ = 0;
+    static_assert(static_cast<unsigned>(OptionId::Help) < 64);
+    static constexpr std::uint64_t bit(OptionId id) { return std::uint64_t{1} << static_cast<unsigned>(id); }
+    std::uint64_t bits_ = 0;
 };
 
 // What the command line asks for. Everything starts false, empty or at
@@ -182,7 +182,7 @@ inline constexpr std::array<OptionDef, 19> kOptionTable{{
      '\0',
      "allow",
      "LIST",
-     "Never report these code points or ranges in a check (U+200D,U+2000-U+200A)",
+     "Never report these code points or ranges in a check (U+200D,U+2000-U+200A); implies --check",
      {},
      false,
      false,
@@ -192,7 +192,7 @@ inline constexpr std::array<OptionDef, 19> kOptionTable{{
      '\0',
      "sarif",
      "",
-     "Write the check's findings as SARIF 2.1.0",
+     "Write the check's findings as SARIF 2.1.0; implies --check",
      {},
      false,
      false,
