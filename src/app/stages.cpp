@@ -171,7 +171,8 @@ report::AggregateResult aggregateOf(const report::InputSource& input, const scan
 // Chooses the document and prints the report.
 Status writeReport(Mode mode, const report::RunInputs& inputs, const ucd::age::Tracker& max, report::Printer& printer) {
     const std::int64_t total = max.assigned() + max.unassigned();
-    if (mode == Mode::Details || total == 1) return printer.detail(report::buildDetail(inputs, max));
+    if (mode == Mode::Details || (total == 1 && mode != Mode::Summary))
+        return printer.detail(report::buildDetail(inputs, max));
     return printer.aggregate(report::buildAggregate(inputs, max));
 }
 
@@ -203,7 +204,8 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
     request.jobs = pipeline::jobsFor(options.jobs);
     std::unique_ptr<measure::Measures> measures;
     if (options.measure) {
-        measures = std::make_unique<measure::Measures>();
+        measures = std::make_unique<measure::Measures>(options.ambiguousWide ? measure::AmbiguousWidth::Wide
+                                                                             : measure::AmbiguousWidth::Narrow);
         request.measures = measures.get();
     }
     if (options.filesFromGiven) {
