@@ -52,7 +52,7 @@ struct MeasureResult {
 
 class Measures {
 public:
-    // Ambiguous: how wide East Asian Ambiguous characters count.
+    // `ambiguous`: how wide East Asian Ambiguous characters count.
     explicit Measures(AmbiguousWidth ambiguous = AmbiguousWidth::Narrow) : ambiguous_(ambiguous) {}
 
     AmbiguousWidth ambiguous() const { return ambiguous_; }

@@ -42,14 +42,15 @@ TEST(Summary, TheAggregateWhateverTheLength) {
             expectResult(r, {totalOf(runTallix({.args = perFile, .stdinBytes = input}).out, json), "", 0}, what);
         }
     }
-    expectRun({.args = {"--json", "--summary"}, .stdinBytes = "x"},
-              {"{\"encoding\":\"UTF-8\",\"age\":\"ASCII\",\"assigned\":1,\"unassigned\":0,\"chars\":1,\"ages\":{\"ASCII\":1},"
-               "\"categories\":{\"Ll\":1},\"blocks\":{\"ASCII\":1},\"scripts\":{\"Latn\":1},\"eaw\":{\"Na\":1},"
-               "\"bidi\":{\"L\":1},\"numeric\":{\"None\":1},\"props\":{\"Alphabetic\":1,\"Cased\":1,"
-               "\"Grapheme_Base\":1,\"ID_Continue\":1,\"ID_Start\":1,\"Lowercase\":1,\"XID_Continue\":1,"
-               "\"XID_Start\":1},\"normalized\":\"all\",\"norm\":{\"nfc\":\"yes\",\"nfd\":\"yes\",\"nfkc\":\"yes\","
-               "\"nfkd\":\"yes\"}}\n",
-               "", 0});
+    expectRun(
+        {.args = {"--json", "--summary"}, .stdinBytes = "x"},
+        {"{\"encoding\":\"UTF-8\",\"age\":\"ASCII\",\"assigned\":1,\"unassigned\":0,\"chars\":1,\"ages\":{\"ASCII\":1},"
+         "\"categories\":{\"Ll\":1},\"blocks\":{\"ASCII\":1},\"scripts\":{\"Latn\":1},\"eaw\":{\"Na\":1},"
+         "\"bidi\":{\"L\":1},\"numeric\":{\"None\":1},\"props\":{\"Alphabetic\":1,\"Cased\":1,"
+         "\"Grapheme_Base\":1,\"ID_Continue\":1,\"ID_Start\":1,\"Lowercase\":1,\"XID_Continue\":1,"
+         "\"XID_Start\":1},\"normalized\":\"all\",\"norm\":{\"nfc\":\"yes\",\"nfd\":\"yes\",\"nfkc\":\"yes\","
+         "\"nfkd\":\"yes\"}}\n",
+         "", 0});
     // Nothing to summarize, and two characters: as without --summary.
     expectRun({.args = {"--json", "--summary"}}, {"{\"chars\":0}\n", "", 0});
     expectRun({.args = {"--summary"}}, {"", "", 0});
@@ -73,20 +74,21 @@ TEST(Summary, TheAggregateWhateverTheLength) {
 
 // With the measures, the summary's verdict is theirs: exact, never "maybe".
 TEST(Summary, OneNormalizationVerdictWithTheMeasures) {
-    const std::string longSegment = "\xC3\xA9" "a" + [] {
-        std::string marks;
-        for (int i = 0; i < 5000; ++i) marks += "\xCC\x81";
-        return marks;
-    }();
+    // An e with an acute (NFD no), then a letter with 5000 acutes: too long
+    // a stretch to check in NFC or NFKC.
+    std::string longSegment = "\u00E9a";
+    for (int i = 0; i < 5000; ++i) longSegment += "\u0301";
     const struct {
         std::string label, input;
         std::string quick, quickMap;  // without --measure
         std::string exact, exactMap;  // with it
     } cases[] = {
-        {"composes no further", "\xC3\xA9\xCC\x81", "maybe", "\"nfc\":\"maybe\",\"nfd\":\"no\",\"nfkc\":\"maybe\",\"nfkd\":\"no\"",
-         "NFC, NFKC", "\"nfc\":\"yes\",\"nfd\":\"no\",\"nfkc\":\"yes\",\"nfkd\":\"no\""},
-        {"composes", "e\xCC\x81\xC3\xA9", "maybe", "\"nfc\":\"maybe\",\"nfd\":\"no\",\"nfkc\":\"maybe\",\"nfkd\":\"no\"",
-         "no", "\"nfc\":\"no\",\"nfd\":\"no\",\"nfkc\":\"no\",\"nfkd\":\"no\""},
+        {"composes no further", "\xC3\xA9\xCC\x81", "maybe",
+         "\"nfc\":\"maybe\",\"nfd\":\"no\",\"nfkc\":\"maybe\",\"nfkd\":\"no\"", "NFC, NFKC",
+         "\"nfc\":\"yes\",\"nfd\":\"no\",\"nfkc\":\"yes\",\"nfkd\":\"no\""},
+        {"composes", "e\xCC\x81\xC3\xA9", "maybe",
+         "\"nfc\":\"maybe\",\"nfd\":\"no\",\"nfkc\":\"maybe\",\"nfkd\":\"no\"", "no",
+         "\"nfc\":\"no\",\"nfd\":\"no\",\"nfkc\":\"no\",\"nfkd\":\"no\""},
         {"in every form", "ab", "all", "\"nfc\":\"yes\",\"nfd\":\"yes\",\"nfkc\":\"yes\",\"nfkd\":\"yes\"", "all",
          "\"nfc\":\"yes\",\"nfd\":\"yes\",\"nfkc\":\"yes\",\"nfkd\":\"yes\""},
         {"a ligature", "x\xEF\xAC\x81", "NFC, NFD", "\"nfc\":\"yes\",\"nfd\":\"yes\",\"nfkc\":\"no\",\"nfkd\":\"no\"",
@@ -102,11 +104,13 @@ TEST(Summary, OneNormalizationVerdictWithTheMeasures) {
             std::vector<std::string> args{"--no-progress"};
             if (measured) args.push_back("--measure");
             const RunResult text = runTallix({.args = args, .stdinBytes = c.input});
-            EXPECT_NE(text.out.find("\n Normalized: " + label + "\n"), std::string::npos) << c.label << "\n" << text.out;
+            EXPECT_NE(text.out.find("\n Normalized: " + label + "\n"), std::string::npos) << c.label << "\n"
+                                                                                          << text.out;
             args[0] = "--json";
             const RunResult json = runTallix({.args = args, .stdinBytes = c.input});
             EXPECT_NE(json.out.find(",\"normalized\":\"" + label + "\",\"norm\":{" + map + "}"), std::string::npos)
-                << c.label << "\n" << json.out.substr(0, 2000);
+                << c.label << "\n"
+                << json.out.substr(0, 2000);
             EXPECT_EQ(json.status, 0) << c.label;
         }
     }
