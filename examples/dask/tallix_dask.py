@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Run tallix over more text than one machine holds, on a Dask cluster.
 
 The inputs (files, or glob patterns) are cut into shards of consecutive
@@ -7,17 +7,25 @@ files. Each shard runs `tallix --partial` on a worker of a Dask
 `tallix --merge` prints the report one run over all the inputs, in that
 order, would have printed.
 
-    tallix_dask.py [--scheduler ADDRESS] [--workers N] [--shards N]
+    tallix_dask.py [--scheduler=ADDRESS] [--workers N] [--shards N]
                    [--tallix PATH] [REPORT OPTIONS] FILE-OR-GLOB ...
 
-Without --scheduler a LocalCluster of --workers processes on this machine
+Glob patterns are expanded here, `**` across any depth of folders
+('corpus/**/*.md'); quote them so that the shell leaves them alone.
+
+With --scheduler=ADDRESS (tcp://host:8786) the shards run on that running
+cluster; without it a LocalCluster of --workers processes on this machine
 is started (on the loopback address) and stopped at the end. The workers
 must see the same files under the same names, and a tallix binary at
 --tallix (default: `tallix` on their PATH).
 
-Report options go to the merge: --json, --per-file, --measure (which the
-partial runs get too). Options of the reading go to every partial run:
---encoding=NAME, -k/--keep-going.
+It runs on the system's Python, with Debian's python3-distributed
+(apt-get install python3-distributed); run it as `python3 tallix_dask.py`
+to use another Python that has the distributed package.
+
+Report options go to the merge: --json, --per-file, --summary, --measure
+(which the partial runs get too, with --ambiguous=WIDTH). Options of the
+reading go to every partial run: --encoding=NAME, -k/--keep-going.
 The exit status is tallix's: 0, or 1 when a partial run or the merge
 failed. File names are passed as arguments, never through a shell.
 """
@@ -29,7 +37,7 @@ import subprocess
 import sys
 import tempfile
 
-REPORT_FLAGS = ("--json", "--per-file", "--measure")
+REPORT_FLAGS = ("--json", "--per-file", "--summary", "--measure")
 READ_FLAGS = ("-k", "--keep-going")
 
 
@@ -42,7 +50,7 @@ def run_partial(tallix, read_options, files):
 def expand(patterns):
     names = []
     for pattern in patterns:
-        matches = sorted(glob.glob(pattern)) if glob.has_magic(pattern) else [pattern]
+        matches = sorted(glob.glob(pattern, recursive=True)) if glob.has_magic(pattern) else [pattern]
         names.extend(matches)
     return names
 
@@ -65,6 +73,7 @@ def main(argv):
     parser.add_argument("--shards", type=int, default=0, help="shards (default: four per worker)")
     parser.add_argument("--tallix", default="tallix", help="the tallix binary the workers run")
     parser.add_argument("--encoding")
+    parser.add_argument("--ambiguous", choices=("narrow", "wide"))
     args, rest = parser.parse_known_args(argv)
 
     report_options = [a for a in rest if a in REPORT_FLAGS]
@@ -73,6 +82,8 @@ def main(argv):
         read_options.append("--measure")  # the partial runs keep what the measures need
     if args.encoding:
         read_options.append("--encoding=" + args.encoding)
+    if args.ambiguous:
+        read_options.append("--ambiguous=" + args.ambiguous)
     patterns = [a for a in rest if a not in REPORT_FLAGS and a not in READ_FLAGS]
     unknown = [a for a in patterns if a.startswith("-") and a != "-"]
     if unknown:
@@ -81,7 +92,13 @@ def main(argv):
     if not names:
         parser.error("no input files")
 
-    from distributed import Client, LocalCluster  # imported late: --help works without Dask
+    try:
+        # Imported here: --help and the checks above work without Dask.
+        from distributed import Client, LocalCluster
+    except ImportError:
+        sys.stderr.write("tallix_dask.py: the Python package 'distributed' is missing for %s; install the Debian "
+                         "package python3-distributed (apt-get install python3-distributed)\n" % sys.executable)
+        return 1
 
     cluster = None
     if args.scheduler:

@@ -18,7 +18,7 @@ namespace {
 // The measures of one piece of a file.
 class MeasureFollower final : public parallel::Follower {
 public:
-    explicit MeasureFollower(std::string_view name) : name_(name) {}
+    MeasureFollower(std::string_view name, measure::AmbiguousWidth ambiguous) : name_(name), measures_(ambiguous) {}
     void take(const CodePoint* p, std::size_t n) override { measures_.add(std::span<const CodePoint>(p, n)); }
     void takeAscii(const unsigned char* p, std::size_t n) override {
         measures_.addAscii(std::span<const unsigned char>(p, n));
@@ -76,7 +76,7 @@ public:
     CountsConsumer(const CollectRequest& request, CountsPool& pool)
         : request_(request), pool_(pool), counted_(pool.get()) {
         if (request.measures != nullptr) {
-            ownMeasures_ = std::make_unique<measure::Measures>();
+            ownMeasures_ = std::make_unique<measure::Measures>(request.measures->ambiguous());
             measures_ = ownMeasures_.get();
         }
     }
@@ -112,7 +112,7 @@ public:
         // The measures of each piece, added up in input order.
         measure::MeasureResult measured;
         const parallel::Following following{
-            [&] { return std::make_unique<MeasureFollower>(input_.name); },
+            [&] { return std::make_unique<MeasureFollower>(input_.name, request_.measures->ambiguous()); },
             [&](parallel::Follower& f) { measured.follow(static_cast<MeasureFollower&>(f).result()); }};
         if (request_.measures != nullptr) to.following = &following;
         scan::ReadResult result =

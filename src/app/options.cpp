@@ -227,14 +227,16 @@ constexpr std::pair<OptionId, OptionId> kClashes[] = {
     {OptionId::Check, OptionId::Merge},       {OptionId::Check, OptionId::Measure},
     {OptionId::Inventory, OptionId::Details}, {OptionId::Inventory, OptionId::PerFile},
     {OptionId::Inventory, OptionId::Partial}, {OptionId::Inventory, OptionId::Merge},
-    {OptionId::Inventory, OptionId::Measure},
+    {OptionId::Inventory, OptionId::Measure}, {OptionId::Summary, OptionId::Details},
+    {OptionId::Summary, OptionId::Partial},   {OptionId::Check, OptionId::Summary},
+    {OptionId::Inventory, OptionId::Summary},
 };
 
 // The mode of the first of these options given; the report when none is.
 // Of the pairs that may meet, --partial wins over --per-file.
 constexpr std::pair<OptionId, Mode> kModes[] = {
     {OptionId::Check, Mode::Check},     {OptionId::Inventory, Mode::Inventory}, {OptionId::Partial, Mode::Partial},
-    {OptionId::PerFile, Mode::PerFile}, {OptionId::Details, Mode::Details},
+    {OptionId::PerFile, Mode::PerFile}, {OptionId::Details, Mode::Details},     {OptionId::Summary, Mode::Summary},
 };
 
 class Parser {
@@ -340,7 +342,9 @@ private:
             case OptionId::FilesFrom:
             case OptionId::Color:
             case OptionId::Check:
-            case OptionId::Allow: break;
+            case OptionId::Allow:
+            case OptionId::Summary:
+            case OptionId::Ambiguous: break;
             case OptionId::Jobs: break;
             }
             return true;
@@ -411,6 +415,14 @@ private:
             } else {
                 return fail("invalid argument for flag `" + rendered(def) + "' (expected a number from 1 to " +
                             std::to_string(kMaxJobs) + "): `" + given + "'");
+            }
+            break;
+        case OptionId::Ambiguous:
+            if (given == "narrow" || given == "wide") {
+                result_.options.ambiguousWide = given == "wide";
+            } else {
+                return fail("invalid argument for flag `" + rendered(def) + "' (expected narrow or wide): `" + given +
+                            "'");
             }
             break;
         default: break;

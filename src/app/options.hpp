@@ -53,16 +53,18 @@ enum class OptionId : std::uint8_t {
     Sarif,
     Inventory,
     Jobs,
+    Summary,
+    Ambiguous,
     HelpShort,
     Help
 };
 enum class Group : std::uint8_t { Application, Help };
 
 // What a run does, decided once from the options: the report (the
-// aggregate, or the details when there is a single character), or one of
-// the others. --merge is not a mode: it says where the counts come from
-// (partial documents), and goes with the report, --per-file or --partial.
-enum class Mode : std::uint8_t { Report, Details, PerFile, Check, Inventory, Partial };
+// aggregate, or the details when there is a single character), the
+// aggregate whatever the length (--summary), or one of the others. --merge is not a mode: it says where the counts come
+// from (partial documents), and goes with the report, --per-file or --partial.
+enum class Mode : std::uint8_t { Report, Details, PerFile, Check, Inventory, Partial, Summary };
 
 // What the output is written as: the flags that select a format say which
 // in the option table.
@@ -102,7 +104,8 @@ struct Options {
     bool measure = false;
     check::ClassSet checkClasses = check::kDefaultClasses;  // Mode::Check
     std::vector<check::AllowRange> allow{};
-    unsigned jobs = 0;  // threads; 0 means one per CPU available
+    unsigned jobs = 0;           // threads; 0 means one per CPU available
+    bool ambiguousWide = false;  // East Asian Ambiguous counts 2 columns in the measures
 };
 
 // What a shell offers after an option that takes a value, when the option
@@ -119,6 +122,9 @@ inline constexpr auto kCheckClassNames = [] {
 
 // The values of --color.
 inline constexpr std::array<std::string_view, 3> kColorWhenNames{"auto", "always", "never"};
+
+// The values of --ambiguous.
+inline constexpr std::array<std::string_view, 2> kAmbiguousNames{"narrow", "wide"};
 
 // One option. The fields after the description only feed the man page and
 // the shell completions; their defaults suit a flag or a value that names a
@@ -142,7 +148,7 @@ struct OptionDef {
 constexpr bool valueOptional(OptionId id) { return id == OptionId::Check; }
 
 // Every option, in help order within each group.
-inline constexpr std::array<OptionDef, 19> kOptionTable{{
+inline constexpr std::array<OptionDef, 21> kOptionTable{{
     {OptionId::Version, Group::Application, '\0', "version", "", "Show version and exit"},
     {OptionId::Details, Group::Application, '\0', "details", "", "Report properties for each character"},
     {OptionId::Json,
@@ -210,6 +216,12 @@ inline constexpr std::array<OptionDef, 19> kOptionTable{{
      false,
      false,
      ValueHint::None},
+    {OptionId::Summary, Group::Application, '\0', "summary", "",
+     "Print the aggregate summary whatever the input's length, even for one character"},
+    {OptionId::Ambiguous, Group::Application, '\0', "ambiguous", "WIDTH",
+     "Display width of East Asian Ambiguous characters in the measures: narrow (1 column, the default) or "
+     "wide (2 columns, as CJK terminals draw them)",
+     kAmbiguousNames},
     {OptionId::HelpShort, Group::Help, '?', "", "", "Show this help message"},
     {OptionId::Help, Group::Help, 'h', "help", "", "Show this help message"},
 }};
@@ -235,6 +247,7 @@ inline constexpr std::string_view kLongDescription =
     "followed by the aggregate summary; two or more characters print the\n"
     "aggregate alone (maximum Unicode Age, age/category/block/script/width/bidi\n"
     "histograms, emoji and binary props, normalization Quick_Check, \u2026).\n"
+    "--summary prints the aggregate alone whatever the input's length.\n"
     "ASCII-only input (no code point above 0x7F) is reported as ASCII.\n"
     "Input encoding is autodetected from a BOM (UTF-8/16/32); otherwise UTF-8.\n"
     "Use --encoding to force a named encoding (e.g. BOM-less UTF-32LE from iconv).\n"

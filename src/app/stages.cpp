@@ -102,13 +102,17 @@ std::uint64_t knownSize(const CollectRequest& request, int stdinFd) {
 }
 
 // Reads the partial documents `names` (standard input when there is none) as
-// if their inputs were read in order, with the same hooks as collection;
-// with their measures too when `out` holds measures.
+// if their inputs were read in order, with the same hooks as collection.
+// Measures are all or nothing: every input carries them or none does. The
+// inputs keep theirs when `keepMeasures` says so (the run measures, or
+// writes a partial document, which drops nothing it was given); the run's
+// are added up when `out` holds measures, which every input must then carry.
 CollectOutcome readPartials(const std::vector<std::string>& names, int stdinFd, report::RunInputs& out,
-                            const CollectHooks& hooks) {
+                            const CollectHooks& hooks, bool keepMeasures) {
     static const std::vector<std::string> kStdinOnly{"-"};
     scan::CodePointCounts own;
     CollectOutcome outcome;
+    std::optional<bool> carried;  // whether the inputs so far carry measures
     for (const std::string& name : names.empty() ? kStdinOnly : names) {
         Result<std::string> text = readWhole(name, stdinFd);
         if (!text) {
@@ -118,16 +122,17 @@ CollectOutcome readPartials(const std::vector<std::string>& names, int stdinFd, 
         std::size_t position = 0;
         outcome.status = report::readPartial(name, *text, [&](report::PartialInput& in) -> Status {
             ++position;
-            std::optional<measure::MeasureResult> measures;
-            if (out.measures) {
-                Result<std::optional<measure::MeasureResult>> read = report::readPartialMeasures(name, position, in);
-                if (!read) return std::unexpected(std::move(read.error()));
-                if (!*read) {
-                    return fail(name + ": input " + std::to_string(position) +
-                                " has no measures (made without --measure)");
-                }
-                measures = std::move(*read);
+            Result<std::optional<measure::MeasureResult>> read = report::readPartialMeasures(name, position, in);
+            if (!read) return std::unexpected(std::move(read.error()));
+            std::optional<measure::MeasureResult> measures = std::move(*read);
+            const std::string at = name + ": input " + std::to_string(position);
+            if (out.measures && !measures) return fail(at + " has no measures (made without --measure)");
+            if (carried && *carried != measures.has_value()) {
+                return fail(at + (measures ? " has measures; the inputs before it have none"
+                                           : " has no measures; the inputs before it have them"));
             }
+            carried = measures.has_value();
+            if (!keepMeasures) measures.reset();
             own.clear();
             for (const auto& [c, n] : in.counts) own.add(c, n);
             report::InputSource source;
@@ -139,7 +144,7 @@ CollectOutcome readPartials(const std::vector<std::string>& names, int stdinFd, 
                 if (Status s = hooks.inputDone(source, own); !s) return s;
             }
             out.counts.addAll(own);
-            if (source.measures) out.measures->merge(*source.measures);
+            if (out.measures) out.measures->merge(*source.measures);
             out.sources.push_back(std::move(source));
             return {};
         });
@@ -156,7 +161,8 @@ report::AggregateResult aggregateOf(const report::InputSource& input, const scan
 // Chooses the document and prints the report.
 Status writeReport(Mode mode, const report::RunInputs& inputs, const ucd::age::Tracker& max, report::Printer& printer) {
     const std::int64_t total = max.assigned() + max.unassigned();
-    if (mode == Mode::Details || total == 1) return printer.detail(report::buildDetail(inputs, max));
+    if (mode == Mode::Details || (total == 1 && mode != Mode::Summary))
+        return printer.detail(report::buildDetail(inputs, max));
     return printer.aggregate(report::buildAggregate(inputs, max));
 }
 
@@ -188,7 +194,8 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
     request.jobs = pipeline::jobsFor(options.jobs);
     std::unique_ptr<measure::Measures> measures;
     if (options.measure) {
-        measures = std::make_unique<measure::Measures>();
+        measures = std::make_unique<measure::Measures>(options.ambiguousWide ? measure::AmbiguousWidth::Wide
+                                                                             : measure::AmbiguousWidth::Narrow);
         request.measures = measures.get();
     }
     if (options.filesFromGiven) {
@@ -249,7 +256,9 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
     report::RunInputs inputs;
     if (options.merge && options.measure) inputs.measures.emplace();
     const CollectOutcome collected =
-        options.merge ? (request.noInputs ? CollectOutcome{} : readPartials(request.names, io.in, inputs, hooks))
+        options.merge ? (request.noInputs ? CollectOutcome{}
+                                          : readPartials(request.names, io.in, inputs, hooks,
+                                                         options.measure || options.mode == Mode::Partial))
                       : collect(request, inputs, hooks);
     progress.stop();
     const int failedStatus = collected.failures > 0 ? 1 : 0;

@@ -230,8 +230,9 @@ void MeasureResult::follow(MeasureResult later) {
 // own, a boundary in every normalization form, often a letter joining a
 // letter. Answers false, changing nothing, for any other code point.
 inline bool Measures::addPlain(std::uint8_t number, CodePoint c) {
-    const std::uint8_t plainWidth = kPlainWidth[number];
+    std::uint8_t plainWidth = kPlainWidth[number];
     if (plainWidth == 0 || !graphemes_.nextPlain()) return false;
+    if (ambiguous_ == AmbiguousWidth::Wide) plainWidth = columns(tables::kKinds[number], c, ambiguous_);
     const Kind& k = tables::kKinds[number];
     ++clusters_;
     cluster_ = {plainWidth, plainWidth == 2, true, false, false, 0};
@@ -270,6 +271,8 @@ void Measures::add(std::span<const CodePoint> run) {
     std::size_t clusterAt = kNone;       // where the cluster being read began, when cluster_ has not been told
     std::size_t headAt = kNone;          // the last boundary not yet told to the check
     unsigned openQc = norm_.openQuickChecks();
+    const AmbiguousWidth ambiguous = ambiguous_;
+    const bool narrow = ambiguous == AmbiguousWidth::Narrow;
     const auto position = [this, &columnBase](std::size_t at) { return Position{lineEnds_ + 1, columnBase + at}; };
     // Kinds are looked up a piece ahead, in a loop of independent loads,
     // so that the steps below, which depend on one another, find them at hand.
@@ -293,13 +296,13 @@ void Measures::add(std::span<const CodePoint> run) {
                 graphemePrev = graphemes_.commonOrNot();
             }
             if (brk && c != '\t') [[likely]] {
-                lineWidth += k.width;
+                lineWidth += narrow ? k.width : columns(k, c, ambiguous);
                 clusterAt = at;
             } else {
-                if (clusterAt != kNone) cluster_.start(kindOf(p[clusterAt]), p[clusterAt], 0);
+                if (clusterAt != kNone) cluster_.start(kindOf(p[clusterAt]), p[clusterAt], 0, ambiguous);
                 clusterAt = kNone;
                 if (brk) {
-                    lineWidth = cluster_.start(k, c, lineWidth);
+                    lineWidth = cluster_.start(k, c, lineWidth, ambiguous);
                 } else {
                     ++joined;
                     lineWidth = cluster_.extend(k, c, lineWidth);
@@ -340,7 +343,7 @@ void Measures::add(std::span<const CodePoint> run) {
         }
     }
     if (headAt != kNone) norm_.ascii(p[headAt], position(headAt));
-    if (clusterAt != kNone) cluster_.start(kindOf(p[clusterAt]), p[clusterAt], 0);
+    if (clusterAt != kNone) cluster_.start(kindOf(p[clusterAt]), p[clusterAt], 0, ambiguous);
     if (graphemePrev != GraphemeBreaker::kNotCommon) graphemes_.setCommon(graphemePrev);
     if (words.prev != WordBreaker::kNotCommon) words_.setCommon(words, n - wordsTold);
     clusters_ += n - joined;
@@ -611,7 +614,7 @@ void Measures::addKind(const Kind& k, CodePoint c) {
     norm_.next(c, k, {line_, column_++});
 }
 
-void Measures::startCluster(const Kind& k, CodePoint c) { lineWidth_ = cluster_.start(k, c, lineWidth_); }
+void Measures::startCluster(const Kind& k, CodePoint c) { lineWidth_ = cluster_.start(k, c, lineWidth_, ambiguous_); }
 
 void Measures::extendCluster(const Kind& k, CodePoint c) { lineWidth_ = cluster_.extend(k, c, lineWidth_); }
 
@@ -672,7 +675,7 @@ MeasureResult Measures::finishInput(std::string_view name, std::uint64_t bytes) 
             r.forms[f].at = answers[f].at;
         }
     }
-    *this = Measures();
+    *this = Measures(ambiguous_);
     return r;
 }
 

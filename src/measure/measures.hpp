@@ -15,6 +15,7 @@
 #include "measure/grapheme.hpp"
 #include "measure/kind.hpp"
 #include "measure/normcheck.hpp"
+#include "measure/width.hpp"
 #include "measure/word.hpp"
 
 namespace tallix::measure {
@@ -51,6 +52,11 @@ struct MeasureResult {
 
 class Measures {
 public:
+    // `ambiguous`: how wide East Asian Ambiguous characters count.
+    explicit Measures(AmbiguousWidth ambiguous = AmbiguousWidth::Narrow) : ambiguous_(ambiguous) {}
+
+    AmbiguousWidth ambiguous() const { return ambiguous_; }
+
     // Counts one code point of the current input (0..0x10FFFF).
     void add(CodePoint c) {
         ++codePoints_;
@@ -109,6 +115,7 @@ private:
     void extendCluster(const Kind& k, CodePoint c);
     void lineEnd(CodePoint c);
 
+    AmbiguousWidth ambiguous_;
     std::uint64_t codePoints_ = 0;
     std::uint64_t clusters_ = 0;
     std::uint64_t wordCount_ = 0;
@@ -126,7 +133,8 @@ private:
     // default-ignorable characters; two when its first character is wide or
     // it is an emoji presentation sequence (a character and U+FE0F, a flag
     // of two regional indicators, a keycap, an emoji ZWJ sequence); one
-    // otherwise. A tab moves to the next multiple of eight.
+    // otherwise (East Asian Ambiguous characters are wide when they are
+    // drawn wide). A tab moves to the next multiple of eight.
     struct Cluster {
         std::uint8_t width = 0;
         bool firstWide = false;
@@ -137,13 +145,14 @@ private:
 
         // Starts a cluster with c, of kind k, on a line `lineWidth` wide so
         // far; answers the line's new width.
-        std::uint64_t start(const Kind& k, CodePoint c, std::uint64_t lineWidth) {
+        std::uint64_t start(const Kind& k, CodePoint c, std::uint64_t lineWidth, AmbiguousWidth ambiguous) {
             if (c == '\t') [[unlikely]] {
                 width = 0;
                 visible = false;
                 return (lineWidth / 8 + 1) * 8;
             }
-            *this = {k.width, k.width == 2, k.width != 0, false, false, k.gcb == tables::kGcbRI};
+            const std::uint8_t w = columns(k, c, ambiguous);
+            *this = {w, w == 2, w != 0, false, false, k.gcb == tables::kGcbRI};
             return lineWidth + width;
         }
 

@@ -50,22 +50,66 @@ void summarize(std::span<const report::InputSource> sources, const scan::CodePoi
 
 std::int64_t totalChars(const ucd::age::Tracker& max) { return max.assigned() + max.unassigned(); }
 
+// With the measures, their verdicts on the whole text take the place of the
+// quick check's: "all", the forms the text is in, else "unknown" when some
+// form could not be checked, else "no"; per form "yes", "no" or "unknown".
+void takeExactVerdicts(AggregateResult& out) {
+    if (!out.measures || out.normalized.empty()) return;
+    constexpr std::string_view kNames[] = {"NFC", "NFD", "NFKC", "NFKD"};
+    constexpr std::string_view kKeys[] = {"nfc", "nfd", "nfkc", "nfkd"};
+    std::string label;
+    int yes = 0;
+    bool unknown = false;
+    TextMap norm;
+    for (int f = 0; f < measure::kForms; ++f) {
+        std::string_view verdict = "no";
+        switch (out.measures->forms[f].verdict) {
+        case measure::Verdict::Yes:
+            verdict = "yes";
+            if (yes++ > 0) label += ", ";
+            label += kNames[f];
+            break;
+        case measure::Verdict::No: break;
+        case measure::Verdict::Unknown:
+            verdict = "unknown";
+            unknown = true;
+            break;
+        }
+        norm.insert_or_assign(std::string(kKeys[f]), std::string(verdict));
+    }
+    if (yes == measure::kForms) {
+        label = "all";
+    } else if (yes == 0) {
+        label = unknown ? "unknown" : "no";
+    }
+    out.normalized = std::move(label);
+    out.norm = std::move(norm);
+}
+
+}  // namespace
+
+namespace {
+
+AggregateResult aggregateWith(std::span<const report::InputSource> sources, const scan::CodePointCounts& counts,
+                              const ucd::age::Tracker& max, const std::optional<measure::MeasureResult>& measures) {
+    AggregateResult out;
+    out.chars = totalChars(max);
+    out.measures = measures;
+    if (*out.chars == 0) return out;
+    summarize(sources, counts, max, out);
+    takeExactVerdicts(out);
+    return out;
+}
+
 }  // namespace
 
 AggregateResult buildAggregate(std::span<const report::InputSource> sources, const scan::CodePointCounts& counts,
                                const ucd::age::Tracker& max) {
-    AggregateResult out;
-    out.chars = totalChars(max);
-    if (sources.size() == 1) out.measures = sources.front().measures;
-    if (*out.chars == 0) return out;
-    summarize(sources, counts, max, out);
-    return out;
+    return aggregateWith(sources, counts, max, sources.size() == 1 ? sources.front().measures : std::nullopt);
 }
 
 AggregateResult buildAggregate(const report::RunInputs& inputs, const ucd::age::Tracker& max) {
-    AggregateResult out = buildAggregate(inputs.sources, inputs.counts, max);
-    out.measures = inputs.measures;
-    return out;
+    return aggregateWith(inputs.sources, inputs.counts, max, inputs.measures);
 }
 
 DetailResult buildDetail(const report::RunInputs& inputs, const ucd::age::Tracker& max) {
@@ -90,6 +134,7 @@ DetailResult buildDetail(const report::RunInputs& inputs, const ucd::age::Tracke
     out.summary.measures = inputs.measures;
     if (totalChars(max) == 0) return out;
     summarize(inputs.sources, inputs.counts, max, out.summary);
+    takeExactVerdicts(out.summary);
     return out;
 }
 

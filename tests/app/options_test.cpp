@@ -47,6 +47,11 @@ const std::string kSlashHelp80 = std::string(
                                  "      /inventory         List every distinct character with its count and first\n"
                                  "                         position\n"
                                  "  /j, /jobs:N            Decode with N threads (default: one per CPU)\n"
+                                 "      /summary           Print the aggregate summary whatever the input's\n"
+                                 "                         length, even for one character\n"
+                                 "      /ambiguous:WIDTH   Display width of East Asian Ambiguous characters in\n"
+                                 "                         the measures: narrow (1 column, the default) or wide\n"
+                                 "                         (2 columns, as CJK terminals draw them)\n"
                                  "\n"
                                  "Help Options:\n"
                                  "  /?                     Show this help message\n"
@@ -114,14 +119,15 @@ TEST(ProgramName, LastSlashElement) {
 }
 
 TEST(RenderOption, BothStyles) {
-    const std::string posix[] = {"--version",     "--details",  "--json",  "--encoding", "-k, --keep-going",
-                                 "--files0-from", "--per-file", "--color", "--partial",  "--merge",
-                                 "--no-progress", "--measure",  "--check", "--allow",    "--sarif",
-                                 "--inventory",   "-j, --jobs", "-?",      "-h, --help"};
-    const std::string slash[] = {"/version",     "/details",  "/json",  "/encoding", "/k, /keep-going",
-                                 "/files0-from", "/per-file", "/color", "/partial",  "/merge",
-                                 "/no-progress", "/measure",  "/check", "/allow",    "/sarif",
-                                 "/inventory",   "/j, /jobs", "/?",     "/h, /help"};
+    const std::string posix[] = {"--version",     "--details",  "--json",    "--encoding",  "-k, --keep-going",
+                                 "--files0-from", "--per-file", "--color",   "--partial",   "--merge",
+                                 "--no-progress", "--measure",  "--check",   "--allow",     "--sarif",
+                                 "--inventory",   "-j, --jobs", "--summary", "--ambiguous", "-?",
+                                 "-h, --help"};
+    const std::string slash[] = {"/version",   "/details", "/json",    "/encoding",  "/k, /keep-going", "/files0-from",
+                                 "/per-file",  "/color",   "/partial", "/merge",     "/no-progress",    "/measure",
+                                 "/check",     "/allow",   "/sarif",   "/inventory", "/j, /jobs",       "/summary",
+                                 "/ambiguous", "/?",       "/h, /help"};
     ASSERT_EQ(std::size(posix), kOptionTable.size());
     for (std::size_t i = 0; i < kOptionTable.size(); ++i) {
         EXPECT_EQ(renderOption(kOptionTable[i], Style::Posix), posix[i]);
@@ -181,6 +187,7 @@ void checkCases(Style style, const std::vector<ParseCase>& cases) {
             EXPECT_EQ(r.options.color, c.options.color) << label;
             EXPECT_EQ(r.options.measure, c.options.measure) << label;
             EXPECT_EQ(r.options.jobs, c.options.jobs) << label;
+            EXPECT_EQ(r.options.ambiguousWide, c.options.ambiguousWide) << label;
             break;
         }
     }
@@ -217,6 +224,8 @@ std::vector<ParseCase> sharedCases(const std::string& jobs) {
         proceed({"a", "--json", "b"}, {"a", "b"}, kJson),
         proceed({"--json", "--json"}, {}, kJson),
         proceed({"x", "--measure"}, {"x"}, with([](Options& o) { o.measure = true; })),
+        proceed({"--ambiguous=wide"}, {}, with([](Options& o) { o.ambiguousWide = true; })),
+        proceed({"--ambiguous", "wide", "--ambiguous=narrow"}, {}),
         proceed({"--details", "x", "--version"}, {"x"}, opts(true, true, false, "")),
         proceed({"--version", "--encoding", "bogus", "missing.txt"}, {"missing.txt"},
                 opts(true, false, false, "bogus")),
@@ -303,6 +312,8 @@ TEST(ParseCommandLine, PosixStyle) {
                 proceed({"/json", "/?", "/"}, {"/json", "/?", "/"}),
                 proceed({"--encoding", "/tmp"}, {}, withEncoding("/tmp")),
                 error({"--color=blue"}, "invalid argument for flag `--color' (expected auto, always or never): `blue'"),
+                error({"--ambiguous=half"},
+                      "invalid argument for flag `--ambiguous' (expected narrow or wide): `half'"),
                 error({"--color="}, "invalid argument for flag `--color' (expected auto, always or never): `'"),
                 error({"--files0-from=list", "a"}, "file operand `a' cannot be combined with flag `--files0-from'"),
                 error({"--files0-from=list", "--", "-"},
@@ -412,6 +423,9 @@ TEST(ParseCommandLine, ModeAndFormatDecidedOnce) {
                    proceed({"--merge", "--per-file", "--json"}, {}, as(Mode::PerFile, Format::Json, true)),
                    proceed({"--merge"}, {}, as(Mode::Report, Format::Text, true)),
                    proceed({"--details", "--measure"}, {}, as(Mode::Details, Format::Text, false, true)),
+                   proceed({"--summary", "--json"}, {}, as(Mode::Summary, Format::Json)),
+                   proceed({"--merge", "--summary"}, {}, as(Mode::Summary, Format::Text, true)),
+                   proceed({"--summary", "--per-file"}, {}, as(Mode::PerFile)),
                });
 }
 
@@ -440,6 +454,10 @@ TEST(ParseCommandLine, FirstClashingPairIsReported) {
                                  clash({"--inventory", "--partial"}, "inventory", "partial"),
                                  clash({"--inventory", "--merge"}, "inventory", "merge"),
                                  clash({"--measure", "--inventory"}, "inventory", "measure"),
+                                 clash({"--details", "--summary"}, "summary", "details"),
+                                 clash({"--summary", "--partial"}, "summary", "partial"),
+                                 clash({"--summary", "--check"}, "check", "summary"),
+                                 clash({"--inventory", "--summary"}, "inventory", "summary"),
                              });
 }
 

@@ -47,13 +47,23 @@ expected='/usr/bin/tallix
 /usr/share/bash-completion/completions/tallix
 /usr/share/doc/tallix/LICENSE
 /usr/share/doc/tallix/README.md
+/usr/share/doc/tallix/changelog.gz
+/usr/share/doc/tallix/copyright
 /usr/share/doc/tallix/json.md
 /usr/share/fish/vendor_completions.d/tallix.fish
-/usr/share/man/man1/tallix.1
+/usr/share/lintian/overrides/tallix
+/usr/share/man/man1/tallix.1.gz
 /usr/share/zsh/site-functions/_tallix'
 listed=$(dpkg --root="$root" -L tallix | while read -r f; do [[ -f "$root$f" ]] && echo "$f"; done | LC_ALL=C sort)
 [[ "$listed" == "$expected" ]] || fail "dpkg -L tallix lists:"$'\n'"$listed"
 [[ $(dpkg --root="$root" -s tallix | sed -n 's/^Status: //p') == "install ok installed" ]] || fail "not installed"
+
+# What a Debian package carries: the man page as rendered, gzipped; the
+# changelog of this version; the program stripped.
+cmp -s <(gzip -dc "$root/usr/share/man/man1/tallix.1.gz") "$build/doc/tallix.1" || fail "the man page is not the rendered one"
+[[ $(gzip -dc "$root/usr/share/doc/tallix/changelog.gz" | head -1) == "tallix ($(dpkg-deb -f "$deb" Version)) "* ]] ||
+    fail "the changelog does not start with this version"
+! readelf -S "$root/usr/bin/tallix" | grep -q '\.symtab' || fail "the program is not stripped"
 
 got=$(printf 'AB' | "$root/usr/bin/tallix" --json)
 want=$(printf 'AB' | "$build/tallix" --json)

@@ -286,6 +286,8 @@ std::vector<Case> cases() {
         {{"--json", "--measure"}, {{"a.txt", kMixed}, {"b.txt", kUtf16}}, withMeasures(kAggregate)},
         {{"--json", "--measure", "--details"}, {{"-", kMixed}}, withMeasures(kDetail)},
         {{"--json", "--measure", "--per-file"}, {{"a.txt", kMixed}, {"b.txt", "ab"}}, withMeasures(kPerFile)},
+        {{"--json", "--summary"}, {{"-", "\xC3\xA9"}}, kAggregate},
+        {{"--json", "--summary", "--measure", "--ambiguous=wide"}, {{"-", kMixed}}, withMeasures(kAggregate)},
         {{"--check", "--json"}, {{"a.txt", kMixed}, {"b.txt", "x\xE2\x80\xAEy\n"}}, {{"", "Check document"}}},
         {{"--check=all", "--json"}, {{"-", kMixed}}, {{"", "Check document"}}},
         {{"--check", "--json"}, {{"-", "clean"}}, {{"", "Check document"}}},

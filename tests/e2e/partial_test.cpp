@@ -92,6 +92,120 @@ TEST(Partial, ShardsMergeToTheSingleRun) {
     }
 }
 
+// Partials merged in stages, in any grouping, give byte for byte the output
+// of one run: a merged partial keeps the measures its inputs carry whether
+// or not --measure is given again.
+TEST(Partial, StagedMergesInAnyGrouping) {
+    std::mt19937 rng(20261218);
+    Files f;
+    std::vector<std::string> names;
+    for (int i = 0; i < 6; ++i) {
+        names.push_back("in" + std::to_string(i) + ".txt");
+        f.write(names.back(), randomText(rng, i == 2 ? 1 : 50 + 40 * static_cast<std::size_t>(i)));
+    }
+    // Each grouping: the partial documents of the first stage, by the
+    // inputs they hold, then merged partials over consecutive stretches of
+    // them, then the merge of the last stage.
+    const std::vector<std::vector<std::vector<std::size_t>>> groupings = {
+        {{0, 1, 2, 3, 4, 5}},
+        {{0}, {1}, {2}, {3}, {4}, {5}},
+        {{0, 1}, {2, 3, 4}, {5}},
+        {{0}, {1, 2, 3, 4}, {5}},
+    };
+    for (const bool measured : {false, true}) {
+        const std::vector<std::string> flags =
+            measured ? std::vector<std::string>{"--measure"} : std::vector<std::string>{};
+        std::vector<std::string> parts;  // one per input
+        for (const std::string& name : names) {
+            std::vector<std::string> args = flags;
+            args.insert(args.end(), {"--partial", name});
+            const RunResult r = runIn(f, args);
+            ASSERT_EQ(r.status, 0) << r.err;
+            parts.push_back("p-" + name + ".json");
+            f.write(parts.back(), r.out);
+        }
+        for (std::size_t g = 0; g < groupings.size(); ++g) {
+            // Stage one: the groups; stage two: the first two groups merged
+            // again, without --measure, when there are more than two.
+            std::vector<std::string> stage;
+            for (std::size_t k = 0; k < groupings[g].size(); ++k) {
+                std::vector<std::string> args{"--merge", "--partial"};
+                for (const std::size_t i : groupings[g][k]) args.push_back(parts[i]);
+                const RunResult r = runIn(f, args);
+                ASSERT_EQ(r.status, 0) << r.err;
+                stage.push_back("g" + std::to_string(g) + "-" + std::to_string(k) + ".json");
+                f.write(stage.back(), r.out);
+            }
+            if (stage.size() > 2) {
+                const RunResult r = runIn(f, {"--merge", "--partial", stage[0], stage[1]});
+                ASSERT_EQ(r.status, 0) << r.err;
+                f.write("g-head.json", r.out);
+                stage.erase(stage.begin(), stage.begin() + 2);
+                stage.insert(stage.begin(), "g-head.json");
+            }
+            for (const std::vector<std::string>& mode :
+                 {std::vector<std::string>{}, {"--json"}, {"--per-file"}, {"--summary", "--json"}}) {
+                std::vector<std::string> single = flags;
+                single.insert(single.end(), mode.begin(), mode.end());
+                std::vector<std::string> merge = single;
+                single.insert(single.end(), names.begin(), names.end());
+                merge.push_back("--merge");
+                merge.insert(merge.end(), stage.begin(), stage.end());
+                const RunResult want = runIn(f, single);
+                std::string what = "grouping " + std::to_string(g);
+                for (const std::string& a : merge) what += " " + a;
+                expectResult(runIn(f, merge), {want.out, want.err, want.status}, what);
+            }
+            // A merged partial is the partial of one run.
+            std::vector<std::string> whole = flags;
+            whole.push_back("--partial");
+            whole.insert(whole.end(), names.begin(), names.end());
+            std::vector<std::string> merge{"--merge", "--partial"};
+            merge.insert(merge.end(), stage.begin(), stage.end());
+            EXPECT_EQ(runIn(f, merge).out, runIn(f, whole).out) << "grouping " << g;
+        }
+    }
+}
+
+// Measures are all or nothing in a merge: the first input that differs from
+// those before it is named.
+TEST(Partial, RefusesMixedMeasures) {
+    Files f;
+    f.write("a.txt", "ab");
+    const std::string plain = runIn(f, {"--partial", "a.txt", "a.txt"}).out;
+    const std::string measured = runIn(f, {"--partial", "--measure", "a.txt", "a.txt"}).out;
+    f.write("plain.json", plain);
+    f.write("measured.json", measured);
+    // A merged partial is written an input at a time: one that fails stops
+    // it where it is, unclosed ("]}" and the line feed missing).
+    const auto cut = [](const std::string& doc) { return doc.substr(0, doc.size() - 3); };
+    const struct {
+        std::vector<std::string> args;
+        std::string out, err;
+    } cases[] = {
+        {{"--merge", "--partial", "plain.json", "measured.json"},
+         cut(plain),
+         "measured.json: input 1 has measures; the inputs before it have none"},
+        {{"--merge", "--partial", "measured.json", "plain.json"},
+         cut(measured),
+         "plain.json: input 1 has no measures; the inputs before it have them"},
+        {{"--merge", "measured.json", "plain.json"},
+         "",
+         "plain.json: input 1 has no measures; the inputs before it have them"},
+        {{"--merge", "--json", "plain.json", "measured.json"},
+         "",
+         "measured.json: input 1 has measures; the inputs before it have none"},
+        {{"--merge", "--measure", "measured.json", "plain.json"},
+         "",
+         "plain.json: input 1 has no measures (made without --measure)"},
+    };
+    for (const auto& c : cases) {
+        std::string what;
+        for (const std::string& a : c.args) what += " " + a;
+        expectResult(runIn(f, c.args), {c.out, "level=ERROR msg=\"" + c.err + "\"\n", 1}, what);
+    }
+}
+
 TEST(Partial, NamesAndStandardInput) {
     Files f;
     const std::string odd = "odd\xFF\n name.txt";

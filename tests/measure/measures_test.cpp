@@ -9,8 +9,9 @@
 namespace tallix::measure {
 namespace {
 
-MeasureResult measure(std::u32string_view text, std::string_view name = "t") {
-    Measures m;
+MeasureResult measure(std::u32string_view text, std::string_view name = "t",
+                      AmbiguousWidth ambiguous = AmbiguousWidth::Narrow) {
+    Measures m(ambiguous);
     for (const char32_t c : text) m.add(static_cast<CodePoint>(c));
     return m.finishInput(name, 0);
 }
@@ -47,6 +48,39 @@ TEST(Measures, CountsPerMeasure) {
         EXPECT_EQ(r.widestLine, c.widest) << where;
         EXPECT_EQ(r.width, c.width) << where;
     }
+}
+
+// East Asian Ambiguous characters take two columns when drawn wide, as the
+// first character of a cluster only; what takes no column stays at none.
+TEST(Measures, AmbiguousWidth) {
+    const struct {
+        std::u32string text;
+        std::uint64_t narrow, wide;  // width
+    } cases[] = {
+        {U"\u00B1\u2192", 2, 4},                // plus-minus, arrow
+        {U"caf\u00E9", 4, 5},                   // a precomposed letter
+        {U"cafe\u0301", 4, 4},                  // an Ambiguous mark joins its cluster
+        {U"\u00B1\u0301", 1, 2},                // a cluster that starts Ambiguous
+        {U"\u03A9\t.", 9, 9},                   // a tab stop stays where it is
+        {U"\u4E00\uFF21x", 5, 5},               // wide and narrow characters are as they were
+        {U"\u00B1\n\u00B1\u00B1", 3, 6},        // lines: widest 2 narrow, 4 wide
+        {U"\U0001F1EF\U0001F1F5\u00A1", 3, 4},  // a flag, then an inverted exclamation mark
+    };
+    for (const auto& c : cases) {
+        std::string where;
+        for (const char32_t ch : c.text) text::appendUtf8(where, static_cast<CodePoint>(ch));
+        EXPECT_EQ(measure(c.text).width, c.narrow) << where;
+        EXPECT_EQ(measure(c.text, "t", AmbiguousWidth::Wide).width, c.wide) << where;
+    }
+    EXPECT_EQ(measure(U"\u00B1\n\u00B1\u00B1", "t", AmbiguousWidth::Wide).widestLine, 4u);
+    // The rule itself, as other counts of columns use it.
+    const Kind& plusMinus = kindOf(0xB1);
+    EXPECT_EQ(columns(plusMinus, 0xB1, AmbiguousWidth::Narrow), 1);
+    EXPECT_EQ(columns(plusMinus, 0xB1, AmbiguousWidth::Wide), 2);
+    EXPECT_EQ(columns(kindOf(0x0301), 0x0301, AmbiguousWidth::Wide), 0);
+    EXPECT_EQ(columns(kindOf('a'), 'a', AmbiguousWidth::Wide), 1);
+    EXPECT_TRUE(isAmbiguous(0x2192));
+    EXPECT_FALSE(isAmbiguous(0x4E00));
 }
 
 TEST(Measures, NormalizationPositions) {
@@ -106,35 +140,37 @@ void expectSameResults(const MeasureResult& a, const MeasureResult& b, const std
 // time, over random text drawn from characters that exercise every rule,
 // cut into random runs.
 TEST(Measures, RunsAgreeWithSingleCodePoints) {
-    const CodePoint alphabet[] = {'a',    'Z',    '7',    '.',    ':',    ',',    '\'',    '"',     '_',
-                                  ' ',    '\t',   '\r',   '\n',   0x01,   0x0301, 0x0316,  0x00E9,  0x05D0,
-                                  0x0915, 0x094D, 0x0600, 0x1100, 0x1161, 0x11A8, 0xAC00,  0x4E00,  0x30AB,
-                                  0x0E2A, 0x0E31, 0x200D, 0x200B, 0xFE0F, 0x20E3, 0x1F1EF, 0x1F44D, 0x1F3FD,
-                                  0x2764, 0xFF21, 0xFB01, 0x212B, 0x0344, 0x3099, 0x0F73,  0x2060};
-    std::uint64_t seed = 12345;
-    auto next = [&seed](std::uint64_t bound) {
-        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-        return (seed >> 33) % bound;
-    };
-    for (int round = 0; round < 3000; ++round) {
-        std::vector<CodePoint> text;
-        const std::size_t length = next(120);
-        // Mostly ASCII, so that runs form, and now and then one character
-        // a few times over (runs of alike code points take a shortcut).
-        while (text.size() < length) {
-            const CodePoint c = alphabet[next(4) != 0 ? next(13) : next(std::size(alphabet))];
-            text.insert(text.end(), next(4) == 0 ? 1 + next(6) : 1, c);
+    const CodePoint alphabet[] = {'a',    'Z',    '7',    '.',     ':',     ',',     '\'',   '"',    '_',    ' ',
+                                  '\t',   '\r',   '\n',   0x01,    0x0301,  0x0316,  0x00E9, 0x05D0, 0x0915, 0x094D,
+                                  0x0600, 0x1100, 0x1161, 0x11A8,  0xAC00,  0x4E00,  0x30AB, 0x0E2A, 0x0E31, 0x200D,
+                                  0x200B, 0xFE0F, 0x20E3, 0x1F1EF, 0x1F44D, 0x1F3FD, 0x2764, 0xFF21, 0xFB01, 0x212B,
+                                  0x0344, 0x3099, 0x0F73, 0x2060,  0x00B1,  0x2192,  0x03A9};
+    for (const AmbiguousWidth ambiguous : {AmbiguousWidth::Narrow, AmbiguousWidth::Wide}) {
+        std::uint64_t seed = 12345;
+        auto next = [&seed](std::uint64_t bound) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            return (seed >> 33) % bound;
+        };
+        for (int round = 0; round < 3000; ++round) {
+            std::vector<CodePoint> text;
+            const std::size_t length = next(120);
+            // Mostly ASCII, so that runs form, and now and then one character
+            // a few times over (runs of alike code points take a shortcut).
+            while (text.size() < length) {
+                const CodePoint c = alphabet[next(4) != 0 ? next(13) : next(std::size(alphabet))];
+                text.insert(text.end(), next(4) == 0 ? 1 + next(6) : 1, c);
+            }
+            Measures single(ambiguous), runs(ambiguous);
+            for (const CodePoint c : text) single.add(c);
+            for (std::size_t i = 0; i < text.size();) {
+                const std::size_t n = std::min<std::size_t>(1 + next(40), text.size() - i);
+                runs.add(std::span<const CodePoint>(text.data() + i, n));
+                i += n;
+            }
+            const MeasureResult a = single.finishInput("x", 0);
+            const MeasureResult b = runs.finishInput("x", 0);
+            ASSERT_NO_FATAL_FAILURE(expectSameResults(a, b, text));
         }
-        Measures single, runs;
-        for (const CodePoint c : text) single.add(c);
-        for (std::size_t i = 0; i < text.size();) {
-            const std::size_t n = std::min<std::size_t>(1 + next(40), text.size() - i);
-            runs.add(std::span<const CodePoint>(text.data() + i, n));
-            i += n;
-        }
-        const MeasureResult a = single.finishInput("x", 0);
-        const MeasureResult b = runs.finishInput("x", 0);
-        ASSERT_NO_FATAL_FAILURE(expectSameResults(a, b, text));
     }
 }
 

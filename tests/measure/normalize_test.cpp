@@ -35,8 +35,8 @@ std::string hex(const Text& t) {
 // unchanged by all four forms. The streaming check must agree with the
 // comparison of each column with its normalized forms.
 TEST(Normalize, EveryLineOfTheConformanceFile) {
-    std::ifstream in(TALLIX_UCD_DIR "/NormalizationTest.txt");
-    if (!in) GTEST_SKIP() << "NormalizationTest.txt not found under " TALLIX_UCD_DIR;
+    std::ifstream in(TALLIX_TEST_DATA_DIR "/NormalizationTest.txt");
+    ASSERT_TRUE(in) << "NormalizationTest.txt not found under " TALLIX_TEST_DATA_DIR;
     std::vector<bool> inPart1(0x110000, false);
     std::string line;
     int number = 0, part = -1, cases = 0, failures = 0;

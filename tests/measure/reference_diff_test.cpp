@@ -46,9 +46,10 @@ void feed(Measures& m, const std::vector<CodePoint>& text, std::size_t from, std
     }
 }
 
-MeasureResult measure(const std::vector<CodePoint>& text, std::uint64_t bytes, Path path, std::mt19937& rng) {
+MeasureResult measure(const std::vector<CodePoint>& text, std::uint64_t bytes, Path path, std::mt19937& rng,
+                      AmbiguousWidth ambiguous) {
     if (path != Path::Pieces) {
-        Measures m;
+        Measures m(ambiguous);
         feed(m, text, 0, text.size(), path, rng);
         return m.finishInput("t", bytes);
     }
@@ -58,7 +59,7 @@ MeasureResult measure(const std::vector<CodePoint>& text, std::uint64_t bytes, P
     for (std::size_t from = 0; first || from < text.size();) {
         std::size_t to = std::min(text.size(), from + 1 + rng() % 120);
         while (to < text.size() && text[to - 1] != '\n') ++to;
-        Measures m;
+        Measures m(ambiguous);
         feed(m, text, from, to, Path::Runs, rng);
         const MeasureResult piece = m.finishInput("t", to == text.size() ? bytes : 0);
         if (first) {
@@ -109,25 +110,27 @@ std::string describe(const ref::RefMeasures& r) {
 struct Difference {
     std::string path, got, want;
 };
-Difference differs(const std::vector<ref::Cp>& plain, std::uint32_t seed) {
+Difference differs(const std::vector<ref::Cp>& plain, std::uint32_t seed,
+                   AmbiguousWidth ambiguous = AmbiguousWidth::Narrow) {
     std::mt19937 rng(seed);
     const std::vector<CodePoint> text(plain.begin(), plain.end());
     const std::uint64_t bytes = text.size() * 3 + 1;  // any figure: it is passed through
-    const std::string want = describe(ref::referenceMeasure(plain, bytes));
+    const std::string want = describe(ref::referenceMeasure(plain, bytes, ambiguous == AmbiguousWidth::Wide));
     for (int p = 0; p < 4; ++p) {
-        const std::string got = describe(measure(text, bytes, static_cast<Path>(p), rng));
+        const std::string got = describe(measure(text, bytes, static_cast<Path>(p), rng, ambiguous));
         if (got != want) return {kPathNames[p], got, want};
     }
     return {};
 }
 
-bool holdToReference(const std::vector<ref::Cp>& plain, std::uint32_t seed, const std::string& what) {
-    const Difference d = differs(plain, seed);
+bool holdToReference(const std::vector<ref::Cp>& plain, std::uint32_t seed, const std::string& what,
+                     AmbiguousWidth ambiguous = AmbiguousWidth::Narrow) {
+    const Difference d = differs(plain, seed, ambiguous);
     if (d.path.empty()) return true;
     // Reported on the shortest text that still differs.
-    const std::vector<ref::Cp> small =
-        ref::shrink(plain, [seed](const std::vector<ref::Cp>& t) { return !differs(t, seed).path.empty(); });
-    const Difference s = differs(small, seed);
+    const std::vector<ref::Cp> small = ref::shrink(
+        plain, [seed, ambiguous](const std::vector<ref::Cp>& t) { return !differs(t, seed, ambiguous).path.empty(); });
+    const Difference s = differs(small, seed, ambiguous);
     ADD_FAILURE() << what << ", " << s.path << ", text:" << show({small.begin(), small.end()}) << "\n   got: " << s.got
                   << "\n  want: " << s.want << "\n(" << d.path
                   << " on the whole text:" << show({plain.begin(), plain.end()}) << ")";
@@ -138,6 +141,25 @@ TEST(MeasureReference, MixedTexts) {
     for (std::uint32_t seed = 1; seed <= 800; ++seed) {
         std::mt19937 rng(seed);
         if (!holdToReference(ref::mixedText(rng, rng() % 160), seed, "mixed seed " + std::to_string(seed))) return;
+    }
+}
+
+// East Asian Ambiguous characters drawn wide, on mixed texts and on texts
+// of Ambiguous characters among wide ones, marks and tabs.
+TEST(MeasureReference, AmbiguousWide) {
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+        std::mt19937 rng(seed);
+        if (!holdToReference(ref::mixedText(rng, rng() % 160), seed, "mixed seed " + std::to_string(seed),
+                             AmbiguousWidth::Wide)) {
+            return;
+        }
+    }
+    constexpr ref::Cp kAlphabet[] = {0x00B1, 0x2192, 0x00E9, 0x03A9, 0x0301, 0x4E00, 'a', '\t', '\n', 0x00AD, 0xFE0F};
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+        std::mt19937 rng(seed);
+        std::vector<ref::Cp> text(rng() % 80);
+        for (ref::Cp& c : text) c = kAlphabet[rng() % std::size(kAlphabet)];
+        if (!holdToReference(text, seed, "ambiguous seed " + std::to_string(seed), AmbiguousWidth::Wide)) return;
     }
 }
 

@@ -9,16 +9,16 @@ namespace {
 
 using testing::BreakCase;
 
-std::vector<BreakCase> casesOrSkip(const std::string& relative, bool& skipped) {
-    auto cases = testing::readBreakCases(std::string(TALLIX_UCD_DIR) + "/" + relative);
-    skipped = !cases;
+// The cases of a conformance file kept with the tests; none when it is
+// missing, which fails.
+std::vector<BreakCase> casesOf(const std::string& name) {
+    auto cases = testing::readBreakCases(std::string(TALLIX_TEST_DATA_DIR) + "/" + name);
+    EXPECT_TRUE(cases) << name << " not found under " TALLIX_TEST_DATA_DIR;
     return cases ? *cases : std::vector<BreakCase>{};
 }
 
 TEST(GraphemeBreaker, EveryLineOfTheConformanceFile) {
-    bool skipped = false;
-    const auto cases = casesOrSkip("auxiliary/GraphemeBreakTest.txt", skipped);
-    if (skipped) GTEST_SKIP() << "auxiliary/GraphemeBreakTest.txt not found under " TALLIX_UCD_DIR;
+    const auto cases = casesOf("GraphemeBreakTest.txt");
     ASSERT_GT(cases.size(), 800u);
     int failures = 0;
     for (const BreakCase& c : cases) {
@@ -33,9 +33,7 @@ TEST(GraphemeBreaker, EveryLineOfTheConformanceFile) {
 }
 
 TEST(WordBreaker, EveryLineOfTheConformanceFile) {
-    bool skipped = false;
-    const auto cases = casesOrSkip("auxiliary/WordBreakTest.txt", skipped);
-    if (skipped) GTEST_SKIP() << "auxiliary/WordBreakTest.txt not found under " TALLIX_UCD_DIR;
+    const auto cases = casesOf("WordBreakTest.txt");
     ASSERT_GT(cases.size(), 1800u);
     int failures = 0;
     for (const BreakCase& c : cases) {

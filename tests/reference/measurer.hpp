@@ -154,8 +154,10 @@ inline bool letterOrNumber(Cp c) {
     return g == 'L' || g == 'N';
 }
 
-// Columns of the cluster t[from, to) standing on its own.
-inline std::uint64_t clusterWidth(const std::vector<Cp>& t, std::size_t from, std::size_t to) {
+// Columns of the cluster t[from, to) standing on its own; with
+// `ambiguousWide`, an East Asian Ambiguous first character that takes a
+// column of its own takes two.
+inline std::uint64_t clusterWidth(const std::vector<Cp>& t, std::size_t from, std::size_t to, bool ambiguousWide) {
     bool visible = false;
     bool emoji = false;
     std::size_t regional = 0;
@@ -170,12 +172,14 @@ inline std::uint64_t clusterWidth(const std::vector<Cp>& t, std::size_t from, st
     }
     if (!visible) return 0;
     const std::string_view w = eastAsianWidth(t[from]);
-    return (w == "W" || w == "F" || emoji) ? 2 : 1;
+    const std::string_view g = category(t[from]);
+    const bool firstShows = !(g == "Cc" || g[0] == 'M' || hasProperty("Default_Ignorable_Code_Point", t[from]));
+    return (w == "W" || w == "F" || emoji || (ambiguousWide && w == "A" && firstShows)) ? 2 : 1;
 }
 
 }  // namespace detail
 
-inline RefMeasures referenceMeasure(const std::vector<Cp>& t, std::uint64_t bytes) {
+inline RefMeasures referenceMeasure(const std::vector<Cp>& t, std::uint64_t bytes, bool ambiguousWide = false) {
     using namespace detail;
     RefMeasures r;
     const std::size_t n = t.size();
@@ -213,7 +217,7 @@ inline RefMeasures referenceMeasure(const std::vector<Cp>& t, std::uint64_t byte
         } else if (t[from] == '\t') {
             lineWidth = (lineWidth / 8 + 1) * 8;
         } else {
-            lineWidth += clusterWidth(t, from, to);
+            lineWidth += clusterWidth(t, from, to, ambiguousWide);
         }
         from = to;
     }

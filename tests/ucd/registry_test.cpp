@@ -59,14 +59,30 @@ TEST(Registry, ValuesAreCountableLabels) {
     }
 }
 
-// The version the generator wrote is the one the UCD files it read name in
-// their headers ("# DerivedAge-18.0.0.txt").
+// The version the generator wrote is the one the conformance files kept
+// with the tests name in their headers ("# WordBreakTest-18.0.0.txt"), and
+// the one of the UCD files it read, where they are at hand.
 TEST(Registry, UnicodeVersionOfTheTables) {
-    std::ifstream file(TALLIX_UCD_DIR "/DerivedAge.txt");
-    if (!file) GTEST_SKIP() << "DerivedAge.txt not found under " TALLIX_UCD_DIR;
-    std::string header;
-    std::getline(file, header);
-    EXPECT_EQ(header, "# DerivedAge-" + std::string(kUnicodeVersion) + ".txt");
+    const struct {
+        std::string path;
+        std::string name;
+        bool required;
+    } files[] = {
+        {TALLIX_TEST_DATA_DIR "/NormalizationTest.txt", "NormalizationTest", true},
+        {TALLIX_TEST_DATA_DIR "/GraphemeBreakTest.txt", "GraphemeBreakTest", true},
+        {TALLIX_TEST_DATA_DIR "/WordBreakTest.txt", "WordBreakTest", true},
+        {TALLIX_UCD_DIR "/DerivedAge.txt", "DerivedAge", false},
+    };
+    for (const auto& f : files) {
+        std::ifstream file(f.path);
+        if (!file) {
+            EXPECT_FALSE(f.required) << f.path << " not found";
+            continue;
+        }
+        std::string header;
+        std::getline(file, header);
+        EXPECT_EQ(header, "# " + f.name + "-" + std::string(kUnicodeVersion) + ".txt") << f.path;
+    }
 }
 
 }  // namespace
