@@ -100,7 +100,9 @@ TALLIX_WIDE_TARGET std::size_t wideRun(const CodePoint* p, std::size_t i, std::s
         const unsigned inWords = words & lanes;
         const auto kinds =
             static_cast<std::uint32_t>(_mm512_mask_reduce_or_epi32(static_cast<__mmask16>(inWords), v)) | word;
-        if ((kinds & kAsciiWord) != 0 && (kinds & kSkeleton) != 0) break;
+        // Look-alikes beside ASCII, or with no other word above ASCII on
+        // their line here (a word of them may read as an ASCII word).
+        if ((kinds & kSkeleton) != 0 && ((kinds & kAsciiWord) != 0 || (kinds & kUnlike) == 0)) break;
         const unsigned others = breaks & lanes;
         if (word != 0 && i + std::min(take, static_cast<unsigned>(__builtin_ctz(others | 0x10000))) > full) break;
         if (others == 0) {

@@ -76,7 +76,9 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
     // followed here but is not open for feed, which finds it again by
     // looking back.
     constexpr std::uint32_t kAbove = kSkeleton | kUnlike;
-    constexpr std::uint32_t kVerdict = kAsciiWord | kSkeleton;  // ASCII beside look-alikes only
+    // Look-alikes with nothing else above ASCII: beside ASCII, or read as
+    // an ASCII word.
+    constexpr std::uint32_t kVerdict = kSkeleton;
     std::uint32_t word = 0;
     std::uint32_t set = words_.set;
     std::uint32_t met = 0;  // a set the word has met since the run began
@@ -133,7 +135,7 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
             const bool picture = (v & (kClassFlags | kWord)) == kPictographic;
             if (!feed && !picture && c != '\t') break;
             if (word != 0) {
-                if ((word & kRunKinds) == kVerdict) break;
+                if ((word & kAbove) == kVerdict) break;
                 word = 0;
             }
             if (feed) {
@@ -175,7 +177,7 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
                 word |= v;
             }
         } else if (word != 0) {
-            if ((word & kRunKinds) == kVerdict) break;
+            if ((word & kAbove) == kVerdict) break;
             word = 0;
         }
     }
