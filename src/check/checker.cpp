@@ -367,10 +367,10 @@ void Checker::wordEnd() {
     merge(words_.decide(cur_));
 }
 
-bool Checker::lineOfAscii(const Position& wordStart) const {
+bool Checker::lineOfAscii(const Position& wordStart, std::uint32_t length) const {
     // Every word character above ASCII before the word on its line looks
-    // like ASCII; the line must be in the window.
-    if (cur_.index - cur_.lineStart > Cursor::kRing) return false;
+    // like ASCII; the line up to the word's end must be in the window.
+    if (wordStart.column + length > Cursor::kRing) return false;
     for (std::uint64_t col = 1; col < wordStart.column; ++col) {
         const CodePoint c = cur_.at(col);
         if (c >= 0x80 && (info(c).flags & kUnlike) != 0) return false;
@@ -385,9 +385,17 @@ void Checker::dropLineWatch() {
     for (Entry& e : queue_) {
         if (!e.waitLine) continue;
         e.waitLine = false;
-        e.dropped = true;
         --counts_[static_cast<std::size_t>(e.f.cls)];
-        --total_;
+        if (e.restore) {
+            // Back to the class it was found under before.
+            e.f.cls = e.was.cls;
+            e.f.reason = e.was.reason;
+            e.f.skeleton = e.was.skeleton;
+            ++counts_[static_cast<std::size_t>(e.f.cls)];
+        } else {
+            e.dropped = true;
+            --total_;
+        }
     }
 }
 
@@ -407,16 +415,18 @@ void Checker::merge(const std::vector<Finding>& decided) {
     for (const Finding& d : decided) {
         if (!allow_.empty() && allowed(d.cp)) continue;
         const bool readsAs = d.reason == Reason::ReadsAs;
-        if (readsAs && !lineOfAscii(d.pos)) continue;
+        if (readsAs && !lineOfAscii(d.pos, words_.len)) continue;
         bool replaced = false;
         for (std::size_t i = first; i < queue_.size(); ++i) {
             Entry& e = queue_[i];
             if (e.f.pos.byte == d.pos.byte) {
-                // Found under another class already: it stays so while its
-                // line may still show the word as ordinary text.
+                // Found under another class already: kept, in case its line
+                // shows the word as ordinary text.
                 if (readsAs) {
-                    replaced = true;
-                    break;
+                    e.was = e.f;
+                    e.restore = true;
+                    e.waitLine = true;
+                    state_ |= kLineWatch;
                 }
                 --counts_[static_cast<std::size_t>(e.f.cls)];
                 ++counts_[static_cast<std::size_t>(Class::Confusable)];

@@ -44,9 +44,9 @@ public:
 struct CheckConfig {
     ClassSet classes = kDefaultClasses;
     std::vector<AllowRange> allow;
+    bool contexts = false;  // cut lines for the text output
+    bool vectors = true;    // sixteen code points at a time where the processor can (off to test the rest)
     ScriptLevel scripts = ScriptLevel::Highly;  // the scripts one word may mix
-    bool contexts = false;                      // cut lines for the text output
-    bool vectors = true;  // sixteen code points at a time where the processor can (off to test the rest)
 };
 
 class Checker {
@@ -182,8 +182,10 @@ private:
         bool waitBidi = false;  // an opener whose line has not ended
         bool waitLine = false;  // a word read as ASCII whose line has not ended
         bool dropped = false;   // left out after all: its line has words of other scripts
-        bool blocked = false;   // inside a word whose verdict is pending
-        bool built = false;     // context made (or not needed)
+        bool restore = false;   // with waitLine: it was found under another class before, as `was`
+        Finding was{};
+        bool blocked = false;  // inside a word whose verdict is pending
+        bool built = false;    // context made (or not needed)
     };
 
     void slow(CodePoint c);
@@ -264,7 +266,7 @@ private:
     void merge(const std::vector<Finding>& decided);
     // Whether the line holds no word character of another script before
     // the word starting at wordStart.
-    bool lineOfAscii(const Position& wordStart) const;
+    bool lineOfAscii(const Position& wordStart, std::uint32_t length) const;
     // The line holds a word of another script: the words read as ASCII
     // waiting on it are left out.
     void dropLineWatch();
