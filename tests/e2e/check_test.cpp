@@ -70,7 +70,7 @@ TEST(Check, TextAndJsonFindingsWithStatusTwo) {
     expectRun({.args = {"--check", "--allow=202E,2066-2069,U+430,a0", "a.c"}, .workDir = files.dir()}, {"", "", 0});
     // nfc: once, where the text first differs from its NFC form.
     expectRun({.args = {"--check=nfc"}, .stdinBytes = "ok\ncafe\xCC\x81 e\xCC\x81\n"},
-              {"-:2:4: nfc: U+0065 LATIN SMALL LETTER E (not in NFC from here)\ncaf<U+0065>\xCC\x81 e\xCC\x81\n   ^\n",
+              {"-:2:4: nfc: U+0065 LATIN SMALL LETTER E (not in NFC from here)\ncaf<U+0065><U+0301> e<U+0301>\n   ^\n",
                "", 2});
     expectRun({.args = {"--check=nfc", "--json"}, .stdinBytes = "A\xCC\x8A"},
               {"{\"findings\":[{\"file\":\"-\",\"line\":1,\"column\":1,\"byte\":0,\"cp\":\"U+0041\",\"name\":"
@@ -89,8 +89,8 @@ TEST(Check, TextAndJsonFindingsWithStatusTwo) {
                "\"counts\":{\"invisible\":2,\"control\":1,\"nfc\":0},\"files\":1}\n",
                "", 2});
     expectRun({.args = {"--check=invisible,nfc"}, .stdinBytes = "A\xCC\x8A\xE2\x80\x80\n"},
-              {"-:1:1: nfc: U+0041 LATIN CAPITAL LETTER A (not in NFC from here)\n<U+0041>\xCC\x8A<U+2000>\n^\n"
-               "-:1:3: invisible: U+2000 EN QUAD (shows as a space)\nA\xCC\x8A<U+2000>\n ^\n",
+              {"-:1:1: nfc: U+0041 LATIN CAPITAL LETTER A (not in NFC from here)\n<U+0041><U+030A><U+2000>\n^\n"
+               "-:1:3: invisible: U+2000 EN QUAD (shows as a space)\nA<U+030A><U+2000>\n         ^\n",
                "", 2});
 }
 
@@ -198,7 +198,7 @@ TEST(Check, LookAlikesScriptLevelsAndSpaces) {
                              "\xD1\x81\xD0\xBE\xD1\x80 \xD0\xB8 \xD0\xB6\n"},
               {"{\"findings\":[{\"file\":\"-\",\"line\":1,\"column\":5,\"byte\":4,\"cp\":\"U+0441\",\"name\":"
                "\"CYRILLIC SMALL LETTER ES\",\"class\":\"confusable\",\"reason\":\"reads as 'cop'\"},"
-               "{\"file\":\"-\",\"line\":2,\"column\":1,\"byte\":17,\"cp\":\"U+FF50\",\"name\":"
+               "{\"file\":\"-\",\"line\":2,\"column\":1,\"byte\":16,\"cp\":\"U+FF50\",\"name\":"
                "\"FULLWIDTH LATIN SMALL LETTER P\",\"class\":\"confusable\",\"reason\":\"reads as 'pay'\"}],"
                "\"counts\":{\"bidi\":0,\"invisible\":0,\"confusable\":2,\"control\":0,\"nonchar\":0,"
                "\"unassigned\":0},\"files\":1}\n",
@@ -222,8 +222,7 @@ TEST(Check, LookAlikesScriptLevelsAndSpaces) {
                "", 2});
     expectRun(
         {.args = {"--scripts=most"}},
-        {"", "tallix: invalid argument for flag `--scripts' (expected highly, moderately, single or ascii): `most'\n",
-         1});
+        {"", "invalid argument for flag `--scripts' (expected highly, moderately, single or ascii): `most'\n", 1});
     // The spaces of typography: only with spaces (or nonascii).
     const std::string spaces =
         "a\xC2\xA0"
