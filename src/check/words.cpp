@@ -6,6 +6,10 @@
 #include <string_view>
 #include <utility>
 
+#include "ucd/range.hpp"
+#include "ucd/registry.hpp"
+#include "ucd/single.hpp"
+
 namespace tallix::check {
 namespace {
 
@@ -140,9 +144,13 @@ std::vector<Finding> WordWatch::decide(const Cursor& cur) const {
     const bool lookAlikes = ascii && nonAscii > 0 && lookAlike;
     if (!lookAlikes && !emptied) {
         if (ascii || nonAscii == 0 || !lookAlike) return {};
-        // Look-alikes alone: a finding when they spell an ASCII word.
+        // Look-alikes alone: a finding when they spell an ASCII word, and
+        // are letters, marks or numbers (a box-drawing line or a sign among
+        // words is not taken for one).
         std::string word;
         for (std::uint64_t col = start.column; col < start.column + len; ++col) {
+            const ucd::Lookup gc = ucd::kCategory.lookup(cur.at(col));
+            if (!gc.found || std::string_view("LMN").find(gc.label.front()) == std::string_view::npos) return {};
             for (const char ch : ucd::check::asciiSkeleton(cur.at(col))) {
                 if (kAsciiKind[static_cast<unsigned char>(ch)] == kBreak) return {};
                 word.push_back(ch);

@@ -224,6 +224,8 @@ TEST(Classes, WordsReadAsAscii) {
         {U"\u0436 \u0441\u043E\u0440", ""},
         {U"caf\u00E9 \u0441\u043E\u0440", ""},
         {U"\u0441\u043E\u0440\u0436", ""},
+        {U"\u3007 ok", "O"},
+        {U"\u2502 src \u2502 x \u2223 y", ""},
     };
     for (const Case& c : cases) {
         for (std::size_t capacity : {std::size_t{3}, std::size_t{1} << 16}) {

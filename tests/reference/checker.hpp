@@ -286,11 +286,13 @@ inline std::vector<RefFinding> referenceCheck(const std::vector<Cp>& text, const
                     }
                     if (k < e && !taken(text[k])) confusableReason[k] = mixed;
                 } else if (!ascii && above && allLookAlike && asciiLine && e - first <= 255) {
-                    // Look-alikes alone, spelling an ASCII word, on a line of
-                    // ASCII words besides (within its first 255 characters).
+                    // Look-alikes alone, letters, marks or numbers, spelling
+                    // an ASCII word, on a line of ASCII words besides (within
+                    // its first 255 characters).
                     std::string word;
                     bool spelt = true;
                     for (std::size_t k = w; k < e; ++k) {
+                        spelt = spelt && std::string_view("LMN").find(category(text[k])[0]) != std::string_view::npos;
                         for (const char ch : asciiSkeleton(text[k])) {
                             spelt = spelt &&
                                     ((ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'));
