@@ -398,7 +398,8 @@ int runCheck(const Options& options, const CheckInputs& inputs, const RunIO& io,
     outConfig.toolVersion = version::builtSettings().version;
     outConfig.classes = options.checkClasses;
     std::unique_ptr<check::Output> output = check::makeOutput(out, outConfig);
-    const check::CheckConfig config{options.checkClasses, options.allow, outConfig.form == check::Form::Text};
+    const check::CheckConfig config{options.checkClasses, options.allow, outConfig.form == check::Form::Text, true,
+                                    options.scripts};
     InputGate gate(*output, options.keepGoing);
     CheckConsumer consumer(config, gate, out);
     const pipeline::Outcome outcome =

@@ -345,6 +345,7 @@ private:
             case OptionId::Allow:
             case OptionId::Summary:
             case OptionId::Ambiguous: break;
+            case OptionId::Scripts: break;
             case OptionId::Jobs: break;
             }
             return true;
@@ -409,6 +410,14 @@ private:
             result_.options.allow.insert(result_.options.allow.end(), allow->begin(), allow->end());
             break;
         }
+        case OptionId::Scripts:
+            if (const std::optional<check::ScriptLevel> level = check::parseScriptLevel(given)) {
+                result_.options.scripts = *level;
+            } else {
+                return fail("invalid argument for flag `" + rendered(def) +
+                            "' (expected highly, moderately, single or ascii): `" + given + "'");
+            }
+            break;
         case OptionId::Jobs:
             if (const std::optional<unsigned> jobs = parseJobs(given)) {
                 result_.options.jobs = *jobs;
@@ -434,8 +443,10 @@ private:
     // the format.
     void checkCombinations() {
         Options& o = result_.options;
-        // --sarif and --allow ask for the check by themselves.
-        if (o.given.has(OptionId::Sarif) || o.given.has(OptionId::Allow)) o.given.add(OptionId::Check);
+        // --sarif, --allow and --scripts ask for the check by themselves.
+        if (o.given.has(OptionId::Sarif) || o.given.has(OptionId::Allow) || o.given.has(OptionId::Scripts)) {
+            o.given.add(OptionId::Check);
+        }
         if (o.filesFromGiven && !result_.files.empty()) {
             fail("file operand `" + result_.files.front() + "' cannot be combined with flag `" +
                  rendered(optionDef(OptionId::FilesFrom)) + "'");

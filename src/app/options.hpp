@@ -50,6 +50,7 @@ enum class OptionId : std::uint8_t {
     Measure,
     Check,
     Allow,
+    Scripts,
     Sarif,
     Inventory,
     Jobs,
@@ -87,7 +88,7 @@ private:
 struct Options {
     Mode mode = Mode::Report;
     Format format = Format::Text;
-    // Every option named, and --check when --sarif or --allow asks for it.
+    // Every option named, and --check when --sarif, --allow or --scripts asks for it.
     OptionSet given;
     bool showVersion = false;
     // The format as the check's stage reads it: format == Format::Json and
@@ -104,8 +105,9 @@ struct Options {
     bool measure = false;
     check::ClassSet checkClasses = check::kDefaultClasses;  // Mode::Check
     std::vector<check::AllowRange> allow{};
-    unsigned jobs = 0;           // threads; 0 means one per CPU available
-    bool ambiguousWide = false;  // East Asian Ambiguous counts 2 columns in the measures
+    unsigned jobs = 0;                                        // threads; 0 means one per CPU available
+    bool ambiguousWide = false;                               // East Asian Ambiguous counts 2 columns in the measures
+    check::ScriptLevel scripts = check::ScriptLevel::Highly;  // the scripts one word may mix in a check
 };
 
 // What a shell offers after an option that takes a value, when the option
@@ -148,7 +150,7 @@ struct OptionDef {
 constexpr bool valueOptional(OptionId id) { return id == OptionId::Check; }
 
 // Every option, in help order within each group.
-inline constexpr std::array<OptionDef, 21> kOptionTable{{
+inline constexpr std::array<OptionDef, 22> kOptionTable{{
     {OptionId::Version, Group::Application, '\0', "version", "", "Show version and exit"},
     {OptionId::Details, Group::Application, '\0', "details", "", "Report properties for each character"},
     {OptionId::Json,
@@ -181,7 +183,8 @@ inline constexpr std::array<OptionDef, 21> kOptionTable{{
      "and whether the text is in NFC, NFD, NFKC and NFKD"},
     {OptionId::Check, Group::Application, '\0', "check", "CLASSES",
      "Report where characters of these classes are (bidi, invisible, confusable, control, nonchar, "
-     "unassigned; also private, bom, nonascii, nfc, or all) instead of the report; exit status 2 when any is found",
+     "unassigned; also private, bom, nonascii, nfc, spaces, or all) instead of the report; exit status 2 when any is "
+     "found",
      kCheckClassNames, true, true},
     {OptionId::Allow,
      Group::Application,
@@ -193,6 +196,9 @@ inline constexpr std::array<OptionDef, 21> kOptionTable{{
      false,
      false,
      ValueHint::None},
+    {OptionId::Scripts, Group::Application, '\0', "scripts", "LEVEL",
+     "In a check, the scripts one word may mix: highly (the default), moderately, single or ascii; implies --check",
+     check::kScriptLevelNames},
     {OptionId::Sarif,
      Group::Application,
      '\0',

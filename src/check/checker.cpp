@@ -27,6 +27,12 @@ std::string reasonText(const Finding& f) {
         return s;
     }
     case Reason::MixedScript: return "mixed scripts in one word";
+    case Reason::ReadsAs: {
+        std::string s = "reads as '";
+        s.append(f.skeleton).push_back('\'');
+        return s;
+    }
+    case Reason::NotAscii: return "not ASCII in one word";
     case Reason::NoSequence: return "not part of a valid sequence";
     case Reason::Blank: return "shows as a space";
     case Reason::NotNfc: return "not in NFC from here";
@@ -42,9 +48,10 @@ Checker::Checker(CheckConfig config, FindingSink& sink)
       allow_(std::move(config.allow)),
       contexts_(config.contexts),
       sink_(sink),
-      plainAbove_((classes_ & bit(Class::Nonascii)) == 0),
+      plainAbove_((classes_ & (bit(Class::Nonascii) | bit(Class::Spaces))) == 0 &&
+                  config.scripts != ScriptLevel::Ascii),
       nfc_((classes_ & bit(Class::Nfc)) != 0),
-      words_((classes_ & bit(Class::Confusable)) != 0, (classes_ & bit(Class::Invisible)) != 0),
+      words_((classes_ & bit(Class::Confusable)) != 0, (classes_ & bit(Class::Invisible)) != 0, config.scripts),
       nfcWatch_(nfc_) {
     wide_ = selectRun(config.vectors ? RunLevel::Avx512 : RunLevel::Portable) == RunLevel::Avx512;
 }
@@ -194,13 +201,14 @@ void Checker::slow(CodePoint c) {
     // Every control comes this way, never by the shortcuts.
     if (c == 0) ++cur_.nuls[cur_.index & 3];
     if ((state_ & kNfcOpen) != 0) nfcStep(c);
+    if ((state_ & kLineWatch) != 0 && c >= 0x80 && (info(c).flags & kUnlike) != 0) dropLineWatch();
     cur_.sync();
     const Position p{cur_.line, cur_.column + 1, cur_.byte, cur_.index};
     cur_.ring[cur_.index % Cursor::kRing] = static_cast<char32_t>(c);
     ++cur_.index;
     cur_.extra += cur_.extraBytes(c);
     cur_.byte = cur_.start + cur_.index * cur_.asciiUnit + cur_.extra;
-    if (c >= 0x80 && (state_ & ~(kWordOpen | kQueued)) == 0 && (classes_ & bit(Class::Nonascii)) == 0) {
+    if (c >= 0x80 && (state_ & ~(kWordOpen | kQueued)) == 0 && plainAbove_) {
         const Info inf = info(c);
         if ((inf.flags & (kShown | kPictographic)) == 0) {
             // A character above ASCII with no class of its own: only words
@@ -298,6 +306,11 @@ void Checker::closeBidi(std::uint64_t seq) {
 void Checker::lineEnd() {
     if ((state_ & kPendingJoiner) != 0) settleJoiner(nullptr);
     if ((state_ & kWordOpen) != 0) wordEnd();
+    if ((state_ & kLineWatch) != 0) {
+        // A line of ASCII words besides: the words read as ASCII stay.
+        state_ &= ~kLineWatch;
+        for (Entry& e : queue_) e.waitLine = false;
+    }
     bidi_.lineEnd([this](std::uint64_t seq) {
         if (seq == 0) return;
         for (auto it = queue_.rbegin(); it != queue_.rend(); ++it) {
@@ -332,6 +345,9 @@ void Checker::wordChar(CodePoint c, const Info& inf, const Position& p) {
         words_.open(cur_, p);
     }
     words_.above(inf);
+    if (words_.level == ScriptLevel::Ascii) {
+        if (const auto f = words_.notAscii(c, p)) report(f->cp, bit(Class::Confusable), f->reason, f->pos);
+    }
     if (inf.set != 0 && inf.set != words_.set) wordSet(c, inf.set, p);
     if (words_.tooLong()) wordGiveUp();
 }
@@ -353,6 +369,38 @@ void Checker::wordEnd() {
     merge(words_.decide(cur_));
 }
 
+bool Checker::lineOfAscii(const Position& wordStart, std::uint32_t length) const {
+    // Every word character above ASCII before the word on its line looks
+    // like ASCII; the line up to the word's end must be in the window.
+    if (wordStart.column + length > Cursor::kRing) return false;
+    for (std::uint64_t col = 1; col < wordStart.column; ++col) {
+        const CodePoint c = cur_.at(col);
+        if (c >= 0x80 && (info(c).flags & kUnlike) != 0) return false;
+    }
+    return true;
+}
+
+void Checker::dropLineWatch() {
+    // A word of another script on the line: the words read as ASCII are
+    // ordinary text.
+    state_ &= ~kLineWatch;
+    for (Entry& e : queue_) {
+        if (!e.waitLine) continue;
+        e.waitLine = false;
+        --counts_[static_cast<std::size_t>(e.f.cls)];
+        if (e.restore) {
+            // Back to the class it was found under before.
+            e.f.cls = e.was.cls;
+            e.f.reason = e.was.reason;
+            e.f.skeleton = e.was.skeleton;
+            ++counts_[static_cast<std::size_t>(e.f.cls)];
+        } else {
+            e.dropped = true;
+            --total_;
+        }
+    }
+}
+
 void Checker::merge(const std::vector<Finding>& decided) {
     // The blocked entries are the last ones of the queue.
     std::size_t first = queue_.size();
@@ -368,10 +416,20 @@ void Checker::merge(const std::vector<Finding>& decided) {
     }
     for (const Finding& d : decided) {
         if (!allow_.empty() && allowed(d.cp)) continue;
+        const bool readsAs = d.reason == Reason::ReadsAs;
+        if (readsAs && !lineOfAscii(d.pos, words_.len)) continue;
         bool replaced = false;
         for (std::size_t i = first; i < queue_.size(); ++i) {
             Entry& e = queue_[i];
             if (e.f.pos.byte == d.pos.byte) {
+                // Found under another class already: kept, in case its line
+                // shows the word as ordinary text.
+                if (readsAs) {
+                    e.was = e.f;
+                    e.restore = true;
+                    e.waitLine = true;
+                    state_ |= kLineWatch;
+                }
                 --counts_[static_cast<std::size_t>(e.f.cls)];
                 ++counts_[static_cast<std::size_t>(Class::Confusable)];
                 e.f.cls = Class::Confusable;
@@ -387,6 +445,10 @@ void Checker::merge(const std::vector<Finding>& decided) {
         e.seq = ++seq_;
         e.built = !contexts_;
         e.blocked = true;
+        if (readsAs) {
+            e.waitLine = true;
+            state_ |= kLineWatch;
+        }
         ++counts_[static_cast<std::size_t>(Class::Confusable)];
         ++total_;
         queue_.push_back(std::move(e));
@@ -461,12 +523,35 @@ void Checker::buildContext(Entry& e) {
         cn = pn = 3;
     }
     static constexpr char kSpaces[kLabel + 1] = "          ";
+    // Whether the word around k holds ASCII letters or digits (its
+    // look-alikes are shown escaped), word by word across the cut.
+    std::uint64_t wordEnd = 0;
+    bool asciiWord = false;
+    const auto inAsciiWord = [&](std::uint64_t k) {
+        if (k >= wordEnd) {
+            wordEnd = k;
+            asciiWord = false;
+            while (wordEnd <= hi && (infoBits(static_cast<std::uint32_t>(cur_.at(wordEnd))) & kWord) != 0) {
+                asciiWord = asciiWord || cur_.at(wordEnd) < 0x80;
+                ++wordEnd;
+            }
+            for (std::uint64_t b = k; b > lo && (infoBits(static_cast<std::uint32_t>(cur_.at(b - 1))) & kWord) != 0;
+                 --b) {
+                asciiWord = asciiWord || cur_.at(b - 1) < 0x80;
+            }
+        }
+        return asciiWord;
+    };
     for (std::uint64_t k = lo; k <= hi; ++k) {
         const CodePoint c = cur_.at(k);
         const auto u = static_cast<std::uint32_t>(c);
-        // The controls of ASCII are unprintable in the table, the tab too.
+        // The controls of ASCII are unprintable in the table, the tab too;
+        // what has a class of its own, shows nothing by itself or joins the
+        // character before is shown by its number, and so are look-alikes
+        // in a word of ASCII.
         const std::uint32_t flags = infoBits(u);
-        const bool escape = k == col || (u != '\t' && (flags & (kShown | kUnprintable)) != 0);
+        const bool escape = k == col || (u != '\t' && (flags & (kShown | kUnprintable | kZeroWidth)) != 0) ||
+                            ((flags & kSkeleton) != 0 && inAsciiWord(k));
         std::size_t width;
         if (escape) {
             const std::size_t at = cn;
@@ -516,11 +601,17 @@ void Checker::release(bool force) {
         // A finding at or after the start of a segment whose NFC answer is
         // still to come waits for it: the nfc finding may belong before it.
         if (!force && (state_ & kNfcOpen) != 0 && nfcWatch_.waits(e.f.pos)) break;
-        if (e.waitBidi || e.blocked || !e.built) {
+        if (e.dropped) {
+            queue_.pop_front();
+            if (firstUnbuilt_ > 0) --firstUnbuilt_;
+            continue;
+        }
+        if (e.waitBidi || e.waitLine || e.blocked || !e.built) {
             if (!force) break;
             force = false;
             if (!e.built) buildContext(e);
             e.waitBidi = false;
+            e.waitLine = false;
             e.blocked = false;
         }
         sink_.finding(e.f);

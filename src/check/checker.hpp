@@ -46,6 +46,7 @@ struct CheckConfig {
     std::vector<AllowRange> allow;
     bool contexts = false;  // cut lines for the text output
     bool vectors = true;    // sixteen code points at a time where the processor can (off to test the rest)
+    ScriptLevel scripts = ScriptLevel::Highly;  // the scripts one word may mix
 };
 
 class Checker {
@@ -130,7 +131,7 @@ public:
             }
         } else if (c >= 0x80 && (state_ & ~kWordOpen) == 0 && plainAbove_) {
             // Above ASCII without a class of its own (and --check without
-            // nonascii): only words need it.
+            // nonascii or spaces): only words need it.
             const Info inf = ucd::check::info(c);
             if ((inf.flags & ucd::check::flags::kClassFlags) == 0 && plainStep(c, inf)) return;
         }
@@ -178,14 +179,19 @@ private:
     static constexpr unsigned kQueued = 4;
     static constexpr unsigned kAfterCR = 8;
     static constexpr unsigned kEmoji = 16;
-    static constexpr unsigned kNfcOpen = 32;  // every code point goes to the NFC check
+    static constexpr unsigned kNfcOpen = 32;    // every code point goes to the NFC check
+    static constexpr unsigned kLineWatch = 64;  // a word read as ASCII waits for its line to show no other script
 
     struct Entry {
         Finding f;
         std::uint64_t seq;
         bool waitBidi = false;  // an opener whose line has not ended
-        bool blocked = false;   // inside a word whose verdict is pending
-        bool built = false;     // context made (or not needed)
+        bool waitLine = false;  // a word read as ASCII whose line has not ended
+        bool dropped = false;   // left out after all: its line has words of other scripts
+        bool restore = false;   // with waitLine: it was found under another class before, as `was`
+        Finding was{};
+        bool blocked = false;  // inside a word whose verdict is pending
+        bool built = false;    // context made (or not needed)
     };
 
     void slow(CodePoint c);
@@ -264,13 +270,19 @@ private:
     // Puts the word's verdicts among its held findings, in input order, and
     // lets them go.
     void merge(const std::vector<Finding>& decided);
+    // Whether the line holds no word character of another script before
+    // the word starting at wordStart.
+    bool lineOfAscii(const Position& wordStart, std::uint32_t length) const;
+    // The line holds a word of another script: the words read as ASCII
+    // waiting on it are left out.
+    void dropLineWatch();
 
     ClassSet classes_;
     std::vector<AllowRange> allow_;
     bool contexts_;
     bool wide_ = false;  // the plain run takes sixteen code points at a time where it can
     FindingSink& sink_;
-    bool plainAbove_ = false;  // --check without nonascii: characters above ASCII may take the shortcuts
+    bool plainAbove_ = false;  // --check without nonascii or spaces: characters above ASCII may take the shortcuts
     bool nfc_ = false;         // the nfc class is asked for
     bool nfcSettled_ = false;  // see nfcSettled()
     unsigned state_ = 0;

@@ -54,6 +54,13 @@ Result<ClassSet> parseClasses(std::string_view list) {
     return set;
 }
 
+std::optional<ScriptLevel> parseScriptLevel(std::string_view name) {
+    for (std::size_t i = 0; i < kScriptLevelNames.size(); ++i) {
+        if (name == kScriptLevelNames[i]) return static_cast<ScriptLevel>(i);
+    }
+    return std::nullopt;
+}
+
 Result<std::vector<AllowRange>> parseAllow(std::string_view list) {
     std::vector<AllowRange> out;
     std::string bad;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,14 +25,19 @@ enum class Class : std::uint8_t {
     Private,
     Bom,
     Nonascii,
-    Nfc
+    Nfc,
+    // After nfc, so that the rules and counts of every earlier list of
+    // classes stay as they were; only space separators fall in it, and
+    // nonascii takes them first.
+    Spaces
 };
 
-inline constexpr std::size_t kClassCount = 10;
+inline constexpr std::size_t kClassCount = 11;
 
 // The names as written in class lists and in every output.
 inline constexpr std::array<std::string_view, kClassCount> kClassNames{
-    "bidi", "invisible", "confusable", "control", "nonchar", "unassigned", "private", "bom", "nonascii", "nfc"};
+    "bidi",    "invisible", "confusable", "control", "nonchar", "unassigned",
+    "private", "bom",       "nonascii",   "nfc",     "spaces"};
 
 // One line on what each class finds, for the SARIF rules.
 inline constexpr std::array<std::string_view, kClassCount> kClassDescriptions{
@@ -45,6 +51,7 @@ inline constexpr std::array<std::string_view, kClassCount> kClassDescriptions{
     "Byte-order mark inside the text",
     "Character outside ASCII",
     "Text not in Normalization Form C",
+    "Space other than U+0020",
 };
 
 // A set of classes, one bit per class at its position in the order.
@@ -52,7 +59,8 @@ using ClassSet = std::uint16_t;
 
 constexpr ClassSet bit(Class c) { return static_cast<ClassSet>(1u << static_cast<unsigned>(c)); }
 
-inline constexpr ClassSet kAllClasses = (1u << kClassCount) - 1;
+// "all": every class but spaces, whose characters nonascii finds already.
+inline constexpr ClassSet kAllClasses = (1u << (kClassCount - 1)) - 1;
 inline constexpr ClassSet kDefaultClasses = bit(Class::Bidi) | bit(Class::Invisible) | bit(Class::Confusable) |
                                             bit(Class::Control) | bit(Class::Nonchar) | bit(Class::Unassigned);
 
@@ -61,6 +69,18 @@ constexpr std::string_view className(Class c) { return kClassNames[static_cast<s
 // "bidi,invisible" or "all": the classes named; an unknown or empty name is
 // an error naming it ("unknown class `foo'").
 Result<ClassSet> parseClasses(std::string_view list);
+
+// How many scripts one word may mix (the restriction levels of UTS #39),
+// Common and Inherited aside: one script, or Latin with Han and kana, with
+// Han and Bopomofo or with Han and Hangul (Highly); besides, Latin with any
+// one other recommended script but Cyrillic and Greek (Moderately); one
+// script only (Single); ASCII only (Ascii).
+enum class ScriptLevel : std::uint8_t { Highly, Moderately, Single, Ascii };
+
+inline constexpr std::array<std::string_view, 4> kScriptLevelNames{"highly", "moderately", "single", "ascii"};
+
+// "highly", "moderately", "single" or "ascii"; nothing for anything else.
+std::optional<ScriptLevel> parseScriptLevel(std::string_view name);
 
 // Code points never reported, lo..hi inclusive.
 struct AllowRange {

@@ -11,13 +11,24 @@
 
 namespace tallix::check {
 
-enum class Reason : std::uint8_t { None, StillOpen, Confusable, MixedScript, NoSequence, Blank, NotNfc, NfcCut };
+enum class Reason : std::uint8_t {
+    None,
+    StillOpen,
+    Confusable,
+    MixedScript,
+    NoSequence,
+    Blank,
+    NotNfc,
+    NfcCut,
+    ReadsAs,
+    NotAscii
+};
 
 struct Finding {
     CodePoint cp = 0;
     Class cls = Class::Bidi;
     Reason reason = Reason::None;
-    std::string_view skeleton;  // the look-alike, for Reason::Confusable
+    std::string_view skeleton;  // the look-alike, for Reason::Confusable and Reason::ReadsAs
     Position pos;
     // The line cut around the finding, flagged and unprintable characters as
     // <U+XXXX> (only when contexts are asked for), and the display column of

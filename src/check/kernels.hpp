@@ -36,7 +36,10 @@ RunLevel selectRun(RunLevel cap);
 // its first script set (0 for any), a set it has met besides, and the i at
 // which it reaches WordWatch::kMaxWord characters. Then what the vector run
 // tells the run besides: `fresh` when it started a word, and `wait`, the
-// code points to take one at a time before it is worth asking it again.
+// code points to take one at a time before it is worth asking it again;
+// `line`, the table entries of the word characters of the line taken so far
+// ORed together (a word of look-alikes alone on a line that has others is
+// no finding).
 struct WordRun {
     std::uint32_t word;
     std::uint32_t set;
@@ -44,6 +47,7 @@ struct WordRun {
     std::size_t full;
     bool fresh;
     std::size_t wait;
+    std::uint32_t line;
 };
 inline constexpr std::uint32_t kRunOpen = 1;
 inline constexpr std::uint32_t kRunKinds =

@@ -135,12 +135,15 @@ public:
             .member("informationUri", "https://www.unicode.org/reports/tr39/")
             .key("rules")
             .beginArray();
-        // nfc, the last class, only when asked for: rules are found by
-        // their index.
-        const std::size_t rules = (classes & bit(Class::Nfc)) != 0 ? kClassCount : kClassCount - 1;
+        // nfc and spaces, the last classes, only when asked for (nfc before
+        // spaces all the same): rules are found by their index.
+        const std::size_t rules = (classes & bit(Class::Spaces)) != 0 ? kClassCount
+                                  : (classes & bit(Class::Nfc)) != 0  ? kClassCount - 1
+                                                                      : kClassCount - 2;
         for (std::size_t i = 0; i < rules; ++i) {
             const bool note = i == static_cast<std::size_t>(Class::Nonascii) ||
-                              i == static_cast<std::size_t>(Class::Bom) || i == static_cast<std::size_t>(Class::Nfc);
+                              i == static_cast<std::size_t>(Class::Bom) || i == static_cast<std::size_t>(Class::Nfc) ||
+                              i == static_cast<std::size_t>(Class::Spaces);
             json_.beginObject().member("id", kClassNames[i]);
             json_.key("shortDescription").beginObject().member("text", kClassDescriptions[i]).endObject();
             json_.key("defaultConfiguration").beginObject().member("level", note ? "note" : "warning").endObject();

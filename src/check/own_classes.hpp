@@ -1,6 +1,6 @@
 // The classes a code point has by itself, whatever its neighbours: bidi
 // control, control, noncharacter, unassigned, private use, byte-order mark,
-// above ASCII. Whether an invisible character fits its neighbours is the
+// above ASCII, a space other than U+0020. Whether an invisible character fits its neighbours is the
 // invisible unit's to say (invisible.hpp), words the word unit's.
 #pragma once
 
@@ -22,6 +22,7 @@ inline ClassSet ownClasses(CodePoint c, std::uint16_t flags) {
     if ((flags & f::kPrivate) != 0) mask |= bit(Class::Private);
     if (c == 0xFEFF) mask |= bit(Class::Bom);
     if (c >= 0x80) mask |= bit(Class::Nonascii);
+    if ((flags & f::kBlank) != 0 && c != 0x20) mask |= bit(Class::Spaces);
     return mask;
 }
 

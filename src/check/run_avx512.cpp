@@ -54,6 +54,7 @@ TALLIX_WIDE_TARGET std::size_t wideRun(const CodePoint* p, std::size_t i, std::s
     std::uint32_t set = w.set;
     std::uint32_t met = w.met;
     std::size_t full = w.full;
+    std::uint32_t line = w.line;
     bool fresh = false;
     std::size_t wait = 16;
     if (n - i < 16) {
@@ -100,7 +101,10 @@ TALLIX_WIDE_TARGET std::size_t wideRun(const CodePoint* p, std::size_t i, std::s
         const unsigned inWords = words & lanes;
         const auto kinds =
             static_cast<std::uint32_t>(_mm512_mask_reduce_or_epi32(static_cast<__mmask16>(inWords), v)) | word;
-        if ((kinds & kAsciiWord) != 0 && (kinds & kSkeleton) != 0) break;
+        // Look-alikes beside ASCII, or with no other word above ASCII on
+        // their line here (a word of them may read as an ASCII word).
+        if ((kinds & kSkeleton) != 0 && ((kinds & kAsciiWord) != 0 || ((kinds | line) & kUnlike) == 0)) break;
+        line |= kinds;
         const unsigned others = breaks & lanes;
         if (word != 0 && i + std::min(take, static_cast<unsigned>(__builtin_ctz(others | 0x10000))) > full) break;
         if (others == 0) {
@@ -149,7 +153,7 @@ TALLIX_WIDE_TARGET std::size_t wideRun(const CodePoint* p, std::size_t i, std::s
         }
         after = n - i >= 32 ? infoOf16(p + i + 16) : _mm512_setzero_si512();
     }
-    w = {word, set, met, full, fresh, wait};
+    w = {word, set, met, full, fresh, wait, line};
     return i;
 }
 

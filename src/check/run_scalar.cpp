@@ -76,7 +76,9 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
     // followed here but is not open for feed, which finds it again by
     // looking back.
     constexpr std::uint32_t kAbove = kSkeleton | kUnlike;
-    constexpr std::uint32_t kVerdict = kAsciiWord | kSkeleton;  // ASCII beside look-alikes only
+    // Look-alikes with nothing else above ASCII: beside ASCII, or read as
+    // an ASCII word.
+    constexpr std::uint32_t kVerdict = kSkeleton;
     std::uint32_t word = 0;
     std::uint32_t set = words_.set;
     std::uint32_t met = 0;  // a set the word has met since the run began
@@ -104,6 +106,9 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
             words_.split = false;
         }
     }
+    // The word characters of the line taken here, ORed together: a word of
+    // look-alikes alone is left to feed only while the line has no other.
+    std::uint32_t line = 0;
     bool emoji = false;  // the run stops after a pictograph whose sequence may go on
     // Where to try sixteen at a time next: at once, then as the vector run
     // says when it stops.
@@ -111,9 +116,10 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
     for (; i < n; ++i) {
 #if TALLIX_CHECK_WIDE
         if (i >= wideAt) [[unlikely]] {
-            WordRun w{word, set, met, full, false, 16};
+            WordRun w{word, set, met, full, false, 16, line};
             i = wideRun(p, i, n, w);
             word = w.word;
+            line = w.line;
             set = w.set;
             met = w.met;
             full = w.full;
@@ -133,10 +139,11 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
             const bool picture = (v & (kClassFlags | kWord)) == kPictographic;
             if (!feed && !picture && c != '\t') break;
             if (word != 0) {
-                if ((word & kRunKinds) == kVerdict) break;
+                if ((word & kAbove) == kVerdict && ((word & kAsciiWord) != 0 || (line & kUnlike) == 0)) break;
                 word = 0;
             }
             if (feed) {
+                line = 0;
                 ++cur_.line;
                 cur_.lineStart = i + shift + 1;
             } else if (picture) {
@@ -174,8 +181,9 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
                 }
                 word |= v;
             }
+            line |= v;
         } else if (word != 0) {
-            if ((word & kRunKinds) == kVerdict) break;
+            if ((word & kAbove) == kVerdict && ((word & kAsciiWord) != 0 || (line & kUnlike) == 0)) break;
             word = 0;
         }
     }

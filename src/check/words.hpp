@@ -1,10 +1,13 @@
-// Words and look-alikes (the confusable class): a word of letters, marks and
-// digits is watched from its first character above ASCII to its end, and
-// decided then: its characters above ASCII are reported when all of them
-// look like ASCII and it holds ASCII letters or digits besides ("confusable
-// with"), or the first one that leaves it with no script in common ("mixed
-// scripts in one word"). A word longer than kMaxWord is given up: only a
-// mixed-script verdict, reported at once. The fields are open to the
+// Words and look-alikes (the confusable class): a word of letters, marks,
+// digits and look-alikes of ASCII letters and digits is watched from its
+// first character above ASCII to its end, and decided then: its characters
+// above ASCII are reported when all of them look like ASCII and it holds
+// ASCII letters or digits besides ("confusable with"), or the first one that
+// leaves it mixing more scripts than the level allows ("mixed scripts in one
+// word"); a word of look-alikes alone that reads as an ASCII word is
+// reported at its first character ("reads as"), for the checker to keep
+// only on a line of ASCII words besides. A word longer than kMaxWord is
+// given up: only a mixed-script verdict, reported at once. The fields are open to the
 // checker's inline paths and its plain runs, which follow words themselves.
 #pragma once
 
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "base/code_point.hpp"
+#include "check/classes.hpp"
 #include "check/cursor.hpp"
 #include "check/finding.hpp"
 #include "ucd/check_table.hpp"
@@ -38,10 +42,10 @@ struct WordWatch {
         return k;
     }();
 
-    explicit WordWatch(bool confusable, bool invisibleReported);
+    WordWatch(bool confusable, bool invisibleReported, ScriptLevel level = ScriptLevel::Highly);
 
     // The open word ends with nothing to report.
-    bool plain() const { return givenUp || (!emptied && !(ascii && lookAlike)); }
+    bool plain() const { return givenUp || (!emptied && !lookAlike); }
 
     // Opens a word at a character above ASCII at p, the cursor's column,
     // with the ASCII letters and digits right before it on the line.
@@ -57,6 +61,9 @@ struct WordWatch {
     // Script set `s` of the word character c at p joins the word; answers
     // the mixed-script finding to report at once (a word given up).
     std::optional<Finding> addSet(CodePoint c, std::uint16_t s, const Position& p);
+    // With the ASCII level: the character c above ASCII at p joins the
+    // word; answers the finding to report at once (a word given up).
+    std::optional<Finding> notAscii(CodePoint c, const Position& p);
     // Too long to wait for: the mixed-script verdict now, if any, and
     // nothing more.
     std::optional<Finding> giveUp();
@@ -73,6 +80,9 @@ struct WordWatch {
     // Out of line: kept from the plain run's loop, whose values stay in
     // registers.
     std::uint32_t meet(std::uint32_t first, std::uint32_t other);
+
+    // The reason of a word beyond the level.
+    Reason mixReason() const { return level == ScriptLevel::Ascii ? Reason::NotAscii : Reason::MixedScript; }
 
     // Whether c is reported under an earlier class (invisible) instead.
     bool taken(CodePoint c) const;
@@ -93,10 +103,21 @@ struct WordWatch {
     std::uint16_t set = 0;  // the one script set seen so far, 0 for any
     bool split = false;     // two sets seen: common holds their meet
     ucd::check::ScriptSet common{};
+    ucd::check::ScriptSet latinFree{};  // when split: the meet of the sets without Latin
 
     std::uint16_t latinSet = 0;  // the script set of the ASCII letters
     bool confusable;             // the confusable class is asked for
     bool invisibleReported;      // the invisible class is asked for
+    ScriptLevel level;
+
+private:
+    // Whether a word whose scripts meet in `both`, and whose characters
+    // outside Latin meet in `free`, is within the level.
+    bool fits(const ucd::check::ScriptSet& both, const ucd::check::ScriptSet& free) const;
+    // The sets of the first split.
+    void splitFrom(std::uint16_t first, ucd::check::ScriptSet& both, ucd::check::ScriptSet& free) const;
+    ucd::check::ScriptSet latin_{};    // the Latin script
+    ucd::check::ScriptSet allowed_{};  // scripts Latin may be mixed with at the level
 };
 
 }  // namespace tallix::check

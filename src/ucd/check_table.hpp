@@ -50,6 +50,12 @@ inline ScriptSet scriptSet(std::uint16_t id) {
     const std::uint64_t* w = kScriptSetWords.data() + std::size_t{id} * 4;
     return {w[0], w[1], w[2], w[3]};
 }
+// The recommended scripts (those IdentifierStatus.txt allows, and the
+// writing systems made of them), as script bits.
+inline ScriptSet recommendedScripts() {
+    return {tables::kRecommendedScripts[0], tables::kRecommendedScripts[1], tables::kRecommendedScripts[2],
+            tables::kRecommendedScripts[3]};
+}
 // The bit of a script (a short alias such as "Latn") in the script sets.
 std::uint16_t scriptBit(std::string_view name);
 

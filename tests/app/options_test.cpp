@@ -38,10 +38,12 @@ const std::string kSlashHelp80 = std::string(
                                  "                         in NFC, NFD, NFKC and NFKD\n"
                                  "      /check[:CLASSES]   Report where characters of these classes are (bidi,\n"
                                  "                         invisible, confusable, control, nonchar, unassigned;\n"
-                                 "                         also private, bom, nonascii, nfc, or all) instead of\n"
-                                 "                         the report; exit status 2 when any is found\n"
+                                 "                         also private, bom, nonascii, nfc, spaces, or all)\n"
+                                 "                         instead of the report; exit status 2 when any is found\n"
                                  "      /allow:LIST        Never report these code points or ranges in a check\n"
                                  "                         (U+200D,U+2000-U+200A); implies /check\n"
+                                 "      /scripts:LEVEL     In a check, the scripts one word may mix: highly (the\n"
+                                 "                         default), moderately, single or ascii; implies /check\n"
                                  "      /sarif             Write the check's findings as SARIF 2.1.0; implies\n"
                                  "                         /check\n"
                                  "      /inventory         List every distinct character with its count and first\n"
@@ -119,15 +121,15 @@ TEST(ProgramName, LastSlashElement) {
 }
 
 TEST(RenderOption, BothStyles) {
-    const std::string posix[] = {"--version",     "--details",  "--json",    "--encoding",  "-k, --keep-going",
-                                 "--files0-from", "--per-file", "--color",   "--partial",   "--merge",
-                                 "--no-progress", "--measure",  "--check",   "--allow",     "--sarif",
-                                 "--inventory",   "-j, --jobs", "--summary", "--ambiguous", "-?",
-                                 "-h, --help"};
-    const std::string slash[] = {"/version",   "/details", "/json",    "/encoding",  "/k, /keep-going", "/files0-from",
-                                 "/per-file",  "/color",   "/partial", "/merge",     "/no-progress",    "/measure",
-                                 "/check",     "/allow",   "/sarif",   "/inventory", "/j, /jobs",       "/summary",
-                                 "/ambiguous", "/?",       "/h, /help"};
+    const std::string posix[] = {
+        "--version",  "--details",   "--json",    "--encoding", "-k, --keep-going", "--files0-from",
+        "--per-file", "--color",     "--partial", "--merge",    "--no-progress",    "--measure",
+        "--check",    "--allow",     "--scripts", "--sarif",    "--inventory",      "-j, --jobs",
+        "--summary",  "--ambiguous", "-?",        "-h, --help"};
+    const std::string slash[] = {"/version",  "/details",   "/json",    "/encoding", "/k, /keep-going", "/files0-from",
+                                 "/per-file", "/color",     "/partial", "/merge",    "/no-progress",    "/measure",
+                                 "/check",    "/allow",     "/scripts", "/sarif",    "/inventory",      "/j, /jobs",
+                                 "/summary",  "/ambiguous", "/?",       "/h, /help"};
     ASSERT_EQ(std::size(posix), kOptionTable.size());
     for (std::size_t i = 0; i < kOptionTable.size(); ++i) {
         EXPECT_EQ(renderOption(kOptionTable[i], Style::Posix), posix[i]);
@@ -188,6 +190,7 @@ void checkCases(Style style, const std::vector<ParseCase>& cases) {
             EXPECT_EQ(r.options.measure, c.options.measure) << label;
             EXPECT_EQ(r.options.jobs, c.options.jobs) << label;
             EXPECT_EQ(r.options.ambiguousWide, c.options.ambiguousWide) << label;
+            EXPECT_EQ(r.options.scripts, c.options.scripts) << label;
             break;
         }
     }
@@ -417,6 +420,8 @@ TEST(ParseCommandLine, ModeAndFormatDecidedOnce) {
                    proceed({"--check=bidi", "--json"}, {}, as(Mode::Check, Format::Json)),
                    proceed({"--sarif"}, {}, as(Mode::Check, Format::Sarif)),
                    proceed({"--allow=U+200D"}, {}, as(Mode::Check)),
+                   proceed({"--scripts=single"}, {},
+                           with([](Options& o) { o.mode = Mode::Check, o.scripts = check::ScriptLevel::Single; })),
                    proceed({"--json", "--inventory"}, {}, as(Mode::Inventory, Format::Json)),
                    proceed({"--per-file", "--partial"}, {}, as(Mode::Partial)),
                    proceed({"--partial", "--merge"}, {}, as(Mode::Partial, Format::Text, true)),
@@ -444,6 +449,7 @@ TEST(ParseCommandLine, FirstClashingPairIsReported) {
                                  clash({"--details", "--sarif", "--json"}, "sarif", "json"),
                                  clash({"--details", "--check"}, "check", "details"),
                                  clash({"--inventory", "--allow=20"}, "check", "inventory"),
+                                 clash({"--scripts=ascii", "--measure"}, "check", "measure"),
                                  clash({"--sarif", "--per-file"}, "check", "per-file"),
                                  clash({"--measure", "--per-file", "--check"}, "check", "per-file"),
                                  clash({"--check", "--partial"}, "check", "partial"),

@@ -4,7 +4,9 @@
 // findings.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,7 +60,8 @@ std::string encode(const std::u32string& text, std::string_view encoding) {
 
 // Runs the checker over `bytes` read through a buffer of `capacity` bytes.
 std::vector<Finding> check(const std::string& bytes, ClassSet classes = kDefaultClasses, std::string_view encoding = "",
-                           std::size_t capacity = 1 << 16, bool contexts = false) {
+                           std::size_t capacity = 1 << 16, bool contexts = false,
+                           ScriptLevel level = ScriptLevel::Highly) {
     std::size_t pos = 0;
     scan::Source src(
         [&](void* buf, std::size_t n) -> ssize_t {
@@ -69,7 +72,7 @@ std::vector<Finding> check(const std::string& bytes, ClassSet classes = kDefault
         },
         "test", capacity);
     Collect sink;
-    Checker checker({classes, {}, contexts}, sink);
+    Checker checker({classes, {}, contexts, true, level}, sink);
     const std::optional<scan::Encoding> requested = scan::parseEncoding(encoding).value();
     const scan::ByteOrderMark bom = scan::detectByteOrderMark(src);
     checker.begin(scan::unitWidth(scan::settledEncoding(bom, requested)), static_cast<std::uint64_t>(bom.length));
@@ -103,7 +106,10 @@ TEST(Classes, OneClassPerCharacterInTableOrder) {
         {U"a\u202Eb", kDefaultClasses, 0x202E, Class::Bidi, Reason::StillOpen},
         {U"a\u200Fb", kDefaultClasses, 0x200F, Class::Bidi, Reason::None},
         {U"x\u200By", kDefaultClasses, 0x200B, Class::Invisible, Reason::None},
-        {U"x\u00A0y", kDefaultClasses, 0x00A0, Class::Invisible, Reason::Blank},
+        {U"x\u2003y", kDefaultClasses, 0x2003, Class::Invisible, Reason::Blank},
+        {U"x\u00A0y", bit(Class::Spaces), 0x00A0, Class::Spaces, Reason::None},
+        {U"x\u3000y", kAllClasses | bit(Class::Spaces), 0x3000, Class::Nonascii, Reason::None},
+        {U"x\u2003y", bit(Class::Spaces), 0x2003, Class::Spaces, Reason::None},
         {U"x\u3164y", kDefaultClasses, 0x3164, Class::Invisible, Reason::None},
         {U"a\u200Db", kDefaultClasses, 0x200D, Class::Invisible, Reason::NoSequence},
         {U"a\uFE0F", kDefaultClasses, 0xFE0F, Class::Invisible, Reason::NoSequence},
@@ -117,6 +123,8 @@ TEST(Classes, OneClassPerCharacterInTableOrder) {
         {U"caf\u00E9", bit(Class::Nonascii), 0x00E9, Class::Nonascii, Reason::None},
         {U"p\u0430ypal", kAllClasses, 0x0430, Class::Confusable, Reason::Confusable},
         {U"\u03A9mega", kDefaultClasses, 0x03A9, Class::Confusable, Reason::MixedScript},
+        {U"\u217Dount", kDefaultClasses, 0x217D, Class::Confusable, Reason::Confusable},
+        {U"int \u0441\u043E\u0440 = 1;", kDefaultClasses, 0x0441, Class::Confusable, Reason::ReadsAs},
     };
     for (const Case& c : cases) {
         const std::vector<Finding> got = check(u8(c.text), c.classes);
@@ -159,6 +167,120 @@ TEST(Classes, NfcOnceAtTheFirstDifference) {
     EXPECT_EQ(order[2].cls, Class::Nonascii);
     EXPECT_EQ(order[1].cp, 0x0301);
     EXPECT_EQ(order[1].cls, Class::Nonascii);
+}
+
+// Mixed scripts in one word, level by level: the first character beyond
+// the level, or nothing.
+TEST(Classes, ScriptLevels) {
+    struct Case {
+        std::u32string text;
+        CodePoint highly, moderately, single, ascii;  // 0: nothing
+    };
+    const Case cases[] = {
+        {U"iPhone\u7528\u306EUSB\u30B1\u30FC\u30D6\u30EB", 0, 0, 0x7528, 0x7528},
+        {U"Windows\u7248", 0, 0, 0x7248, 0x7248},
+        {U"\u6211\u7528iPhone\u62CD\u7167", 0, 0, 0x6211, 0x6211},
+        {U"\uD55C\uAD6D\uC5B4Korean\uD14D\uC2A4\uD2B8", 0, 0, 0xD55C, 0xD55C},
+        {U"Thai\u0E44\u0E17\u0E22", 0x0E44, 0, 0x0E44, 0x0E44},
+        {U"Beta\u0436", 0x0436, 0x0436, 0x0436, 0x0436},
+        {U"\u03B1\u03B2\u03B3", 0, 0, 0, 0x03B1},
+        {U"\u0436\u03B1", 0x03B1, 0x03B1, 0x03B1, 0x0436},
+        {U"\u6F22\u30AB\u0E44", 0x0E44, 0x0E44, 0x0E44, 0x6F22},
+    };
+    for (const Case& c : cases) {
+        const CodePoint want[] = {c.highly, c.moderately, c.single, c.ascii};
+        for (std::size_t level = 0; level < 4; ++level) {
+            const std::vector<Finding> got =
+                check(u8(c.text), kDefaultClasses, "", 1 << 16, false, static_cast<ScriptLevel>(level));
+            if (want[level] == 0) {
+                EXPECT_TRUE(got.empty()) << kScriptLevelNames[level] << " " << std::hex
+                                         << static_cast<std::uint32_t>(c.text[0]);
+                continue;
+            }
+            ASSERT_EQ(got.size(), 1u) << kScriptLevelNames[level] << " " << std::hex
+                                      << static_cast<std::uint32_t>(c.text[0]);
+            EXPECT_EQ(got[0].cp, want[level]) << kScriptLevelNames[level];
+            EXPECT_EQ(got[0].reason, level == 3 ? Reason::NotAscii : Reason::MixedScript);
+        }
+    }
+    EXPECT_EQ(parseScriptLevel("moderately"), ScriptLevel::Moderately);
+    EXPECT_EQ(parseScriptLevel("ascii"), ScriptLevel::Ascii);
+    EXPECT_FALSE(parseScriptLevel("Highly").has_value());
+    EXPECT_FALSE(parseScriptLevel("").has_value());
+}
+
+// A word of look-alikes alone reads as an ASCII word on a line of ASCII
+// words; on a line with words of its own script it is ordinary text.
+TEST(Classes, WordsReadAsAscii) {
+    struct Case {
+        std::u32string text;
+        std::string readsAs;  // "" for nothing
+    };
+    const Case cases[] = {
+        {U"int \u0441\u043E\u0440 = 1;", "cop"},
+        {U"\uFF50\uFF41\uFF59\uFF50\uFF41\uFF4C", "paypal"},
+        {U"x = \U0001D429\U0001D41A\U0001D432;", "pay"},
+        {U"\u0441\u043E\u0440 \u0436", ""},
+        {U"\u0436 \u0441\u043E\u0440", ""},
+        {U"caf\u00E9 \u0441\u043E\u0440", ""},
+        {U"\u0441\u043E\u0440\u0436", ""},
+        {U"\u3007 ok", "O"},
+        {U"\u2502 src \u2502 x \u2223 y", ""},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t capacity : {std::size_t{3}, std::size_t{1} << 16}) {
+            const std::vector<Finding> got = check(u8(c.text + U"\n"), kDefaultClasses, "", capacity);
+            if (c.readsAs.empty()) {
+                EXPECT_TRUE(got.empty()) << std::hex << static_cast<std::uint32_t>(c.text[0]);
+                continue;
+            }
+            ASSERT_EQ(got.size(), 1u) << c.readsAs;
+            EXPECT_EQ(got[0].reason, Reason::ReadsAs);
+            EXPECT_EQ(reasonText(got[0]), "reads as '" + c.readsAs + "'");
+        }
+    }
+    // Found under nonascii already: confusable on a line of ASCII words,
+    // nonascii again on a line of other words.
+    const std::vector<Finding> both =
+        check(u8(U"\u0441\u043E\u0440 x\n\u0441\u043E\u0440 \u0436\n"), kDefaultClasses | bit(Class::Nonascii));
+    ASSERT_EQ(both.size(), 7u);
+    EXPECT_EQ(both[0].cls, Class::Confusable);
+    EXPECT_EQ(both[1].cls, Class::Nonascii);
+    EXPECT_EQ(both[3].cls, Class::Nonascii);
+    EXPECT_EQ(both[3].cp, 0x0441);
+}
+
+// Every code point whose skeleton is one ASCII letter or digit, beyond the
+// letters of Latin-1 and Latin Extended-A, is found inside an ASCII word.
+TEST(Classes, EveryLookAlikeOfAnAsciiLetterOrDigit) {
+    std::ifstream in(TALLIX_UCD_DIR "/security/confusables.txt");
+    if (!in) GTEST_SKIP() << "security/confusables.txt not found under " TALLIX_UCD_DIR;
+    std::string line;
+    std::size_t tried = 0;
+    while (std::getline(in, line)) {
+        // "217D ;\t0063 ;\tMA\t# ..."
+        const auto semi = line.find(';');
+        if (line.empty() || line[0] == '#' || semi == std::string::npos) continue;
+        const auto second = line.find(';', semi + 1);
+        std::string source = line.substr(0, semi);
+        std::string target = line.substr(semi + 1, second - semi - 1);
+        std::erase_if(source, [](char ch) { return ch == ' ' || ch == '\t' || ch == '\xEF'; });
+        std::erase_if(target, [](char ch) { return ch == ' ' || ch == '\t'; });
+        const auto hex = [](const std::string& h) {
+            return !h.empty() && h.size() <= 6 && h.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+        };
+        if (!hex(source) || target.size() != 4 || !hex(target)) continue;
+        const auto cp = static_cast<CodePoint>(std::stoul(source, nullptr, 16));
+        const auto to = std::stoul(target, nullptr, 16);
+        if (cp < 0x180 || !std::isalnum(static_cast<int>(to)) || to >= 0x80) continue;
+        ++tried;
+        const std::vector<Finding> got = check(u8(U"ab" + std::u32string(1, static_cast<char32_t>(cp)) + U"cd"));
+        ASSERT_EQ(got.size(), 1u) << "U+" << std::hex << cp;
+        EXPECT_EQ(got[0].cp, cp);
+        EXPECT_EQ(got[0].cls, Class::Confusable) << "U+" << std::hex << cp;
+        EXPECT_EQ(got[0].pos.column, 3u);
+    }
+    EXPECT_GT(tried, 400u);
 }
 
 TEST(Classes, ParseListsAndErrors) {
@@ -216,6 +338,14 @@ TEST(Contexts, LineCutAroundTheFindingWithCaret) {
     ASSERT_EQ(cut.size(), 1u);
     EXPECT_EQ(cut[0].context, "..." + std::string(48, 'a') + "<U+0007>" + std::string(48, 'b') + "...");
     EXPECT_EQ(cut[0].caretPad, std::string(51, ' '));
+    // Look-alikes in a word of ASCII, marks and what has a class of its own
+    // are shown by number too; the caret stays under the finding.
+    const std::vector<Finding> marks =
+        check(u8(U"sc\u043Ep\u0435 cafe\u0301 \u0441\u0442\u043E\n"), kDefaultClasses, "", 1 << 16, true);
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(marks[0].context, "sc<U+043E>p<U+0435> cafe<U+0301> \u0441\u0442\u043E");
+    EXPECT_EQ(marks[0].caretPad, "  ");
+    EXPECT_EQ(marks[1].caretPad, std::string(11, ' '));
 }
 
 // Ordinary text in many scripts: no finding under the default classes.
@@ -249,7 +379,8 @@ TEST(Corpus, AttacksGiveExactlyTheirFindings) {
            U"s = \"user\u202E \u2066// x\u2069\u2066\";\n"
            U"int is\u200BAdmin = 0;\n"
            U"if (p\u0430ypal && \u0440\u0430\u0443\u0440\u0430l) {}\n"
-           U"x\u00A0= 1;\n");
+           U"x\u00A0= 1;\n"
+           U"y\u2003= \u217Dount + \u0441\u043E\u0440;\n");
     struct Want {
         std::uint64_t line, column;
         CodePoint cp;
@@ -272,7 +403,9 @@ TEST(Corpus, AttacksGiveExactlyTheirFindings) {
         {4, 17, 0x0443, Class::Confusable, Reason::Confusable},
         {4, 18, 0x0440, Class::Confusable, Reason::Confusable},
         {4, 19, 0x0430, Class::Confusable, Reason::Confusable},
-        {5, 2, 0x00A0, Class::Invisible, Reason::Blank},
+        {6, 2, 0x2003, Class::Invisible, Reason::Blank},
+        {6, 5, 0x217D, Class::Confusable, Reason::Confusable},
+        {6, 13, 0x0441, Class::Confusable, Reason::ReadsAs},
     };
     const std::vector<Finding> got = check(text, kDefaultClasses, "", 7);
     ASSERT_EQ(got.size(), std::size(want));

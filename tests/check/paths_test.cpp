@@ -109,6 +109,13 @@ std::vector<CodePoint> randomText(std::mt19937& rng) {
         U"\uD55C\uAE00",
         U"\u0915\u094D\u0937",
         U"\u0645\u0631",  // Hangul, Devanagari, Arabic
+        U"\u217D",
+        U"\u2160",
+        U"\u0441\u043E\u0440",
+        U"\uFF50\uFF41\uFF59",
+        U"iPhone\u7528\u306E",
+        U"\u3000",
+        U"\u202F",  // look-alikes that are not letters, words read as ASCII, Latin with Han, spaces
         U"\U0001F600",
         U"\U0001F44D\U0001F3FD",
         U"\u2764\uFE0F",
@@ -165,6 +172,7 @@ std::vector<CodePoint> wordyText(std::mt19937& rng) {
         U"\u03B1\u03BF\u03B2\u03B3",                    // Greek
         U"\u0915\u094D\u0937\u0951",                    // Devanagari, a mark of several scripts
         U"\u6F22\u5B57\u3072\u30AB\u30FC",              // Han and kana
+        U"\u0430\u0435\u043E\u0441\uFF41\u217D\u2170",  // look-alikes alone
     };
     static const std::u32string gaps[] = {U" ", U" ", U" ", U", ", U". ", U"-", U"\u00A0", U"\n", U"\t"};
     std::vector<CodePoint> text;
@@ -205,7 +213,8 @@ void expectSame(const std::vector<Finding>& want, const std::vector<Finding>& go
 TEST(Paths, ShortcutsAgreeWithTheGeneralPath) {
     std::mt19937 rng(20261217);
     const ClassSet classSets[] = {kDefaultClasses, kAllClasses, bit(Class::Confusable),
-                                  bit(Class::Confusable) | bit(Class::Bidi) | bit(Class::Invisible)};
+                                  bit(Class::Confusable) | bit(Class::Bidi) | bit(Class::Invisible),
+                                  kDefaultClasses | bit(Class::Spaces)};
     const std::string_view encodings[] = {"UTF-8", "UTF-16LE", "UTF-32BE"};
     for (int round = 0; round < 600; ++round) {
         const std::vector<CodePoint> text = round % 2 == 0 ? randomText(rng) : wordyText(rng);

@@ -24,10 +24,11 @@ namespace ref = tallix::reference;
 
 // The kernels the checker may run on: every instruction-set level this
 // processor has, chosen through the program's one CPU dispatch.
-CheckConfig configWith(ClassSet classes, std::vector<AllowRange> allow) {
+CheckConfig configWith(ClassSet classes, std::vector<AllowRange> allow, ScriptLevel level) {
     CheckConfig c;
     c.classes = classes;
     c.allow = std::move(allow);
+    c.scripts = level;
     return c;
 }
 
@@ -156,6 +157,7 @@ const std::vector<Classes>& classSets() {
         {"default", kDefaultClasses, {}},
         {"default, allowed", kDefaultClasses, {{0x200D, 0x200D}, {0x0430, 0x0435}, {0x2066, 0x2068}, {0xFE0F, 0xFE0F}}},
         {"all, allowed", kAllClasses, {{0x0080, 0x00FF}, {0x202C, 0x202E}, {0x0301, 0x0301}, {0xE0000, 0xE007F}}},
+        {"default and spaces", kDefaultClasses | bit(Class::Spaces), {}},
     };
     return kSets;
 }
@@ -182,15 +184,19 @@ Difference differs(const std::vector<ref::Cp>& plain, std::uint32_t seed) {
         const Encoding& enc = kEncodings[rng() % std::size(kEncodings)];
         rc.unit = enc.unit;
         rc.start = enc.start;
+        // The default level mostly, each of the others now and then.
+        const auto level = static_cast<ScriptLevel>(rng() % 2 == 0 ? 0 : rng() % 4);
+        rc.level = static_cast<ref::Level>(level);
         const std::string want = listed(ref::referenceCheck(plain, rc));
-        for (const cpu::Level level : cpu::supportedLevels()) {
-            const AtLevel forced(level);
+        for (const cpu::Level isa : cpu::supportedLevels()) {
+            const AtLevel forced(isa);
             for (int p = 0; p < 5; ++p) {
-                const std::string got = listed(
-                    run(text, enc.label, enc.start, configWith(set.classes, set.allow), static_cast<Path>(p), rng));
+                const std::string got = listed(run(
+                    text, enc.label, enc.start, configWith(set.classes, set.allow, level), static_cast<Path>(p), rng));
                 if (got != want) {
-                    return {std::string(set.name) + ", " + enc.label + ", " + std::string(cpu::levelName(level)) +
-                                " kernels, " + kPathNames[p],
+                    return {std::string(set.name) + ", " +
+                                std::string(kScriptLevelNames[static_cast<std::size_t>(level)]) + ", " + enc.label +
+                                ", " + std::string(cpu::levelName(isa)) + " kernels, " + kPathNames[p],
                             got, want};
                 }
             }
@@ -245,6 +251,11 @@ TEST(CheckReference, FixedTexts) {
         U"\u2764\uFE0F a\uFE0F \u6F22\U000E0100 a\U000E0100",
         U"\U0001F3F4\U000E0067\U000E0062\U000E007F \U000E0067 \U0001F3F4\U000E007F",
         U"cafe\u0301\r\n\u212B\rx\uFEFF\u00A0\u3164\u2800",
+        U"\u217Dount x\u2170y \u2160nit a\u2223b",  // look-alikes that are not letters
+        U"int \u0441\u043E\u0440 = 1;\n\uFF50\uFF41\uFF59\n\U0001D429\U0001D41A\U0001D432",  // words read as ASCII
+        U"\u0441\u043E\u0440 \u0436\n\u0441\u043E\u0440 \u00E9 x \u0441\u043E\u0440",        // on lines of other words
+        U"iPhone\u7528\u306EUSB\u30B1\u30FC\u30D6\u30EB Windows\u7248 \u6211\u7528iPhone \uD55C\uAD6DKorean",
+        U"a\u00A0b\u202Fc\u2007d\u3000e\u2003f",
     };
     for (const std::u32string& t : texts) {
         if (!holdToReference(std::vector<ref::Cp>(t.begin(), t.end()), 7, "fixed")) return;

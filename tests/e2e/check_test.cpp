@@ -14,7 +14,8 @@
 namespace tallix::e2e {
 namespace {
 
-// A Trojan-Source comment, a homoglyph and a no-break space; CR LF on line 3.
+// A Trojan-Source comment, a homoglyph and a no-break space (ordinary
+// typography, not found); CR LF on line 3.
 const std::string kAttack =
     "ok = 1;\n/* \xE2\x80\xAE } \xE2\x81\xA6if (admin)\xE2\x81\xA9 \xE2\x81\xA6 */\nuser = "
     "p\xD0\xB0ypal;\r\nx\xC2\xA0= 1;\n";
@@ -34,10 +35,7 @@ const std::string kAttackText =
     "                                         ^\n"
     "a.c:3:9: confusable: U+0430 CYRILLIC SMALL LETTER A (confusable with 'a')\n"
     "user = p<U+0430>ypal;\n"
-    "        ^\n"
-    "a.c:4:2: invisible: U+00A0 NO-BREAK SPACE (shows as a space)\n"
-    "x<U+00A0>= 1;\n"
-    " ^\n";
+    "        ^\n";
 
 const std::string kAttackJson =
     "{\"findings\":["
@@ -50,10 +48,8 @@ const std::string kAttackJson =
     "{\"file\":\"a.c\",\"line\":2,\"column\":21,\"byte\":34,\"cp\":\"U+2066\",\"name\":\"LEFT-TO-RIGHT ISOLATE\","
     "\"class\":\"bidi\",\"reason\":\"still open at end of line\"},"
     "{\"file\":\"a.c\",\"line\":3,\"column\":9,\"byte\":49,\"cp\":\"U+0430\",\"name\":\"CYRILLIC SMALL LETTER A\","
-    "\"class\":\"confusable\",\"reason\":\"confusable with 'a'\"},"
-    "{\"file\":\"a.c\",\"line\":4,\"column\":2,\"byte\":59,\"cp\":\"U+00A0\",\"name\":\"NO-BREAK SPACE\","
-    "\"class\":\"invisible\",\"reason\":\"shows as a space\"}],"
-    "\"counts\":{\"bidi\":4,\"invisible\":1,\"confusable\":1,\"control\":0,\"nonchar\":0,\"unassigned\":0},"
+    "\"class\":\"confusable\",\"reason\":\"confusable with 'a'\"}],"
+    "\"counts\":{\"bidi\":4,\"invisible\":0,\"confusable\":1,\"control\":0,\"nonchar\":0,\"unassigned\":0},"
     "\"files\":2}\n";
 
 TEST(Check, TextAndJsonFindingsWithStatusTwo) {
@@ -74,7 +70,7 @@ TEST(Check, TextAndJsonFindingsWithStatusTwo) {
     expectRun({.args = {"--check", "--allow=202E,2066-2069,U+430,a0", "a.c"}, .workDir = files.dir()}, {"", "", 0});
     // nfc: once, where the text first differs from its NFC form.
     expectRun({.args = {"--check=nfc"}, .stdinBytes = "ok\ncafe\xCC\x81 e\xCC\x81\n"},
-              {"-:2:4: nfc: U+0065 LATIN SMALL LETTER E (not in NFC from here)\ncaf<U+0065>\xCC\x81 e\xCC\x81\n   ^\n",
+              {"-:2:4: nfc: U+0065 LATIN SMALL LETTER E (not in NFC from here)\ncaf<U+0065><U+0301> e<U+0301>\n   ^\n",
                "", 2});
     expectRun({.args = {"--check=nfc", "--json"}, .stdinBytes = "A\xCC\x8A"},
               {"{\"findings\":[{\"file\":\"-\",\"line\":1,\"column\":1,\"byte\":0,\"cp\":\"U+0041\",\"name\":"
@@ -93,8 +89,8 @@ TEST(Check, TextAndJsonFindingsWithStatusTwo) {
                "\"counts\":{\"invisible\":2,\"control\":1,\"nfc\":0},\"files\":1}\n",
                "", 2});
     expectRun({.args = {"--check=invisible,nfc"}, .stdinBytes = "A\xCC\x8A\xE2\x80\x80\n"},
-              {"-:1:1: nfc: U+0041 LATIN CAPITAL LETTER A (not in NFC from here)\n<U+0041>\xCC\x8A<U+2000>\n^\n"
-               "-:1:3: invisible: U+2000 EN QUAD (shows as a space)\nA\xCC\x8A<U+2000>\n ^\n",
+              {"-:1:1: nfc: U+0041 LATIN CAPITAL LETTER A (not in NFC from here)\n<U+0041><U+030A><U+2000>\n^\n"
+               "-:1:3: invisible: U+2000 EN QUAD (shows as a space)\nA<U+030A><U+2000>\n         ^\n",
                "", 2});
 }
 
@@ -186,6 +182,74 @@ TEST(Check, SarifResults) {
           "1,"
           "\"startColumn\":2,\"charOffset\":1,\"charLength\":1,\"byteOffset\":1}}}]}"}) {
         EXPECT_NE(r.out.find(part), std::string::npos) << part;
+    }
+}
+
+// Look-alikes that are not letters, words that read as ASCII, the script
+// levels and the spaces.
+TEST(Check, LookAlikesScriptLevelsAndSpaces) {
+    expectRun({.args = {"--check"}, .stdinBytes = "\xE2\x85\xBDount = 1\nx\xE2\x85\xB0y = 2\n\xE2\x85\xA0nit = 3\n"},
+              {"-:1:1: confusable: U+217D SMALL ROMAN NUMERAL ONE HUNDRED (confusable with 'c')\n<U+217D>ount = 1\n^\n"
+               "-:2:2: confusable: U+2170 SMALL ROMAN NUMERAL ONE (confusable with 'i')\nx<U+2170>y = 2\n ^\n"
+               "-:3:1: confusable: U+2160 ROMAN NUMERAL ONE (confusable with 'l')\n<U+2160>nit = 3\n^\n",
+               "", 2});
+    expectRun({.args = {"--check", "--json"},
+               .stdinBytes = "int \xD1\x81\xD0\xBE\xD1\x80 = 1;\n\xEF\xBD\x90\xEF\xBD\x81\xEF\xBD\x99\n"
+                             "\xD1\x81\xD0\xBE\xD1\x80 \xD0\xB8 \xD0\xB6\n"},
+              {"{\"findings\":[{\"file\":\"-\",\"line\":1,\"column\":5,\"byte\":4,\"cp\":\"U+0441\",\"name\":"
+               "\"CYRILLIC SMALL LETTER ES\",\"class\":\"confusable\",\"reason\":\"reads as 'cop'\"},"
+               "{\"file\":\"-\",\"line\":2,\"column\":1,\"byte\":16,\"cp\":\"U+FF50\",\"name\":"
+               "\"FULLWIDTH LATIN SMALL LETTER P\",\"class\":\"confusable\",\"reason\":\"reads as 'pay'\"}],"
+               "\"counts\":{\"bidi\":0,\"invisible\":0,\"confusable\":2,\"control\":0,\"nonchar\":0,"
+               "\"unassigned\":0},\"files\":1}\n",
+               "", 2});
+    // Latin with Han and kana, and with Hangul: silent by default, not with
+    // a single script.
+    const std::string cjk =
+        "iPhone\xE7\x94\xA8\xE3\x81\xAEUSB\xE3\x82\xB1\xE3\x83\xBC\xE3\x83\x96\xE3\x83\xAB\n"
+        "Windows\xE7\x89\x88\n\xE6\x88\x91\xE7\x94\xA8iPhone\xE6\x8B\x8D\xE7\x85\xA7\n"
+        "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4Korean\xED\x85\x8D\xEC\x8A\xA4\xED\x8A\xB8\n";
+    expectRun({.args = {"--check"}, .stdinBytes = cjk}, {"", "", 0});
+    expectRun({.args = {"--scripts=moderately"}, .stdinBytes = cjk + "Thai\xE0\xB9\x84\xE0\xB8\x97\xE0\xB8\xA2\n"},
+              {"", "", 0});
+    expectRun({.args = {"--scripts=single"}, .stdinBytes = "Windows\xE7\x89\x88\n"},
+              {"-:1:8: confusable: U+7248 CJK UNIFIED IDEOGRAPH-7248 (mixed scripts in one word)\nWindows<U+7248>\n"
+               "       ^\n",
+               "", 2});
+    expectRun({.args = {"--check", "--scripts=ascii"}, .stdinBytes = "caf\xC3\xA9 ok\n"},
+              {"-:1:4: confusable: U+00E9 LATIN SMALL LETTER E WITH ACUTE (not ASCII in one word)\ncaf<U+00E9> ok\n"
+               "   ^\n",
+               "", 2});
+    expectRun(
+        {.args = {"--scripts=most"}},
+        {"", "invalid argument for flag `--scripts' (expected highly, moderately, single or ascii): `most'\n", 1});
+    // The spaces of typography: only with spaces (or nonascii).
+    const std::string spaces =
+        "a\xC2\xA0"
+        "b\xE2\x80\xAF"
+        "c\xE2\x80\x87"
+        "d\xE3\x80\x80"
+        "e\n";
+    expectRun({.args = {"--check"}, .stdinBytes = spaces}, {"", "", 0});
+    expectRun({.args = {"--check=spaces", "--json"}, .stdinBytes = spaces},
+              {"{\"findings\":[{\"file\":\"-\",\"line\":1,\"column\":2,\"byte\":1,\"cp\":\"U+00A0\",\"name\":"
+               "\"NO-BREAK SPACE\",\"class\":\"spaces\",\"reason\":\"\"},{\"file\":\"-\",\"line\":1,\"column\":4,"
+               "\"byte\":4,\"cp\":\"U+202F\",\"name\":\"NARROW NO-BREAK SPACE\",\"class\":\"spaces\",\"reason\":\"\"},"
+               "{\"file\":\"-\",\"line\":1,\"column\":6,\"byte\":8,\"cp\":\"U+2007\",\"name\":\"FIGURE SPACE\","
+               "\"class\":\"spaces\",\"reason\":\"\"},{\"file\":\"-\",\"line\":1,\"column\":8,\"byte\":12,\"cp\":"
+               "\"U+3000\",\"name\":\"IDEOGRAPHIC SPACE\",\"class\":\"spaces\",\"reason\":\"\"}],"
+               "\"counts\":{\"spaces\":4},\"files\":1}\n",
+               "", 2});
+    expectRun({.args = {"--check=nonascii"},
+               .stdinBytes = "a\xC2\xA0"
+                             "b\n"},
+              {"-:1:2: nonascii: U+00A0 NO-BREAK SPACE\na<U+00A0>b\n ^\n", "", 2});
+}
+
+// Ordinary text in many scripts and emoji sequences: no finding by default.
+TEST(Check, BenignCorpusGivesNothing) {
+    for (const char* name : {"prose.txt", "code.c", "emoji.txt"}) {
+        expectRun({.args = {"--check", name}, .workDir = TALLIX_SOURCE_DIR "/tests/e2e/benign"}, {"", "", 0});
     }
 }
 

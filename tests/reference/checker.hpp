@@ -26,11 +26,15 @@ enum Cls : unsigned {
     kPrivate,
     kBom,
     kNonascii,
-    kNfc
+    kNfc,
+    kSpaces
 };
 
-inline constexpr const char* kClassLabels[] = {"bidi",       "invisible", "confusable", "control",  "nonchar",
-                                               "unassigned", "private",   "bom",        "nonascii", "nfc"};
+inline constexpr const char* kClassLabels[] = {"bidi",    "invisible", "confusable", "control", "nonchar", "unassigned",
+                                               "private", "bom",       "nonascii",   "nfc",     "spaces"};
+
+// The scripts one word may mix.
+enum class Level { Highly, Moderately, Single, Ascii };
 
 struct RefFinding {
     Cp cp = 0;
@@ -47,6 +51,7 @@ struct RefCheckConfig {
     std::vector<std::pair<Cp, Cp>> allow;  // never reported
     unsigned unit = 1;                     // 1 UTF-8, 2 UTF-16, 4 UTF-32
     std::uint64_t start = 0;               // bytes of the byte-order mark
+    Level level = Level::Highly;
 };
 
 namespace detail {
@@ -54,16 +59,25 @@ namespace detail {
 inline bool isBidiControl(Cp c) {
     return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
+// A look-alike of one ASCII letter or digit.
+inline bool readsAsAlnum(Cp c) {
+    const std::string k = asciiSkeleton(c);
+    return k.size() == 1 &&
+           ((k[0] >= '0' && k[0] <= '9') || (k[0] >= 'A' && k[0] <= 'Z') || (k[0] >= 'a' && k[0] <= 'z'));
+}
 inline bool isWordChar(Cp c) {
     const std::string_view g = category(c);
-    return g[0] == 'L' || g[0] == 'M' || g == "Nd";
+    return g[0] == 'L' || g[0] == 'M' || g == "Nd" || readsAsAlnum(c);
 }
 inline bool isLetterOrMark(Cp c) {
     const char g = category(c)[0];
     return g == 'L' || g == 'M';
 }
 inline bool isInvisibleChar(Cp c) {
-    return hasProperty("Default_Ignorable_Code_Point", c) || (category(c) == "Zs" && c != 0x20) || c == 0x2800;
+    // The spaces of ordinary typography are not taken as invisible.
+    const bool typographic = c == 0xA0 || c == 0x202F || c == 0x2007 || c == 0x3000;
+    return hasProperty("Default_Ignorable_Code_Point", c) || (category(c) == "Zs" && c != 0x20 && !typographic) ||
+           c == 0x2800;
 }
 inline bool isVariationSelector(Cp c) {
     return (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF) || (c >= 0x180B && c <= 0x180D) ||
@@ -193,11 +207,36 @@ inline std::vector<RefFinding> referenceCheck(const std::vector<Cp>& text, const
             if (category(c) == "Co") mask |= 1u << kPrivate;
             if (c == 0xFEFF) mask |= 1u << kBom;
             if (c >= 0x80) mask |= 1u << kNonascii;
+            if (category(c) == "Zs" && c != 0x20) mask |= 1u << kSpaces;
             classes[i] = mask;
             reasons[i] = reason;
         }
 
-        // Words: letters, marks and digits between anything else.
+        // Whether the line's word characters above ASCII all look like
+        // ASCII: words read as ASCII count only on such a line.
+        bool asciiLine = true;
+        for (std::size_t i = first; i < end; ++i) {
+            if (text[i] >= 0x80 && isWordChar(text[i]) && asciiSkeleton(text[i]).empty()) asciiLine = false;
+        }
+        // The scripts Latin may be mixed with at the level.
+        ScriptSet withLatin{};
+        if (config.level == Level::Highly || config.level == Level::Moderately) {
+            for (const char* system : {"Jpan", "Hanb", "Kore"}) {
+                const ScriptSet b = scriptNamed(system);
+                for (int i = 0; i < 4; ++i) withLatin[i] |= b[i];
+            }
+        }
+        if (config.level == Level::Moderately) {
+            const ScriptSet r = recommended();
+            const ScriptSet cyrl = scriptNamed("Cyrl");
+            const ScriptSet grek = scriptNamed("Grek");
+            const ScriptSet latn = scriptNamed("Latn");
+            for (int i = 0; i < 4; ++i) withLatin[i] |= r[i] & ~cyrl[i] & ~grek[i] & ~latn[i];
+        }
+        const std::string mixed = config.level == Level::Ascii ? "not ASCII in one word" : "mixed scripts in one word";
+
+        // Words: letters, marks, digits and look-alikes of ASCII letters and
+        // digits between anything else.
         if (wanted(kConfusable)) {
             for (std::size_t w = first; w < end;) {
                 if (!isWordChar(text[w])) {
@@ -209,8 +248,9 @@ inline std::vector<RefFinding> referenceCheck(const std::vector<Cp>& text, const
                 bool ascii = false;
                 bool above = false;
                 bool allLookAlike = true;
-                std::size_t emptier = e;  // the character that leaves the word without a common script
+                std::size_t emptier = e;  // the character that takes the word beyond the level
                 ScriptSet common = scripts(0x20);
+                ScriptSet outsideLatin = scripts(0x20);  // the meet of the characters not of Latin
                 for (std::size_t k = w; k < e; ++k) {
                     const Cp c = text[k];
                     if (c < 0x80) {
@@ -220,7 +260,10 @@ inline std::vector<RefFinding> referenceCheck(const std::vector<Cp>& text, const
                         allLookAlike = allLookAlike && !asciiSkeleton(c).empty();
                     }
                     common = both(common, scripts(c));
-                    if (emptier == e && none(common)) emptier = k;
+                    if (none(both(scripts(c), scriptNamed("Latn")))) outsideLatin = both(outsideLatin, scripts(c));
+                    const bool fits =
+                        config.level == Level::Ascii ? c < 0x80 : !none(common) || !none(both(outsideLatin, withLatin));
+                    if (emptier == e && !fits) emptier = k;
                 }
                 // A character shown as invisible keeps that class.
                 const auto taken = [&](Cp c) { return wanted(kInvisible) && isInvisibleChar(c); };
@@ -228,7 +271,7 @@ inline std::vector<RefFinding> referenceCheck(const std::vector<Cp>& text, const
                     // Too long to wait for: only the character that mixes
                     // the scripts in.
                     if (emptier < e && text[emptier] >= 0x80 && !taken(text[emptier])) {
-                        confusableReason[emptier] = "mixed scripts in one word";
+                        confusableReason[emptier] = mixed;
                     }
                 } else if (ascii && above && allLookAlike) {
                     for (std::size_t k = w; k < e; ++k) {
@@ -241,7 +284,22 @@ inline std::vector<RefFinding> referenceCheck(const std::vector<Cp>& text, const
                         k = w;
                         while (k < e && (text[k] < 0x80 || taken(text[k]))) ++k;
                     }
-                    if (k < e && !taken(text[k])) confusableReason[k] = "mixed scripts in one word";
+                    if (k < e && !taken(text[k])) confusableReason[k] = mixed;
+                } else if (!ascii && above && allLookAlike && asciiLine && e - first <= 255) {
+                    // Look-alikes alone, letters, marks or numbers, spelling
+                    // an ASCII word, on a line of ASCII words besides (within
+                    // its first 255 characters).
+                    std::string word;
+                    bool spelt = true;
+                    for (std::size_t k = w; k < e; ++k) {
+                        spelt = spelt && std::string_view("LMN").find(category(text[k])[0]) != std::string_view::npos;
+                        for (const char ch : asciiSkeleton(text[k])) {
+                            spelt = spelt &&
+                                    ((ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'));
+                            word.push_back(ch);
+                        }
+                    }
+                    if (spelt && !taken(text[w])) confusableReason[w] = "reads as '" + word + "'";
                 }
                 w = e;
             }

@@ -154,6 +154,20 @@ inline std::vector<std::uint32_t> mixedText(std::mt19937& rng, std::size_t count
         U"\uFB01",
         U"\u2460",
         U"\u1E9B\u0323",  // out of some forms
+        U"\u217D",
+        U"\u2170",
+        U"\u2160",
+        U"\u2223",  // look-alikes that are not letters
+        U"\u0441\u043E\u0440",
+        U"\uFF50\uFF41\uFF59",
+        U"\U0001D429\U0001D41A",  // words that read as ASCII
+        U"\u202F",
+        U"\u2007",
+        U"iPhone\u7528\u306E",
+        U"\uD55C\uAD6DKorean",
+        U"\u3105",
+        U"\u0E01",
+        U"\u0531",  // scripts Latin may be mixed with
     };
     std::vector<std::uint32_t> t;
     for (std::size_t k = 0; k < count; ++k) {
@@ -180,9 +194,11 @@ inline std::vector<std::uint32_t> wordText(std::mt19937& rng, std::size_t count)
         U"\u6F22\u5B57\u3072\u30AB\u30FC\uD55C",
         U"\u0301\u0308\u1CD0",
         U"\uFE0F\u034F",
+        U"\u0430\u0435\u043E\u0440\u0441\u0443\u0445\u03BF\uFF41\U0001D429\u217D\u2170",
+        U"\u3072\u30AB\u6F22\u3105\uD55C\u0E01\u0531",
     };
-    static const std::u32string gaps[] = {U" ",      U" ",  U" ",  U", ",     U". ",     U"-",
-                                          U"\u00A0", U"\n", U"\t", U"\u200C", U"\u200D", U"\r\n"};
+    static const std::u32string gaps[] = {U" ",  U" ",  U" ",      U", ",     U". ",   U"-",      U"\u00A0",
+                                          U"\n", U"\t", U"\u200C", U"\u200D", U"\r\n", U"\u3000", U"\u2003"};
     std::vector<std::uint32_t> t;
     for (std::size_t k = 0; k < count; ++k) {
         // Now and then ASCII with look-alikes (or with letters that change

@@ -134,6 +134,12 @@ inline std::string asciiSkeleton(Cp c) {
                        static_cast<std::size_t>(t::kSkeletonStart[i + 1] - t::kSkeletonStart[i]));
 }
 
+// The recommended scripts, as script bits.
+inline ScriptSet recommended() {
+    namespace t = ucd::check::tables;
+    return {t::kRecommendedScripts[0], t::kRecommendedScripts[1], t::kRecommendedScripts[2], t::kRecommendedScripts[3]};
+}
+
 // A standardized or emoji variation sequence.
 inline bool variationSequence(Cp base, Cp selector) {
     const auto& t = ucd::variants::tables::kSequences;

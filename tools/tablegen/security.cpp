@@ -4,6 +4,7 @@
 // ASCII, with that skeleton.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -45,12 +46,13 @@ struct FlagName {
 // tests them by.
 constexpr FlagName kFlagNames[] = {
     {"kBidi", kBidi, "Bidi_Control"},
-    {"kInvisible", kInvisible, "Default_Ignorable_Code_Point, a space other than U+0020, a blank filler"},
+    {"kInvisible", kInvisible,
+     "Default_Ignorable_Code_Point, a space other than U+0020 and the typographic ones, a blank filler"},
     {"kControl", kControl, "C0, C1 and DEL, except TAB, LF, FF and CR"},
     {"kNonchar", kNonchar, "Noncharacter_Code_Point"},
     {"kUnassigned", kUnassigned, "no age"},
     {"kPrivate", kPrivate, "Co"},
-    {"kWord", kWord, "a letter, mark or decimal digit"},
+    {"kWord", kWord, "a letter, mark or decimal digit, or a look-alike of an ASCII letter or digit"},
     {"kPictographic", kPictographic, "Extended_Pictographic"},
     {"kSkeleton", kSkeleton, "a visible word character above ASCII whose skeleton is ASCII"},
     {"kWide", kWide, "East_Asian_Width W or F: two columns on a terminal"},
@@ -241,7 +243,9 @@ void buildCheckData(Context& ctx, const std::filesystem::path& dir) {
         if (g[0] == 'L' || g[0] == 'M' || g == "Nd") {
             flags[c] |= kWord;
         }
-        if (g == "Zs" && c != 0x20) {
+        // The spaces of ordinary typography (no-break, narrow no-break,
+        // figure, ideographic) are not taken as invisible.
+        if (g == "Zs" && c != 0x20 && c != 0xA0 && c != 0x202F && c != 0x2007 && c != 0x3000) {
             flags[c] |= kInvisible;
         }
         if (g == "Zs") {
@@ -317,6 +321,7 @@ void buildCheckData(Context& ctx, const std::filesystem::path& dir) {
         return static_cast<std::size_t>(it - scripts.begin());
     };
     std::vector<std::vector<std::string>> scx(kSize);
+    std::vector<std::string> sc(kSize);
     const UcdFile& scriptsFile = ctx.file("Scripts.txt");
     for (const Record& rec : scriptsFile.records()) {
         const auto it = shortOf.find(rec.fields[0]);
@@ -325,6 +330,7 @@ void buildCheckData(Context& ctx, const std::filesystem::path& dir) {
         }
         for (CodePoint c = rec.lo; c <= rec.hi; ++c) {
             scx[static_cast<std::size_t>(c)] = {it->second};
+            sc[static_cast<std::size_t>(c)] = it->second;
         }
     }
     const UcdFile& extFile = ctx.file("ScriptExtensions.txt");
@@ -380,6 +386,34 @@ void buildCheckData(Context& ctx, const std::filesystem::path& dir) {
         setOf[c] = it->second;
     }
 
+    // Recommended scripts: those with characters IdentifierStatus.txt
+    // allows in identifiers (Common and Inherited aside), and the writing
+    // systems made of them.
+    const UcdFile& statusFile = ctx.file("security/IdentifierStatus.txt");
+    ScriptSet recommended{};
+    for (const Record& rec : statusFile.records()) {
+        if (rec.fields[0] != "Allowed") {
+            continue;
+        }
+        for (CodePoint c = rec.lo; c <= rec.hi; ++c) {
+            const std::string& n = sc[static_cast<std::size_t>(c)];
+            if (n.empty() || n == "Zyyy" || n == "Zinh") {
+                continue;
+            }
+            const std::size_t b = bitOf(n);
+            recommended[b / 64] |= std::uint64_t{1} << (b % 64);
+        }
+    }
+    for (const auto& [system, parts] : kWritingSystems) {
+        const std::size_t b = bitOf(system);
+        recommended[b / 64] |= std::uint64_t{1} << (b % 64);
+    }
+    std::int64_t recommendedCount = 0;
+    for (std::uint64_t w : recommended) {
+        recommendedCount += __builtin_popcountll(w);
+    }
+    ctx.check.equal("check", "recommended scripts", recommendedCount, 32);
+
     // Skeletons: NFD, each character to its prototype, NFD again; only
     // word characters above ASCII whose skeleton is printable ASCII.
     const auto dm = canonicalDecompositions(dir);
@@ -395,8 +429,12 @@ void buildCheckData(Context& ctx, const std::filesystem::path& dir) {
     std::vector<std::uint32_t> skelCodePoints;
     std::vector<std::uint16_t> skelStart{0};
     std::string skelPool;
+    std::int64_t alike = 0;
     for (CodePoint c = 0x80; c <= kMaxCodePoint; ++c) {
-        if ((flags[static_cast<std::size_t>(c)] & (kWord | kInvisible)) != kWord) {
+        // Word characters, and anything visible that may read as an ASCII
+        // letter or digit.
+        const std::uint16_t f = flags[static_cast<std::size_t>(c)];
+        if ((f & (kInvisible | kBidi | kControl | kNonchar | kUnassigned | kPrivate | kBlank)) != 0) {
             continue;
         }
         // The letters of Latin-1 and Latin Extended-A spell ordinary words of
@@ -426,6 +464,16 @@ void buildCheckData(Context& ctx, const std::filesystem::path& dir) {
         if (!ascii) {
             continue;
         }
+        // One ASCII letter or digit: a word character whatever its category
+        // (letter numbers, symbols), so that it is watched inside words.
+        const bool alnum = skeleton.size() == 1 && std::isalnum(static_cast<unsigned char>(skeleton[0])) != 0;
+        if ((f & kWord) == 0) {
+            if (!alnum) {
+                continue;
+            }
+            flags[static_cast<std::size_t>(c)] |= kWord;
+            ++alike;
+        }
         skelCodePoints.push_back(static_cast<std::uint32_t>(c));
         flags[static_cast<std::size_t>(c)] |= kSkeleton;
         for (CodePoint x : skeleton) {
@@ -433,6 +481,7 @@ void buildCheckData(Context& ctx, const std::filesystem::path& dir) {
         }
         skelStart.push_back(static_cast<std::uint16_t>(skelPool.size()));
     }
+    ctx.check.equal("check", "look-alikes of ASCII letters and digits taken as word characters", alike, 113);
     if (skelPool.size() > 0xFFFF) {
         throw Failure("check: skeleton pool outgrows 16-bit offsets");
     }
@@ -487,7 +536,7 @@ void buildCheckData(Context& ctx, const std::filesystem::path& dir) {
     Source src("check", kUcdVersion,
                {gcFile.name(), "EastAsianWidth.txt", "DerivedAge.txt", "PropList.txt", "DerivedCoreProperties.txt",
                 "emoji/emoji-data.txt", "PropertyValueAliases.txt", scriptsFile.name(), extFile.name(),
-                confusables.name(), "UnicodeData.txt"});
+                confusables.name(), "UnicodeData.txt", statusFile.name()});
     src.raw("\n// Code points per block of the second stage.\nconstexpr std::int32_t kBlock = " +
             std::to_string(kBlock) + ";\n");
     std::string flagText = "\n// The flag bits of kInfoFlags, and masks of them.\nnamespace flags {\n";
@@ -516,6 +565,9 @@ void buildCheckData(Context& ctx, const std::filesystem::path& dir) {
         words.insert(words.end(), s.begin(), s.end());
     }
     emitArray(src, "std::uint64_t", "kScriptSets", words, 16);
+    src.raw("\n// The recommended scripts, as a script set.\n");
+    emitArray(src, "std::uint64_t", "kRecommendedScripts",
+              std::vector<std::uint64_t>(recommended.begin(), recommended.end()), 16);
     src.raw(
         "\n// Word characters above ASCII whose skeleton is ASCII, ascending, and\n"
         "// their skeletons: code point i has kSkeletonPool[kSkeletonStart[i]..kSkeletonStart[i + 1]].\n");
