@@ -217,21 +217,26 @@ std::optional<unsigned> parseJobs(std::string_view s) {
 // first pair given is the one reported: "flag `FIRST' cannot be combined
 // with flag `SECOND'".
 constexpr std::pair<OptionId, OptionId> kClashes[] = {
-    {OptionId::PerFile, OptionId::Details},   {OptionId::Partial, OptionId::Details},
-    {OptionId::Merge, OptionId::Details},     {OptionId::Sarif, OptionId::Json},
-    {OptionId::Check, OptionId::Details},     {OptionId::Check, OptionId::Inventory},
-    {OptionId::Check, OptionId::PerFile},     {OptionId::Check, OptionId::Partial},
-    {OptionId::Check, OptionId::Merge},       {OptionId::Check, OptionId::Measure},
-    {OptionId::Inventory, OptionId::Details}, {OptionId::Inventory, OptionId::PerFile},
-    {OptionId::Inventory, OptionId::Partial}, {OptionId::Inventory, OptionId::Merge},
-    {OptionId::Inventory, OptionId::Measure},
+    {OptionId::PerFile, OptionId::Details},    {OptionId::Partial, OptionId::Details},
+    {OptionId::Merge, OptionId::Details},      {OptionId::Sarif, OptionId::Json},
+    {OptionId::Check, OptionId::Details},      {OptionId::Check, OptionId::Inventory},
+    {OptionId::Check, OptionId::PerFile},      {OptionId::Check, OptionId::Partial},
+    {OptionId::Check, OptionId::Merge},        {OptionId::Check, OptionId::Measure},
+    {OptionId::Inventory, OptionId::Details},  {OptionId::Inventory, OptionId::PerFile},
+    {OptionId::Inventory, OptionId::Partial},  {OptionId::Inventory, OptionId::Merge},
+    {OptionId::Inventory, OptionId::Measure},  {OptionId::Segments, OptionId::Json},
+    {OptionId::Segments, OptionId::Details},   {OptionId::Segments, OptionId::Sarif},
+    {OptionId::Segments, OptionId::Allow},     {OptionId::Segments, OptionId::Check},
+    {OptionId::Segments, OptionId::Inventory}, {OptionId::Segments, OptionId::PerFile},
+    {OptionId::Segments, OptionId::Partial},   {OptionId::Segments, OptionId::Merge},
+    {OptionId::Segments, OptionId::Measure},   {OptionId::Segments, OptionId::KeepGoing},
 };
 
 // The mode of the first of these options given; the report when none is.
 // Of the pairs that may meet, --partial wins over --per-file.
 constexpr std::pair<OptionId, Mode> kModes[] = {
-    {OptionId::Check, Mode::Check},     {OptionId::Inventory, Mode::Inventory}, {OptionId::Partial, Mode::Partial},
-    {OptionId::PerFile, Mode::PerFile}, {OptionId::Details, Mode::Details},
+    {OptionId::Check, Mode::Check},       {OptionId::Inventory, Mode::Inventory}, {OptionId::Partial, Mode::Partial},
+    {OptionId::Segments, Mode::Segments}, {OptionId::PerFile, Mode::PerFile},     {OptionId::Details, Mode::Details},
 };
 
 // The format of the first of these options given; text when none is.
@@ -339,6 +344,7 @@ private:
             case OptionId::Partial:
             case OptionId::Sarif:
             case OptionId::Inventory:
+            case OptionId::Segments:
             case OptionId::Encoding:
             case OptionId::FilesFrom:
             case OptionId::Color:
@@ -406,6 +412,15 @@ private:
             Result<std::vector<check::AllowRange>> allow = check::parseAllow(given);
             if (!allow) return fail("invalid argument for flag `" + rendered(def) + "': " + allow.error().text());
             result_.options.allow.insert(result_.options.allow.end(), allow->begin(), allow->end());
+            break;
+        }
+        case OptionId::Segments: {
+            const auto found = std::ranges::find(report::kSegmentUnitNames, given);
+            if (found == report::kSegmentUnitNames.end()) {
+                return fail("invalid argument for flag `" + rendered(def) +
+                            "' (expected graphemes, words or lines): `" + given + "'");
+            }
+            result_.options.segments = static_cast<report::SegmentUnit>(found - report::kSegmentUnitNames.begin());
             break;
         }
         case OptionId::Jobs:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "check/classes.hpp"
+#include "report/segments.hpp"
 #include "scan/encoding.hpp"
 
 namespace tallix::app {
@@ -51,6 +52,7 @@ enum class OptionId : std::uint8_t {
     Allow,
     Sarif,
     Inventory,
+    Segments,
     Jobs,
     HelpShort,
     Help
@@ -61,7 +63,7 @@ enum class Group : std::uint8_t { Application, Help };
 // aggregate, or the details when there is a single character), or one of
 // the others. --merge is not a mode: it says where the counts come from
 // (partial documents), and goes with the report, --per-file or --partial.
-enum class Mode : std::uint8_t { Report, Details, PerFile, Check, Inventory, Partial };
+enum class Mode : std::uint8_t { Report, Details, PerFile, Check, Inventory, Partial, Segments };
 
 // What the output is written as, decided once from the options. Partial
 // documents are JSON whatever it says.
@@ -101,7 +103,8 @@ struct Options {
     bool measure = false;
     check::ClassSet checkClasses = check::kDefaultClasses;  // Mode::Check
     std::vector<check::AllowRange> allow{};
-    unsigned jobs = 0;  // threads; 0 means one per CPU available
+    unsigned jobs = 0;                                              // threads; 0 means one per CPU available
+    report::SegmentUnit segments = report::SegmentUnit::Graphemes;  // Mode::Segments
 };
 
 // What a shell offers after an option that takes a value, when the option
@@ -140,7 +143,7 @@ struct OptionDef {
 constexpr bool valueOptional(OptionId id) { return id == OptionId::Check; }
 
 // Every option, in help order within each group.
-inline constexpr std::array<OptionDef, 19> kOptionTable{{
+inline constexpr std::array<OptionDef, 20> kOptionTable{{
     {OptionId::Version, Group::Application, '\0', "version", "", "Show version and exit"},
     {OptionId::Details, Group::Application, '\0', "details", "", "Report properties for each character"},
     {OptionId::Json, Group::Application, '\0', "json", "", "Emit one JSON document on stdout"},
@@ -178,6 +181,10 @@ inline constexpr std::array<OptionDef, 19> kOptionTable{{
     {OptionId::Sarif, Group::Application, '\0', "sarif", "", "Write the check's findings as SARIF 2.1.0"},
     {OptionId::Inventory, Group::Application, '\0', "inventory", "",
      "List every distinct character with its count and first position"},
+    {OptionId::Segments, Group::Application, '\0', "segments", "UNIT",
+     "Write each grapheme cluster, word or line (graphemes, words or lines) as a JSON line with its place, "
+     "text and width instead of the report",
+     report::kSegmentUnitNames},
     {OptionId::Jobs,
      Group::Application,
      'j',

@@ -45,6 +45,9 @@ const std::string kSlashHelp80 = std::string(
                                  "      /sarif             Write the check's findings as SARIF 2.1.0\n"
                                  "      /inventory         List every distinct character with its count and first\n"
                                  "                         position\n"
+                                 "      /segments:UNIT     Write each grapheme cluster, word or line (graphemes,\n"
+                                 "                         words or lines) as a JSON line with its place, text\n"
+                                 "                         and width instead of the report\n"
                                  "  /j, /jobs:N            Decode with N threads (default: one per CPU)\n"
                                  "\n"
                                  "Help Options:\n"
@@ -113,14 +116,14 @@ TEST(ProgramName, LastSlashElement) {
 }
 
 TEST(RenderOption, BothStyles) {
-    const std::string posix[] = {"--version",     "--details",  "--json",  "--encoding", "-k, --keep-going",
-                                 "--files0-from", "--per-file", "--color", "--partial",  "--merge",
-                                 "--no-progress", "--measure",  "--check", "--allow",    "--sarif",
-                                 "--inventory",   "-j, --jobs", "-?",      "-h, --help"};
-    const std::string slash[] = {"/version",     "/details",  "/json",  "/encoding", "/k, /keep-going",
-                                 "/files0-from", "/per-file", "/color", "/partial",  "/merge",
-                                 "/no-progress", "/measure",  "/check", "/allow",    "/sarif",
-                                 "/inventory",   "/j, /jobs", "/?",     "/h, /help"};
+    const std::string posix[] = {"--version",     "--details",  "--json",     "--encoding", "-k, --keep-going",
+                                 "--files0-from", "--per-file", "--color",    "--partial",  "--merge",
+                                 "--no-progress", "--measure",  "--check",    "--allow",    "--sarif",
+                                 "--inventory",   "--segments", "-j, --jobs", "-?",         "-h, --help"};
+    const std::string slash[] = {"/version",     "/details",  "/json",     "/encoding", "/k, /keep-going",
+                                 "/files0-from", "/per-file", "/color",    "/partial",  "/merge",
+                                 "/no-progress", "/measure",  "/check",    "/allow",    "/sarif",
+                                 "/inventory",   "/segments", "/j, /jobs", "/?",        "/h, /help"};
     ASSERT_EQ(std::size(posix), kOptionTable.size());
     for (std::size_t i = 0; i < kOptionTable.size(); ++i) {
         EXPECT_EQ(renderOption(kOptionTable[i], Style::Posix), posix[i]);
@@ -180,6 +183,7 @@ void checkCases(Style style, const std::vector<ParseCase>& cases) {
             EXPECT_EQ(r.options.color, c.options.color) << label;
             EXPECT_EQ(r.options.measure, c.options.measure) << label;
             EXPECT_EQ(r.options.jobs, c.options.jobs) << label;
+            EXPECT_EQ(r.options.segments, c.options.segments) << label;
             break;
         }
     }
@@ -411,6 +415,12 @@ TEST(ParseCommandLine, ModeAndFormatDecidedOnce) {
                    proceed({"--merge", "--per-file", "--json"}, {}, as(Mode::PerFile, Format::Json, true)),
                    proceed({"--merge"}, {}, as(Mode::Report, Format::Text, true)),
                    proceed({"--details", "--measure"}, {}, as(Mode::Details, Format::Text, false, true)),
+                   proceed({"--segments=lines"}, {},
+                           with([](Options& o) { o.mode = Mode::Segments, o.segments = report::SegmentUnit::Lines; })),
+                   proceed({"--segments", "words"}, {},
+                           with([](Options& o) { o.mode = Mode::Segments, o.segments = report::SegmentUnit::Words; })),
+                   error({"--segments=chars"},
+                         "invalid argument for flag `--segments' (expected graphemes, words or lines): `chars'"),
                });
 }
 
@@ -439,6 +449,16 @@ TEST(ParseCommandLine, FirstClashingPairIsReported) {
                                  clash({"--inventory", "--partial"}, "inventory", "partial"),
                                  clash({"--inventory", "--merge"}, "inventory", "merge"),
                                  clash({"--measure", "--inventory"}, "inventory", "measure"),
+                                 clash({"--segments=words", "--json"}, "segments", "json"),
+                                 clash({"--details", "--segments=lines"}, "segments", "details"),
+                                 clash({"--segments=lines", "--sarif"}, "segments", "sarif"),
+                                 clash({"--allow=20", "--segments=lines"}, "segments", "allow"),
+                                 clash({"--segments=lines", "--check"}, "segments", "check"),
+                                 clash({"--segments=lines", "--inventory"}, "segments", "inventory"),
+                                 clash({"--segments=lines", "--per-file"}, "segments", "per-file"),
+                                 clash({"--segments=lines", "--partial"}, "segments", "partial"),
+                                 clash({"--segments=lines", "--merge"}, "segments", "merge"),
+                                 clash({"--segments=lines", "--measure"}, "segments", "measure"),
                              });
 }
 
