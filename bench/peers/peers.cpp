@@ -50,8 +50,8 @@ constexpr std::size_t kPiece = 64 << 10;
 std::vector<std::string_view> piecesOf(std::string_view text) {
     std::vector<std::string_view> out;
     while (!text.empty()) {
-        std::size_t end = text.size() <= kPiece ? text.size() : text.find('\n', kPiece);
-        end = end == std::string_view::npos ? text.size() : end + 1;
+        const std::size_t lineFeed = text.size() <= kPiece ? std::string_view::npos : text.find('\n', kPiece);
+        const std::size_t end = lineFeed == std::string_view::npos ? text.size() : lineFeed + 1;
         out.push_back(text.substr(0, end));
         text.remove_prefix(end);
     }
@@ -145,9 +145,9 @@ bool utf8procNfc(const std::vector<std::string_view>& pieces, std::string& out) 
     out.clear();
     for (const std::string_view piece : pieces) {
         utf8proc_uint8_t* result = nullptr;
-        const utf8proc_ssize_t n =
-            utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(piece.data()),
-                         static_cast<utf8proc_ssize_t>(piece.size()), &result, UTF8PROC_STABLE | UTF8PROC_COMPOSE);
+        const utf8proc_ssize_t n = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(piece.data()),
+                                                static_cast<utf8proc_ssize_t>(piece.size()), &result,
+                                                static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
         if (n < 0) return false;
         out.append(reinterpret_cast<const char*>(result), static_cast<std::size_t>(n));
         std::free(result);
