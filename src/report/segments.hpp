@@ -114,7 +114,10 @@ private:
 
     text::Writer& out_;
     SegmentConfig config_;
-    std::string name_;  // the input's name as a JSON string
+    // The start of every record of the input: `{"file":NAME,"line":`,
+    // padded with NULs to a multiple of 16 bytes; its length unpadded.
+    std::string head_;
+    std::size_t nameLength_ = 0;
     unsigned unitShift_ = 0;
     Place place_;  // of the next code point
     std::array<std::uint64_t, 4> nuls_{};
