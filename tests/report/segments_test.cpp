@@ -104,5 +104,31 @@ TEST(SegmentWriter, WordsAndLinesGiveTheirTextBack) {
               "{\"file\":\"t\",\"line\":2,\"column\":1,\"byte\":8,\"cp_offset\":8,\"text\":\"cd\",\"width\":2}\n");
 }
 
+TEST(SegmentWriter, OffsetsCarryIntoMoreDigits) {
+    // Offsets are written by adding to the digits written before: every
+    // carry, into a ninth digit, a seventeenth, and back to fewer.
+    const std::vector<CodePoint> text{'a', 0xE9, 'b'};
+    for (const std::uint64_t start : {std::uint64_t{99'999'998}, std::uint64_t{9'999'999'999'999'998},
+                                      std::uint64_t{12'345'678'901'234'567'890u}}) {
+        const std::string records = captured([&](text::Writer& out) {
+            SegmentWriter w(out, {SegmentUnit::Graphemes});
+            w.begin("t", 1, start);
+            w.codePoints(text.data(), text.size());
+            w.end();
+            w.begin("u", 1, 0);
+            w.codePoints(text.data(), 1);
+            w.end();
+        });
+        const auto record = [](const char* file, int column, std::uint64_t byte, int cp, const char* piece) {
+            return std::string("{\"file\":\"") + file + "\",\"line\":1,\"column\":" + std::to_string(column) +
+                   ",\"byte\":" + std::to_string(byte) + ",\"cp_offset\":" + std::to_string(cp) + ",\"text\":\"" +
+                   piece + "\",\"width\":1}\n";
+        };
+        EXPECT_EQ(records, record("t", 1, start, 0, "a") + record("t", 2, start + 1, 1, "\xC3\xA9") +
+                               record("t", 3, start + 3, 2, "b") + record("u", 1, 0, 0, "a"))
+            << start;
+    }
+}
+
 }  // namespace
 }  // namespace tallix::report
