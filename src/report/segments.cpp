@@ -43,10 +43,6 @@ struct WordKindFinder {
     }
 };
 
-}  // namespace
-
-namespace {
-
 constexpr std::uint64_t kTenTo16 = 10'000'000'000'000'000;
 constexpr std::uint64_t kEach = 0x0101010101010101;
 
