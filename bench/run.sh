@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole benchmark in one command: a Release build, the corpora, tallix in
 # each mode on one thread and on all, the peers on the same files, and a
-# table of medians, throughput, peak memory and ratios on standard output.
+# table of medians, throughput, peak memory and ratios on standard output;
+# then tallix against ICU and utf8proc (bench/peers.sh).
 #
 #   bench/run.sh [build-dir]       (default: build-bench)
 #   SIZE_MB=100 RUNS=5 CORPUS_DIR=/tmp/tallix-bench bench/run.sh
@@ -56,3 +57,4 @@ for name, codec, chars in (("mixed-utf16.txt", "utf-16", size << 17), ("mixed-ut
 PY
 
 python3 "$root/bench/run.py" "$build/tallix" "$corpus" "$runs"
+"$root/bench/peers.sh" "$build" "$corpus" "$runs"

@@ -220,23 +220,30 @@ constexpr std::pair<OptionId, OptionId> kTwoFormats{OptionId::Help, OptionId::He
 // first pair given is the one reported: "flag `FIRST' cannot be combined
 // with flag `SECOND'".
 constexpr std::pair<OptionId, OptionId> kClashes[] = {
-    {OptionId::PerFile, OptionId::Details},   {OptionId::Partial, OptionId::Details},
-    {OptionId::Merge, OptionId::Details},     kTwoFormats,
-    {OptionId::Check, OptionId::Details},     {OptionId::Check, OptionId::Inventory},
-    {OptionId::Check, OptionId::PerFile},     {OptionId::Check, OptionId::Partial},
-    {OptionId::Check, OptionId::Merge},       {OptionId::Check, OptionId::Measure},
-    {OptionId::Inventory, OptionId::Details}, {OptionId::Inventory, OptionId::PerFile},
-    {OptionId::Inventory, OptionId::Partial}, {OptionId::Inventory, OptionId::Merge},
-    {OptionId::Inventory, OptionId::Measure}, {OptionId::Summary, OptionId::Details},
-    {OptionId::Summary, OptionId::Partial},   {OptionId::Check, OptionId::Summary},
-    {OptionId::Inventory, OptionId::Summary},
+    {OptionId::PerFile, OptionId::Details},    {OptionId::Partial, OptionId::Details},
+    {OptionId::Merge, OptionId::Details},      kTwoFormats,
+    {OptionId::Check, OptionId::Details},      {OptionId::Check, OptionId::Inventory},
+    {OptionId::Check, OptionId::PerFile},      {OptionId::Check, OptionId::Partial},
+    {OptionId::Check, OptionId::Merge},        {OptionId::Check, OptionId::Measure},
+    {OptionId::Inventory, OptionId::Details},  {OptionId::Inventory, OptionId::PerFile},
+    {OptionId::Inventory, OptionId::Partial},  {OptionId::Inventory, OptionId::Merge},
+    {OptionId::Inventory, OptionId::Measure},  {OptionId::Summary, OptionId::Details},
+    {OptionId::Summary, OptionId::Partial},    {OptionId::Check, OptionId::Summary},
+    {OptionId::Inventory, OptionId::Summary},  {OptionId::Segments, OptionId::Json},
+    {OptionId::Segments, OptionId::Details},   {OptionId::Segments, OptionId::Sarif},
+    {OptionId::Segments, OptionId::Allow},     {OptionId::Segments, OptionId::Scripts},
+    {OptionId::Segments, OptionId::Check},     {OptionId::Segments, OptionId::Inventory},
+    {OptionId::Segments, OptionId::PerFile},   {OptionId::Segments, OptionId::Partial},
+    {OptionId::Segments, OptionId::Merge},     {OptionId::Segments, OptionId::Measure},
+    {OptionId::Segments, OptionId::KeepGoing}, {OptionId::Segments, OptionId::Summary},
 };
 
 // The mode of the first of these options given; the report when none is.
 // Of the pairs that may meet, --partial wins over --per-file.
 constexpr std::pair<OptionId, Mode> kModes[] = {
-    {OptionId::Check, Mode::Check},     {OptionId::Inventory, Mode::Inventory}, {OptionId::Partial, Mode::Partial},
-    {OptionId::PerFile, Mode::PerFile}, {OptionId::Details, Mode::Details},     {OptionId::Summary, Mode::Summary},
+    {OptionId::Check, Mode::Check},       {OptionId::Inventory, Mode::Inventory}, {OptionId::Partial, Mode::Partial},
+    {OptionId::Segments, Mode::Segments}, {OptionId::PerFile, Mode::PerFile},     {OptionId::Details, Mode::Details},
+    {OptionId::Summary, Mode::Summary},
 };
 
 class Parser {
@@ -338,6 +345,7 @@ private:
             case OptionId::Partial:
             case OptionId::Sarif:
             case OptionId::Inventory:
+            case OptionId::Segments:
             case OptionId::Encoding:
             case OptionId::FilesFrom:
             case OptionId::Color:
@@ -418,6 +426,15 @@ private:
                             "' (expected highly, moderately, single or ascii): `" + given + "'");
             }
             break;
+        case OptionId::Segments: {
+            const auto found = std::ranges::find(report::kSegmentUnitNames, given);
+            if (found == report::kSegmentUnitNames.end()) {
+                return fail("invalid argument for flag `" + rendered(def) +
+                            "' (expected graphemes, words or lines): `" + given + "'");
+            }
+            result_.options.segments = static_cast<report::SegmentUnit>(found - report::kSegmentUnitNames.begin());
+            break;
+        }
         case OptionId::Jobs:
             if (const std::optional<unsigned> jobs = parseJobs(given)) {
                 result_.options.jobs = *jobs;

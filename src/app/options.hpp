@@ -13,6 +13,7 @@
 
 #include "check/classes.hpp"
 #include "report/printer.hpp"
+#include "report/segments.hpp"
 #include "scan/encoding.hpp"
 
 namespace tallix::app {
@@ -53,6 +54,7 @@ enum class OptionId : std::uint8_t {
     Scripts,
     Sarif,
     Inventory,
+    Segments,
     Jobs,
     Summary,
     Ambiguous,
@@ -65,7 +67,7 @@ enum class Group : std::uint8_t { Application, Help };
 // aggregate, or the details when there is a single character), the
 // aggregate whatever the length (--summary), or one of the others. --merge is not a mode: it says where the counts come
 // from (partial documents), and goes with the report, --per-file or --partial.
-enum class Mode : std::uint8_t { Report, Details, PerFile, Check, Inventory, Partial, Summary };
+enum class Mode : std::uint8_t { Report, Details, PerFile, Check, Inventory, Partial, Summary, Segments };
 
 // What the output is written as: the flags that select a format say which
 // in the option table.
@@ -108,6 +110,7 @@ struct Options {
     unsigned jobs = 0;                                        // threads; 0 means one per CPU available
     bool ambiguousWide = false;                               // East Asian Ambiguous counts 2 columns in the measures
     check::ScriptLevel scripts = check::ScriptLevel::Highly;  // the scripts one word may mix in a check
+    report::SegmentUnit segments = report::SegmentUnit::Graphemes;  // Mode::Segments
 };
 
 // What a shell offers after an option that takes a value, when the option
@@ -150,7 +153,7 @@ struct OptionDef {
 constexpr bool valueOptional(OptionId id) { return id == OptionId::Check; }
 
 // Every option, in help order within each group.
-inline constexpr std::array<OptionDef, 22> kOptionTable{{
+inline constexpr auto kOptionTable = std::to_array<OptionDef>({
     {OptionId::Version, Group::Application, '\0', "version", "", "Show version and exit"},
     {OptionId::Details, Group::Application, '\0', "details", "", "Report properties for each character"},
     {OptionId::Json,
@@ -212,6 +215,10 @@ inline constexpr std::array<OptionDef, 22> kOptionTable{{
      Format::Sarif},
     {OptionId::Inventory, Group::Application, '\0', "inventory", "",
      "List every distinct character with its count and first position"},
+    {OptionId::Segments, Group::Application, '\0', "segments", "UNIT",
+     "Write each grapheme cluster, word or line (graphemes, words or lines) as a JSON line with its place, "
+     "text and width instead of the report",
+     report::kSegmentUnitNames},
     {OptionId::Jobs,
      Group::Application,
      'j',
@@ -230,7 +237,7 @@ inline constexpr std::array<OptionDef, 22> kOptionTable{{
      kAmbiguousNames},
     {OptionId::HelpShort, Group::Help, '?', "", "", "Show this help message"},
     {OptionId::Help, Group::Help, 'h', "help", "", "Show this help message"},
-}};
+});
 
 struct GroupDef {
     Group group;

@@ -43,4 +43,8 @@ int runCheck(const Options& options, const CheckInputs& inputs, const RunIO& io,
 // The inputs as an inventory of their distinct characters.
 int runInventory(const Options& options, const CheckInputs& inputs, const RunIO& io, Logger& log);
 
+// The inputs as JSON Lines of their segments (--segments), written as they
+// are read; status 1 on any error.
+int runSegments(const Options& options, const CheckInputs& inputs, const RunIO& io, Logger& log);
+
 }  // namespace tallix::app

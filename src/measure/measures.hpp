@@ -128,6 +128,7 @@ private:
     bool lineOpen_ = false;  // a code point after the last line end
     bool afterCR_ = false;
 
+public:
     // The cluster being read: its width so far, and what may widen it. A
     // cluster takes no column when it holds only controls, marks and
     // default-ignorable characters; two when its first character is wide or
@@ -160,6 +161,7 @@ private:
         std::uint64_t extend(const Kind& k, CodePoint c, std::uint64_t lineWidth);
     };
 
+private:
     Cluster cluster_;
 
     GraphemeBreaker graphemes_;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <string>
 
 #include "base/code_point.hpp"
 #include "text/utf8.hpp"
@@ -25,14 +26,14 @@ std::size_t validSequence(std::string_view s, std::size_t i) {
     return step.kind == Utf8Step::Valid ? static_cast<std::size_t>(step.length) : 0;
 }
 
-}  // namespace
-
-void writeJsonString(Writer& out, std::string_view s) {
-    out.put('"');
+// The JSON string of `s`, quotes included, handed to `put` in pieces.
+template <class Put>
+void escapeJsonString(std::string_view s, Put&& put) {
+    put(std::string_view("\""));
     std::size_t start = 0;  // first byte not yet written
     std::size_t i = 0;
     auto flushTo = [&](std::size_t end) {
-        if (end > start) out.put(s.substr(start, end - start));
+        if (end > start) put(s.substr(start, end - start));
     };
     while (i < s.size()) {
         auto c = static_cast<unsigned char>(s[i]);
@@ -43,16 +44,16 @@ void writeJsonString(Writer& out, std::string_view s) {
         if (c < 0x80) {
             flushTo(i);
             switch (c) {
-            case '"': out.put("\\\""); break;
-            case '\\': out.put("\\\\"); break;
-            case '\n': out.put("\\n"); break;
-            case '\r': out.put("\\r"); break;
-            case '\t': out.put("\\t"); break;
-            case '\b': out.put("\\b"); break;
-            case '\f': out.put("\\f"); break;
+            case '"': put("\\\""); break;
+            case '\\': put("\\\\"); break;
+            case '\n': put("\\n"); break;
+            case '\r': put("\\r"); break;
+            case '\t': put("\\t"); break;
+            case '\b': put("\\b"); break;
+            case '\f': put("\\f"); break;
             default: {
                 char esc[] = {'\\', 'u', '0', '0', hexDigit(c >> 4, HexCase::Lower), hexDigit(c, HexCase::Lower)};
-                out.put(std::string_view(esc, sizeof esc));
+                put(std::string_view(esc, sizeof esc));
             }
             }
             start = ++i;
@@ -61,20 +62,32 @@ void writeJsonString(Writer& out, std::string_view s) {
         std::size_t n = validSequence(s, i);
         if (n == 0) {
             flushTo(i);
-            out.put("\xEF\xBF\xBD");
+            put("\xEF\xBF\xBD");
             start = ++i;
             continue;
         }
         if (n == 3 && c == 0xE2 && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
             (static_cast<unsigned char>(s[i + 2]) == 0xA8 || static_cast<unsigned char>(s[i + 2]) == 0xA9)) {
             flushTo(i);
-            out.put(static_cast<unsigned char>(s[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029");
+            put(static_cast<unsigned char>(s[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029");
             start = i + 3;
         }
         i += n;
     }
     flushTo(i);
-    out.put('"');
+    put(std::string_view("\""));
+}
+
+}  // namespace
+
+void writeJsonString(Writer& out, std::string_view s) {
+    escapeJsonString(s, [&out](std::string_view piece) { out.put(piece); });
+}
+
+std::string jsonString(std::string_view s) {
+    std::string out;
+    escapeJsonString(s, [&out](std::string_view piece) { out += piece; });
+    return out;
 }
 
 void JsonWriter::putSigned(std::int64_t v) { out_.putInt(v); }

@@ -9,10 +9,13 @@
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
+#include "base/code_point.hpp"
 #include "text/writer.hpp"
 
 namespace tallix::text {
@@ -20,6 +23,62 @@ namespace tallix::text {
 // A JSON string: UTF-8 as is, '"' and '\' escaped, controls and
 // U+2028/U+2029 as escapes, every byte that is not valid UTF-8 as U+FFFD.
 void writeJsonString(Writer& out, std::string_view s);
+// The same string, quotes included, as a value.
+std::string jsonString(std::string_view s);
+
+// The most bytes putJsonCodePoint writes.
+inline constexpr std::size_t kMaxJsonCodePoint = 6;
+
+// One code point (a scalar value) of a JSON string's contents at `dst`,
+// escaped as writeJsonString escapes it; answers the end. For writers that
+// stream a string's text as it is decoded.
+inline char* putJsonCodePoint(char* dst, CodePoint c) {
+    const auto u = static_cast<std::uint32_t>(c);
+    if (u < 0x80) {
+        if (u >= 0x20 && u != '"' && u != '\\') [[likely]] {
+            *dst = static_cast<char>(u);
+            return dst + 1;
+        }
+        *dst++ = '\\';
+        switch (u) {
+        case '"': *dst++ = '"'; return dst;
+        case '\\': *dst++ = '\\'; return dst;
+        case '\n': *dst++ = 'n'; return dst;
+        case '\r': *dst++ = 'r'; return dst;
+        case '\t': *dst++ = 't'; return dst;
+        case '\b': *dst++ = 'b'; return dst;
+        case '\f': *dst++ = 'f'; return dst;
+        default: break;
+        }
+        *dst++ = 'u';
+        *dst++ = '0';
+        *dst++ = '0';
+        *dst++ = hexDigit(u >> 4, HexCase::Lower);
+        *dst++ = hexDigit(u, HexCase::Lower);
+        return dst;
+    }
+    if (u < 0x800) {
+        *dst++ = static_cast<char>(0xC0 | (u >> 6));
+        *dst++ = static_cast<char>(0x80 | (u & 0x3F));
+        return dst;
+    }
+    if (u < 0x10000) {
+        if (u == 0x2028 || u == 0x2029) {
+            const char esc[] = {'\\', 'u', '2', '0', '2', u == 0x2028 ? '8' : '9'};
+            for (const char e : esc) *dst++ = e;
+            return dst;
+        }
+        *dst++ = static_cast<char>(0xE0 | (u >> 12));
+        *dst++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        *dst++ = static_cast<char>(0x80 | (u & 0x3F));
+        return dst;
+    }
+    *dst++ = static_cast<char>(0xF0 | (u >> 18));
+    *dst++ = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+    *dst++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    *dst++ = static_cast<char>(0x80 | (u & 0x3F));
+    return dst;
+}
 
 class JsonWriter {
 public:

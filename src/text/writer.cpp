@@ -47,6 +47,12 @@ void Writer::putSlow(std::string_view s) {
     used_ = s.size();
 }
 
+// Writes out what is buffered (kept only until a failure, as by putSlow).
+void Writer::makeRoom() {
+    drain(buf_.get(), used_);
+    used_ = 0;
+}
+
 void Writer::putInt(std::int64_t v) {
     char tmp[24];
     auto r = std::to_chars(tmp, tmp + sizeof tmp, v);

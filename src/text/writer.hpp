@@ -40,6 +40,16 @@ public:
         }
     }
     void putInt(std::int64_t v);
+
+    // Room for `n` bytes (at most the capacity) written straight into the
+    // buffer at the pointer answered; took() then keeps what was written.
+    // For writers that format many small records.
+    char* room(std::size_t n) {
+        if (cap_ - used_ < n) makeRoom();
+        return buf_.get() + used_;
+    }
+    void took(std::size_t n) { used_ += n; }
+    std::size_t capacity() const { return cap_; }
     // Spaces until `n` columns are filled.
     void pad(std::size_t n);
 
@@ -53,6 +63,7 @@ public:
 
 private:
     void putSlow(std::string_view s);
+    void makeRoom();
     void drain(const char* p, std::size_t n);
 
     int fd_;

@@ -48,6 +48,9 @@ const std::string kSlashHelp80 = std::string(
                                  "                         /check\n"
                                  "      /inventory         List every distinct character with its count and first\n"
                                  "                         position\n"
+                                 "      /segments:UNIT     Write each grapheme cluster, word or line (graphemes,\n"
+                                 "                         words or lines) as a JSON line with its place, text\n"
+                                 "                         and width instead of the report\n"
                                  "  /j, /jobs:N            Decode with N threads (default: one per CPU)\n"
                                  "      /summary           Print the aggregate summary whatever the input's\n"
                                  "                         length, even for one character\n"
@@ -121,15 +124,15 @@ TEST(ProgramName, LastSlashElement) {
 }
 
 TEST(RenderOption, BothStyles) {
-    const std::string posix[] = {
-        "--version",  "--details",   "--json",    "--encoding", "-k, --keep-going", "--files0-from",
-        "--per-file", "--color",     "--partial", "--merge",    "--no-progress",    "--measure",
-        "--check",    "--allow",     "--scripts", "--sarif",    "--inventory",      "-j, --jobs",
-        "--summary",  "--ambiguous", "-?",        "-h, --help"};
-    const std::string slash[] = {"/version",  "/details",   "/json",    "/encoding", "/k, /keep-going", "/files0-from",
-                                 "/per-file", "/color",     "/partial", "/merge",    "/no-progress",    "/measure",
-                                 "/check",    "/allow",     "/scripts", "/sarif",    "/inventory",      "/j, /jobs",
-                                 "/summary",  "/ambiguous", "/?",       "/h, /help"};
+    const std::string posix[] = {"--version",     "--details",   "--json",     "--encoding", "-k, --keep-going",
+                                 "--files0-from", "--per-file",  "--color",    "--partial",  "--merge",
+                                 "--no-progress", "--measure",   "--check",    "--allow",    "--scripts",
+                                 "--sarif",       "--inventory", "--segments", "-j, --jobs", "--summary",
+                                 "--ambiguous",   "-?",          "-h, --help"};
+    const std::string slash[] = {"/version",  "/details", "/json",      "/encoding", "/k, /keep-going", "/files0-from",
+                                 "/per-file", "/color",   "/partial",   "/merge",    "/no-progress",    "/measure",
+                                 "/check",    "/allow",   "/scripts",   "/sarif",    "/inventory",      "/segments",
+                                 "/j, /jobs", "/summary", "/ambiguous", "/?",        "/h, /help"};
     ASSERT_EQ(std::size(posix), kOptionTable.size());
     for (std::size_t i = 0; i < kOptionTable.size(); ++i) {
         EXPECT_EQ(renderOption(kOptionTable[i], Style::Posix), posix[i]);
@@ -191,6 +194,7 @@ void checkCases(Style style, const std::vector<ParseCase>& cases) {
             EXPECT_EQ(r.options.jobs, c.options.jobs) << label;
             EXPECT_EQ(r.options.ambiguousWide, c.options.ambiguousWide) << label;
             EXPECT_EQ(r.options.scripts, c.options.scripts) << label;
+            EXPECT_EQ(r.options.segments, c.options.segments) << label;
             break;
         }
     }
@@ -431,6 +435,12 @@ TEST(ParseCommandLine, ModeAndFormatDecidedOnce) {
                    proceed({"--summary", "--json"}, {}, as(Mode::Summary, Format::Json)),
                    proceed({"--merge", "--summary"}, {}, as(Mode::Summary, Format::Text, true)),
                    proceed({"--summary", "--per-file"}, {}, as(Mode::PerFile)),
+                   proceed({"--segments=lines"}, {},
+                           with([](Options& o) { o.mode = Mode::Segments, o.segments = report::SegmentUnit::Lines; })),
+                   proceed({"--segments", "words"}, {},
+                           with([](Options& o) { o.mode = Mode::Segments, o.segments = report::SegmentUnit::Words; })),
+                   error({"--segments=chars"},
+                         "invalid argument for flag `--segments' (expected graphemes, words or lines): `chars'"),
                });
 }
 
@@ -464,6 +474,16 @@ TEST(ParseCommandLine, FirstClashingPairIsReported) {
                                  clash({"--summary", "--partial"}, "summary", "partial"),
                                  clash({"--summary", "--check"}, "check", "summary"),
                                  clash({"--inventory", "--summary"}, "inventory", "summary"),
+                                 clash({"--segments=words", "--json"}, "segments", "json"),
+                                 clash({"--details", "--segments=lines"}, "segments", "details"),
+                                 clash({"--segments=lines", "--sarif"}, "segments", "sarif"),
+                                 clash({"--allow=20", "--segments=lines"}, "segments", "allow"),
+                                 clash({"--segments=lines", "--check"}, "segments", "check"),
+                                 clash({"--segments=lines", "--inventory"}, "segments", "inventory"),
+                                 clash({"--segments=lines", "--per-file"}, "segments", "per-file"),
+                                 clash({"--segments=lines", "--partial"}, "segments", "partial"),
+                                 clash({"--segments=lines", "--merge"}, "segments", "merge"),
+                                 clash({"--segments=lines", "--measure"}, "segments", "measure"),
                              });
 }
 

@@ -234,6 +234,7 @@ struct Case {
     std::vector<std::string> options;
     std::vector<Input> inputs;
     std::vector<Mount> sections;
+    bool jsonLines = false;  // one document per line
 };
 
 const std::string kMixed =
@@ -302,6 +303,9 @@ std::vector<Case> cases() {
         {{"--merge", "--json", "--per-file"},
          {{"p.json", partialOf("a.txt", kMixed)}, {"q.json", partialOf("b", "")}},
          kPerFile},
+        {{"--segments=graphemes"}, {{"a.txt", kMixed}, {"b.txt", kUtf16}}, {{"", "Segment records"}}, true},
+        {{"--segments=words"}, {{"-", kMixed + " ab 12 \xE6\x97\xA5"}}, {{"", "Segment records"}}, true},
+        {{"--segments=lines"}, {{"-", "a\n\nb\r\n" + kMixed}}, {{"", "Segment records"}}, true},
         {{"--json", "--encoding=UTF-16LE"},
          {{"-", std::string("a\0\x00\xD8", 4)}},
          kAggregate},  // an error: no document
@@ -329,11 +333,20 @@ TEST(JsonReference, EveryKeyIsDocumented) {
         const RunResult r = runTallix(call);
         ASSERT_FALSE(r.timedOut) << label;
         if (r.out.empty()) continue;  // an error before any report
-        std::string error;
-        const Value v = Reader(r.out).document(error);
-        ASSERT_EQ(error, "") << label << "\n" << r.out;
         Walker w(doc, c.sections);
-        w.walk(v, "");
+        std::vector<std::string> documents{r.out};
+        if (c.jsonLines) {
+            documents.clear();
+            for (std::size_t at = 0, eol; (eol = r.out.find('\n', at)) != std::string::npos; at = eol + 1) {
+                documents.push_back(r.out.substr(at, eol + 1 - at));
+            }
+        }
+        for (const std::string& document : documents) {
+            std::string error;
+            const Value v = Reader(document).document(error);
+            ASSERT_EQ(error, "") << label << "\n" << document;
+            w.walk(v, "");
+        }
         for (const std::string& path : w.undocumented)
             ADD_FAILURE() << label << ": key " << path << " is not in docs/json.md";
         for (const std::string& path : w.empty) ADD_FAILURE() << label << ": key " << path << " is written empty";

@@ -97,6 +97,12 @@ TEST(StandardStreams, FullOrClosed) {
          {"", errorLine("write /dev/stdout: No space left on device"), 1}},
         // Nothing to write: nothing fails.
         {"no characters to /dev/full", {.redirects = {devFull}}, {"", "", 0}},
+        {"segments to /dev/full",
+         {.args = {"--segments=lines"}, .stdinBytes = "AB", .redirects = {devFull}},
+         {"", full, 1}},
+        {"segments to closed stdout",
+         {.args = {"--segments=words"}, .stdinBytes = "AB", .closedFds = {1}},
+         {"", closed, 1}},
         {"JSON to closed stdout", {.args = {"--json"}, .stdinBytes = "AB", .closedFds = {1}}, {"", closed, 1}},
         {"text to closed stdout", {.stdinBytes = "AAb", .closedFds = {1}}, {"", closed, 1}},
         {"version to closed stdout", {.args = {"--version"}, .closedFds = {1}}, {"", closed, 1}},
@@ -144,6 +150,7 @@ TEST(StandardStreams, ReaderClosesThePipeEarly) {
         {{"--details"}, std::string(20000, 'A'), "Encoding: ", 0},  // a report of megabytes
         {{"--check"}, zwsp, "-:1:1: inv", 2},
         {{"--check", "-k"}, zwsp, "-:1:1: inv", 2},
+        {{"--segments=graphemes"}, zwsp, "{\"file\":\"-", 0},
     };
     for (const auto& c : cases) {
         Files f;

@@ -1,0 +1,322 @@
+#include "report/segments.hpp"
+
+#include <bit>
+#include <charconv>
+#include <cstring>
+
+#include "text/json_writer.hpp"
+
+namespace tallix::report {
+namespace {
+
+// The most bytes openRecord writes after the name, and closeRecord in all.
+constexpr std::size_t kRecordHead = 128;
+constexpr std::size_t kRecordTail = 64;
+
+char* putLiteral(char* p, std::string_view s) {
+    std::memcpy(p, s.data(), s.size());
+    return p + s.size();
+}
+
+char* putNumber(char* p, std::uint64_t v) { return std::to_chars(p, p + 20, v).ptr; }
+
+// The kind of a word from what its letters and numbers are, in the order
+// of WordKind: the first found wins.
+struct WordKindFinder {
+    bool letter = false;
+    bool kana = false;
+    bool number = false;
+    bool wide = false;
+    void take(const measure::Kind& k) {
+        if (!k.wordy) return;
+        using namespace measure::tables;
+        letter = letter || k.wb == kWbALetter || k.wb == kWbHebrewLetter;
+        kana = kana || k.wb == kWbKatakana;
+        number = number || k.wb == kWbNumeric;
+        wide = wide || (k.wb == kWbOther && k.width == 2);
+    }
+    WordKind kind() const {
+        if (letter) return WordKind::Letter;
+        if (kana) return WordKind::Kana;
+        if (number) return WordKind::Number;
+        return wide ? WordKind::Ideographic : WordKind::Other;
+    }
+};
+
+constexpr std::uint64_t kTenTo16 = 10'000'000'000'000'000;
+constexpr std::uint64_t kEach = 0x0101010101010101;
+
+// Eight digits (values 0..9, the last in the low byte) from the low eight
+// decimal digits of v.
+std::uint64_t digitsOf(std::uint64_t v) {
+    std::uint64_t d = 0;
+    for (int i = 0; i < 8; ++i) {
+        d |= (v % 10) << (8 * i);
+        v /= 10;
+    }
+    return d;
+}
+
+// Carries every digit above 9 on to the one before (the byte above);
+// answers whether the first digit carried out.
+bool carry(std::uint64_t& d) {
+    bool out = false;
+    for (;;) {
+        const std::uint64_t over = (d + 0x76 * kEach) & (0x80 * kEach);  // the digits above 9
+        if (over == 0) return out;
+        const std::uint64_t one = over >> 7;
+        out = out || (over >> 63) != 0;
+        d = d - one * 10 + (one << 8);
+    }
+}
+
+// The last n (1..8) of eight digits at p as ASCII, in 8 bytes written.
+char* putDigits(char* p, std::uint64_t d, int n) {
+    const std::uint64_t ascii = std::byteswap(d | 0x30 * kEach) >> (8 * (8 - n));
+    std::memcpy(p, &ascii, 8);
+    return p + n;
+}
+
+// The digits of d that count: 1..8.
+int digitCount(std::uint64_t d) { return d == 0 ? 1 : (71 - std::countl_zero(d)) / 8; }
+
+}  // namespace
+
+void SegmentWriter::Decimal::set(std::uint64_t v) {
+    value_ = v;
+    low_ = digitsOf(v % 100'000'000);
+    high_ = digitsOf(v / 100'000'000);
+}
+
+inline char* SegmentWriter::Decimal::put(char* p, std::uint64_t v) {
+    if (v >= kTenTo16) [[unlikely]] {
+        set(0);
+        return std::to_chars(p, p + 20, v).ptr;
+    }
+    if (v < value_ || v - value_ > 9) {
+        set(v);
+    } else {
+        low_ += v - value_;
+        value_ = v;
+        if (carry(low_)) {
+            high_ += 1;
+            carry(high_);
+        }
+    }
+    if (high_ == 0) return putDigits(p, low_, digitCount(low_));
+    p = putDigits(p, high_, digitCount(high_));
+    return putDigits(p, low_, 8);
+}
+
+inline void SegmentWriter::openRecord(const Place& at) {
+    // The name and the keys before the line, in pieces of a fixed size
+    // from a copy padded for them.
+    char* const start = out_.room(head_.size() + kRecordHead);
+    for (std::size_t i = 0; i < head_.size(); i += 16) std::memcpy(start + i, head_.data() + i, 16);
+    char* p = start + nameLength_;
+    p = line_.put(p, at.line);
+    p = putLiteral(p, ",\"column\":");
+    p = column_.put(p, at.column);
+    p = putLiteral(p, ",\"byte\":");
+    p = byte_.put(p, at.byte);
+    p = putLiteral(p, ",\"cp_offset\":");
+    p = index_.put(p, at.index);
+    p = putLiteral(p, ",\"text\":\"");
+    out_.took(static_cast<std::size_t>(p - start));
+    open_ = true;
+}
+
+inline void SegmentWriter::putText(CodePoint c) {
+    char* const start = out_.room(text::kMaxJsonCodePoint);
+    out_.took(static_cast<std::size_t>(text::putJsonCodePoint(start, c) - start));
+}
+
+inline void SegmentWriter::closeRecord(std::uint64_t width, std::string_view kind) {
+    char* const start = out_.room(kRecordTail);
+    char* p = putLiteral(start, "\",\"width\":");
+    if (width < 10) {
+        *p++ = static_cast<char>('0' + width);
+    } else {
+        p = putNumber(p, width);
+    }
+    if (!kind.empty()) {
+        p = putLiteral(p, ",\"kind\":\"");
+        p = putLiteral(p, kind);
+        *p++ = '"';
+    }
+    p = putLiteral(p, "}\n");
+    out_.took(static_cast<std::size_t>(p - start));
+    open_ = false;
+}
+
+void SegmentWriter::begin(std::string_view name, unsigned unitWidth, std::uint64_t start) {
+    const std::string head = "{\"file\":" + text::jsonString(name) + ",\"line\":";
+    nameLength_ = head.size();
+    head_.assign((head.size() + 15) / 16 * 16, '\0');
+    std::memcpy(head_.data(), head.data(), head.size());
+    unitShift_ = unitWidth == 4 ? 2 : unitWidth == 2 ? 1 : 0;
+    place_ = Place{};
+    place_.byte = start;
+    nuls_ = {};
+    open_ = false;
+    line_ = column_ = byte_ = index_ = Decimal();
+    graphemes_.reset();
+    cluster_ = {};
+    lineWidth_ = 0;
+    recordStart_ = 0;
+    lineEnded_ = false;
+    words_ = measure::WordBreaker();
+    held_.clear();
+    heldFrom_ = 0;
+    heldAt_ = place_;
+}
+
+// LF, CR LF (one end) and a lone CR end a line; the next code point is in
+// column 1 of the next line.
+inline void SegmentWriter::moveOn(Place& at, CodePoint c) const {
+    const auto u = static_cast<std::uint32_t>(c);
+    if (unitShift_ == 0) {
+        at.byte += u < 0x80 ? 1 : u < 0x800 ? 2 : u < 0x10000 ? 3 : 4;
+    } else if (unitShift_ == 1) {
+        at.byte += u < 0x10000 ? 2 : 4;
+    } else {
+        at.byte += 4;
+    }
+    ++at.index;
+    if (c == '\r' || (c == '\n' && !at.afterCR)) {
+        ++at.line;
+        at.column = 1;
+    } else if (c != '\n') {
+        ++at.column;
+    }
+    at.afterCR = c == '\r';
+}
+
+// A line's width starts again at the first code point after its end (not
+// at the LF of a CR LF, which belongs to the cluster and the end before).
+inline void SegmentWriter::widthStep(CodePoint c, const measure::Kind& k) {
+    const bool brk = graphemes_.next(k);
+    if (brk && open_ && config_.unit == SegmentUnit::Graphemes) closeRecord(lineWidth_ - recordStart_);
+    if (lineEnded_ && !(c == '\n' && place_.afterCR)) {
+        lineWidth_ = 0;
+        lineEnded_ = false;
+    }
+    if (brk) {
+        if (config_.unit == SegmentUnit::Graphemes) {
+            openRecord(place_);
+            recordStart_ = lineWidth_;
+        }
+        lineWidth_ = clusterStart(k, c, lineWidth_);
+    } else {
+        lineWidth_ = clusterExtend(k, c, lineWidth_);
+    }
+}
+
+inline void SegmentWriter::stepGrapheme(CodePoint c, const measure::Kind& k) {
+    widthStep(c, k);
+    putText(c);
+}
+
+// A line's record holds its text without the line end, and its width.
+inline void SegmentWriter::stepLine(CodePoint c, const measure::Kind& k) {
+    const bool secondHalf = c == '\n' && place_.afterCR;
+    widthStep(c, k);
+    if (secondHalf) return;
+    if (!open_) openRecord(place_);
+    if (c == '\n' || c == '\r') {
+        closeRecord(lineWidth_);
+    } else {
+        putText(c);
+    }
+}
+
+inline void SegmentWriter::stepWord(CodePoint c, const measure::Kind& k) {
+    held_.push_back(c);
+    words_.next(k, [this](std::uint64_t offset, bool wordy) { wordEnds(offset, wordy); });
+}
+
+// The segment of the held code points before `offset` has ended: written
+// when it holds a letter or number, then let go.
+void SegmentWriter::wordEnds(std::uint64_t offset, bool wordy) {
+    const std::size_t to = heldFrom_ + static_cast<std::size_t>(offset - heldAt_.index);
+    if (wordy) writeWord(heldFrom_, to, heldAt_);
+    for (std::size_t i = heldFrom_; i < to; ++i) moveOn(heldAt_, held_[i]);
+    heldFrom_ = to;
+    if (heldFrom_ == held_.size()) {
+        held_.clear();
+        heldFrom_ = 0;
+    } else if (heldFrom_ >= 4096 && heldFrom_ * 2 >= held_.size()) {
+        held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(heldFrom_));
+        heldFrom_ = 0;
+    }
+}
+
+// A word's width is that of its clusters alone (no tab is part of a word).
+void SegmentWriter::writeWord(std::size_t from, std::size_t to, const Place& at) {
+    graphemes_.reset();
+    std::uint64_t width = 0;
+    WordKindFinder kind;
+    openRecord(at);
+    for (std::size_t i = from; i < to; ++i) {
+        const CodePoint c = held_[i];
+        const measure::Kind& k = measure::kindOf(c);
+        width = graphemes_.next(k) ? clusterStart(k, c, width) : clusterExtend(k, c, width);
+        kind.take(k);
+        putText(c);
+    }
+    closeRecord(width, kWordKindNames[static_cast<std::size_t>(kind.kind())]);
+}
+
+void SegmentWriter::end() {
+    switch (config_.unit) {
+    case SegmentUnit::Graphemes:
+        if (open_) closeRecord(lineWidth_ - recordStart_);
+        break;
+    case SegmentUnit::Lines:
+        if (open_) closeRecord(lineWidth_);
+        break;
+    case SegmentUnit::Words:
+        words_.finish([this](std::uint64_t offset, bool wordy) { wordEnds(offset, wordy); });
+        break;
+    }
+    held_.clear();
+    held_.shrink_to_fit();
+    heldFrom_ = 0;
+}
+
+void SegmentWriter::codePoints(const CodePoint* p, std::size_t n) {
+    switch (config_.unit) {
+    case SegmentUnit::Graphemes: run<SegmentUnit::Graphemes>(p, n); break;
+    case SegmentUnit::Lines: run<SegmentUnit::Lines>(p, n); break;
+    case SegmentUnit::Words: run<SegmentUnit::Words>(p, n); break;
+    }
+}
+
+void SegmentWriter::ascii(const unsigned char* p, std::size_t n) {
+    switch (config_.unit) {
+    case SegmentUnit::Graphemes: run<SegmentUnit::Graphemes>(p, n); break;
+    case SegmentUnit::Lines: run<SegmentUnit::Lines>(p, n); break;
+    case SegmentUnit::Words: run<SegmentUnit::Words>(p, n); break;
+    }
+}
+
+template <SegmentUnit U, class Unit>
+void SegmentWriter::run(const Unit* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<CodePoint>(p[i]);
+        const measure::Kind& k = measure::kindOf(c);
+        if (c == 0) [[unlikely]]
+            ++nuls_[place_.index & 3];
+        if constexpr (U == SegmentUnit::Graphemes) {
+            stepGrapheme(c, k);
+        } else if constexpr (U == SegmentUnit::Lines) {
+            stepLine(c, k);
+        } else {
+            stepWord(c, k);
+        }
+        if (c == '\n' || c == '\r') lineEnded_ = true;
+        moveOn(place_, c);
+    }
+}
+
+}  // namespace tallix::report

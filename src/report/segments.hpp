@@ -1,0 +1,144 @@
+// The segments of a text as JSON Lines (--segments): one record per
+// grapheme cluster, per word-like segment or per line, with its place in
+// the input, its text and its width in columns by the rule of the measures.
+//
+// Grapheme clusters and lines are written as they are read: a record is
+// begun at its first code point, its text written code point by code
+// point, and closed at its end, so memory stays the same whatever their
+// length. A word is held until the word breaker settles where it ends
+// (and whether it holds a letter or number), then written or dropped.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/code_point.hpp"
+#include "measure/grapheme.hpp"
+#include "measure/kind.hpp"
+#include "measure/measures.hpp"
+#include "measure/word.hpp"
+#include "text/writer.hpp"
+
+namespace tallix::report {
+
+enum class SegmentUnit : std::uint8_t { Graphemes, Words, Lines };
+
+// The values of --segments, in the order of SegmentUnit.
+inline constexpr std::array<std::string_view, 3> kSegmentUnitNames{"graphemes", "words", "lines"};
+
+// What a word-like segment holds, by the word-break classes of its letters
+// and numbers: a letter that joins others (Latin, Cyrillic, Hangul, ...), a
+// Katakana, a number only; else a wide letter no rule joins (Han, Hiragana),
+// or some other letter or number no rule joins (Thai, fractions, ...).
+enum class WordKind : std::uint8_t { Letter, Kana, Number, Ideographic, Other };
+inline constexpr std::array<std::string_view, 5> kWordKindNames{"letter", "kana", "number", "ideographic", "other"};
+
+struct SegmentConfig {
+    SegmentUnit unit = SegmentUnit::Graphemes;
+    // The width rule's option (--ambiguous): every width is taken through
+    // SegmentWriter's clusterStart and clusterExtend.
+    measure::AmbiguousWidth ambiguous = measure::AmbiguousWidth::Narrow;
+};
+
+class SegmentWriter {
+public:
+    SegmentWriter(text::Writer& out, SegmentConfig config) : out_(out), config_(config) {}
+
+    // An input named `name` begins; its code units are `unitWidth` bytes and
+    // its first code point is at byte `start`.
+    void begin(std::string_view name, unsigned unitWidth, std::uint64_t start);
+    void codePoints(const CodePoint* p, std::size_t n);
+    void ascii(const unsigned char* p, std::size_t n);
+    // The input ended, in full or at a decoding error: what was read is
+    // segmented as if the text ended there.
+    void end();
+
+    // The place of the next code point, and the NULs so far by index modulo 4.
+    std::uint64_t line() const { return place_.line; }
+    std::uint64_t column() const { return place_.column; }
+    std::uint64_t index() const { return place_.index; }
+    const std::array<std::uint64_t, 4>& nuls() const { return nuls_; }
+
+private:
+    // Where a code point is: line and column (1-based, in code points), its
+    // byte offset and code point offset (0-based) in the input.
+    struct Place {
+        std::uint64_t line = 1;
+        std::uint64_t column = 1;
+        std::uint64_t byte = 0;
+        std::uint64_t index = 0;
+        bool afterCR = false;
+    };
+
+    template <SegmentUnit U, class Unit>
+    void run(const Unit* p, std::size_t n);
+    void stepGrapheme(CodePoint c, const measure::Kind& k);
+    void stepLine(CodePoint c, const measure::Kind& k);
+    void stepWord(CodePoint c, const measure::Kind& k);
+    void moveOn(Place& at, CodePoint c) const;
+    // The line width after the cluster step of c: the width rule of the measures.
+    void widthStep(CodePoint c, const measure::Kind& k);
+    std::uint64_t clusterStart(const measure::Kind& k, CodePoint c, std::uint64_t lineWidth) {
+        return cluster_.start(k, c, lineWidth, config_.ambiguous);
+    }
+    std::uint64_t clusterExtend(const measure::Kind& k, CodePoint c, std::uint64_t lineWidth) {
+        return cluster_.extend(k, c, lineWidth);
+    }
+    void wordEnds(std::uint64_t offset, bool wordy);
+    void writeWord(std::size_t from, std::size_t to, const Place& at);
+
+    // A number written in decimal, kept as its digits (one per byte, the
+    // last in the low byte; two words hold sixteen) and moved on by the
+    // difference from the value written before: the places of records
+    // follow one another closely, so most moves add a few units to the
+    // last digit, and nothing is read back from memory.
+    class Decimal {
+    public:
+        // The digits of v at p, with room for 8 bytes more; answers the end.
+        char* put(char* p, std::uint64_t v);
+        static constexpr std::size_t kMost = 24;  // the bytes put may write
+
+    private:
+        void set(std::uint64_t v);
+        std::uint64_t value_ = 0;
+        std::uint64_t low_ = 0;   // the last eight digits
+        std::uint64_t high_ = 0;  // the eight before them
+    };
+
+    void openRecord(const Place& at);
+    void putText(CodePoint c);
+    void closeRecord(std::uint64_t width, std::string_view kind = {});
+
+    text::Writer& out_;
+    SegmentConfig config_;
+    // The start of every record of the input: `{"file":NAME,"line":`,
+    // padded with NULs to a multiple of 16 bytes; its length unpadded.
+    std::string head_;
+    std::size_t nameLength_ = 0;
+    unsigned unitShift_ = 0;
+    Place place_;  // of the next code point
+    std::array<std::uint64_t, 4> nuls_{};
+    bool open_ = false;  // a record has been begun and not closed
+    Decimal line_, column_, byte_, index_;
+
+    // Widths: the line so far, where the open record began on it, and
+    // whether a line ended with the code point before.
+    measure::GraphemeBreaker graphemes_;
+    measure::Measures::Cluster cluster_;
+    std::uint64_t lineWidth_ = 0;
+    std::uint64_t recordStart_ = 0;
+    bool lineEnded_ = false;
+
+    // Words: the code points since the last boundary the breaker settled,
+    // from held_[heldFrom_], and the place of the first of them.
+    measure::WordBreaker words_;
+    std::vector<CodePoint> held_;
+    std::size_t heldFrom_ = 0;
+    Place heldAt_;
+};
+
+}  // namespace tallix::report
