@@ -52,6 +52,7 @@ enum class OptionId : std::uint8_t {
     Sarif,
     Inventory,
     Jobs,
+    ListEncodings,
     HelpShort,
     Help
 };
@@ -87,6 +88,7 @@ struct Options {
     // Every option named, and --check when --sarif or --allow asks for it.
     OptionSet given;
     bool showVersion = false;
+    bool listEncodings = false;
     // The format as the check's stage reads it: format == Format::Json and
     // format == Format::Sarif.
     bool json = false;
@@ -140,13 +142,13 @@ struct OptionDef {
 constexpr bool valueOptional(OptionId id) { return id == OptionId::Check; }
 
 // Every option, in help order within each group.
-inline constexpr std::array<OptionDef, 19> kOptionTable{{
+inline constexpr std::array<OptionDef, 20> kOptionTable{{
     {OptionId::Version, Group::Application, '\0', "version", "", "Show version and exit"},
     {OptionId::Details, Group::Application, '\0', "details", "", "Report properties for each character"},
     {OptionId::Json, Group::Application, '\0', "json", "", "Emit one JSON document on stdout"},
     {OptionId::Encoding, Group::Application, '\0', "encoding", "NAME",
-     "Input encoding when no BOM (UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, UTF-32BE); "
-     "BOM always wins if present",
+     "Input encoding when no BOM (UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, UTF-32BE, "
+     "or a name iconv knows, such as latin1, cp1252, shift_jis); BOM always wins if present",
      scan::kEncodingLabels},
     {OptionId::KeepGoing, Group::Application, 'k', "keep-going", "",
      "Skip unreadable or undecodable inputs, report the rest"},
@@ -188,6 +190,8 @@ inline constexpr std::array<OptionDef, 19> kOptionTable{{
      false,
      false,
      ValueHint::None},
+    {OptionId::ListEncodings, Group::Application, '\0', "list-encodings", "",
+     "List the encodings --encoding accepts and exit"},
     {OptionId::HelpShort, Group::Help, '?', "", "", "Show this help message"},
     {OptionId::Help, Group::Help, 'h', "help", "", "Show this help message"},
 }};
