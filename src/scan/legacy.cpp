@@ -65,9 +65,9 @@ bool isEncodingName(std::string_view name) {
 // wider ones are not among them.
 bool splitsAtLineFeedsByName(std::string_view name) {
     static constexpr std::string_view kNames[] = {
-        "sjis",   "shiftjis", "mskanji", "csshiftjis", "windows31j", "cp932", "eucjp", "ujis",   "eucjpms", "euckr",
-        "uhc",    "cp949",    "euccn",   "gb2312",     "gbk",        "cp936", "gb18030", "big5", "big5hkscs", "cnbig5",
-        "cp950",  "euctw",    "johab",
+        "sjis",    "shiftjis", "mskanji",   "csshiftjis", "windows31j", "cp932",  "eucjp", "ujis",
+        "eucjpms", "euckr",    "uhc",       "cp949",      "euccn",      "gb2312", "gbk",   "cp936",
+        "gb18030", "big5",     "big5hkscs", "cnbig5",     "cp950",      "euctw",  "johab",
     };
     const std::string r = reduced(name);
     return std::find(std::begin(kNames), std::end(kNames), r) != std::end(kNames);
@@ -127,8 +127,8 @@ Result<Encoding> openLegacy(std::string_view name) {
     if (codec.singleByte) {
         codec.asciiSame = true;
         for (unsigned b = 0; b < 0x80; ++b) codec.asciiSame = codec.asciiSame && codec.table[b] == b;
-        codec.lineFeeds = std::count(codec.table.begin(), codec.table.end(), std::uint32_t{'\n'}) == 1 &&
-                          codec.table['\n'] == '\n';
+        codec.lineFeeds =
+            std::count(codec.table.begin(), codec.table.end(), std::uint32_t{'\n'}) == 1 && codec.table['\n'] == '\n';
     } else {
         codec.lineFeeds = splitsAtLineFeedsByName(name);
         codec.lengths = std::make_unique<LegacyLengths>(codec.iconvName);
@@ -267,9 +267,9 @@ void readModules(const std::string& path, std::set<std::string>& names) {
 
 std::vector<std::string> legacyNames() {
     // Built into the C library, not listed in its configuration.
-    std::set<std::string> names{"ANSI_X3.4-1968", "ASCII",  "US-ASCII",   "UCS-2",         "UCS-2BE",
-                                "UCS-2LE",        "UCS-4",  "UCS-4BE",    "UCS-4LE",       "UNICODEBIG",
-                                "UNICODELITTLE",  "UTF-7",  "UTF-7-IMAP", "WCHAR_T",       "ISO-10646"};
+    std::set<std::string> names{"ANSI_X3.4-1968", "ASCII", "US-ASCII",   "UCS-2",   "UCS-2BE",
+                                "UCS-2LE",        "UCS-4", "UCS-4BE",    "UCS-4LE", "UNICODEBIG",
+                                "UNICODELITTLE",  "UTF-7", "UTF-7-IMAP", "WCHAR_T", "ISO-10646"};
     for (const std::string& folder : gconvFolders()) {
         readModules(folder + "/gconv-modules", names);
         if (DIR* dir = ::opendir((folder + "/gconv-modules.d").c_str()); dir != nullptr) {

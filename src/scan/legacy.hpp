@@ -34,8 +34,8 @@ struct LegacyCodec {
     std::string label;      // the name as given, upper-cased: "LATIN1", "SHIFT_JIS"
     std::string iconvName;  // the name handed to iconv, as given
     bool singleByte = false;
-    bool asciiSame = false;   // bytes 00-7F are U+0000-U+007F
-    bool lineFeeds = false;   // 0x0A is always U+000A, never inside a sequence
+    bool asciiSame = false;                  // bytes 00-7F are U+0000-U+007F
+    bool lineFeeds = false;                  // 0x0A is always U+000A, never inside a sequence
     std::array<std::uint32_t, 256> table{};  // single-byte: code point, or kRefusedByte
     std::unique_ptr<LegacyLengths> lengths;  // multibyte: the bytes of each code point
 };
@@ -86,8 +86,7 @@ inline constexpr std::size_t kTablePiece = 4096;
 inline constexpr std::size_t kTableStep = 256;
 
 template <class Sink>
-Status readSingleByte(const LegacyCodec& codec, Source& src, std::string_view name, std::int64_t start,
-                      Sink& sink) {
+Status readSingleByte(const LegacyCodec& codec, Source& src, std::string_view name, std::int64_t start, Sink& sink) {
     Status out;
     std::int64_t offset = start;  // of src.data()[0]
     CodePoint cps[kTableStep];

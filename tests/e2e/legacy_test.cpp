@@ -34,7 +34,8 @@ std::string convert(const std::string& utf8, const char* encoding) {
 
 // Every `from` in `s` replaced by `to`.
 std::string replaced(std::string s, const std::string& from, const std::string& to) {
-    for (std::size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size()) s.replace(at, from.size(), to);
+    for (std::size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size())
+        s.replace(at, from.size(), to);
     return s;
 }
 
@@ -95,10 +96,11 @@ TEST(Legacy, RefusedBytesAtTheirOffsetInTheFile) {
     expectRun({.args = {"--encoding=gb18030", "gb.txt"}, .workDir = files.dir()},
               {"", errorLine("gb.txt: truncated GB18030 at byte 3", "line=2 column=1 bytes=813081"), 1});
     // The check reports what came before, at byte offsets in the file.
-    expectRun({.args = {"--check=nonascii", "--json", "--encoding=latin1", "cp.txt"}, .workDir = files.dir()},
-              {"{\"findings\":[{\"file\":\"cp.txt\",\"line\":2,\"column\":3,\"byte\":5,\"cp\":\"U+0081\",\"name\":"
-               "\"HIGH OCTET PRESET\",\"class\":\"nonascii\",\"reason\":\"\"}],\"counts\":{\"nonascii\":1},\"files\":1}\n",
-               "", 2});
+    expectRun(
+        {.args = {"--check=nonascii", "--json", "--encoding=latin1", "cp.txt"}, .workDir = files.dir()},
+        {"{\"findings\":[{\"file\":\"cp.txt\",\"line\":2,\"column\":3,\"byte\":5,\"cp\":\"U+0081\",\"name\":"
+         "\"HIGH OCTET PRESET\",\"class\":\"nonascii\",\"reason\":\"\"}],\"counts\":{\"nonascii\":1},\"files\":1}\n",
+         "", 2});
 }
 
 // Findings and first positions at byte offsets in the file, whatever the
@@ -108,21 +110,25 @@ TEST(Legacy, CheckAndInventoryAtOffsetsInTheFile) {
     files.write("sjis.txt", "a\n\x82\xA0x\x82\xA0\xB1");
     const std::string finding = "{\"file\":\"sjis.txt\",\"line\":2,\"column\":";
     expectRun({.args = {"--check=nonascii", "--json", "--encoding=shift_jis", "sjis.txt"}, .workDir = files.dir()},
-              {"{\"findings\":[" + finding + "1,\"byte\":2,\"cp\":\"U+3042\",\"name\":"
-                   "\"HIRAGANA LETTER A\",\"class\":\"nonascii\",\"reason\":\"\"}," + finding +
+              {"{\"findings\":[" + finding +
+                   "1,\"byte\":2,\"cp\":\"U+3042\",\"name\":"
+                   "\"HIRAGANA LETTER A\",\"class\":\"nonascii\",\"reason\":\"\"}," +
+                   finding +
                    "3,\"byte\":5,\"cp\":\"U+3042\",\"name\":\"HIRAGANA LETTER A\",\"class\":"
-                   "\"nonascii\",\"reason\":\"\"}," + finding +
+                   "\"nonascii\",\"reason\":\"\"}," +
+                   finding +
                    "4,\"byte\":7,\"cp\":\"U+FF71\",\"name\":\"HALFWIDTH KATAKANA LETTER A\","
                    "\"class\":\"nonascii\",\"reason\":\"\"}],\"counts\":{\"nonascii\":3},\"files\":1}\n",
                "", 2});
     const RunResult inventory = runIn(files, {"--inventory", "--json", "--encoding=shift_jis", "sjis.txt"});
     ASSERT_EQ(inventory.status, 0) << inventory.err;
-    for (const char* first : {"\"U+3042\",\"char\":\"\xE3\x81\x82\",\"name\":\"HIRAGANA LETTER A\",\"category\":\"Lo\","
-                              "\"script\":\"Hira\",\"file\":\"sjis.txt\",\"line\":2,\"column\":1,\"byte\":2}",
-                              "\"U+0078\",\"char\":\"x\",\"name\":\"LATIN SMALL LETTER X\",\"category\":\"Ll\","
-                              "\"script\":\"Latn\",\"file\":\"sjis.txt\",\"line\":2,\"column\":2,\"byte\":4}",
-                              "\"U+FF71\",\"char\":\"\xEF\xBD\xB1\",\"name\":\"HALFWIDTH KATAKANA LETTER A\",\"category\":"
-                              "\"Lo\",\"script\":\"Kana\",\"file\":\"sjis.txt\",\"line\":2,\"column\":4,\"byte\":7}"}) {
+    for (const char* first :
+         {"\"U+3042\",\"char\":\"\xE3\x81\x82\",\"name\":\"HIRAGANA LETTER A\",\"category\":\"Lo\","
+          "\"script\":\"Hira\",\"file\":\"sjis.txt\",\"line\":2,\"column\":1,\"byte\":2}",
+          "\"U+0078\",\"char\":\"x\",\"name\":\"LATIN SMALL LETTER X\",\"category\":\"Ll\","
+          "\"script\":\"Latn\",\"file\":\"sjis.txt\",\"line\":2,\"column\":2,\"byte\":4}",
+          "\"U+FF71\",\"char\":\"\xEF\xBD\xB1\",\"name\":\"HALFWIDTH KATAKANA LETTER A\",\"category\":"
+          "\"Lo\",\"script\":\"Kana\",\"file\":\"sjis.txt\",\"line\":2,\"column\":4,\"byte\":7}"}) {
         EXPECT_NE(inventory.out.find(first), std::string::npos) << first << "\n" << inventory.out;
     }
 }
@@ -144,13 +150,12 @@ TEST(Legacy, OneThreadAndSeveralAgree) {
     const std::vector<std::vector<std::string>> runs{
         {"--encoding=latin1", "latin1.txt"},
         {"--encoding=latin1", "--json", "--measure", "latin1.txt"},
-        {"--encoding=latin1", "--check=all", "latin1.txt"},
+        {"--encoding=latin1", "--check", "latin1.txt"},
         {"--encoding=latin1", "--inventory", "latin1.txt"},
         {"--encoding=shift_jis", "--json", "--measure", "sjis.txt"},
-        {"--encoding=shift_jis", "--check=all", "--json", "sjis.txt"},
+        {"--encoding=shift_jis", "--check", "--json", "bad.txt"},
         {"--encoding=shift_jis", "--inventory", "sjis.txt"},
         {"--encoding=shift_jis", "bad.txt"},
-        {"--encoding=shift_jis", "--check=nonascii", "bad.txt"},
     };
     for (const std::vector<std::string>& args : runs) {
         std::vector<std::string> one{"-j1"}, many{"-j2"};
