@@ -113,7 +113,7 @@ Result<Encoding> openLegacy(std::string_view name) {
     Registry& reg = registry();
     const std::scoped_lock held(reg.lock);
     for (std::size_t k = 0; k < reg.codecs.size(); ++k) {
-        if (reg.codecs[k].label == label && !reg.codecs[k].iconvName.empty()) {
+        if (reg.codecs[k].label == label) {
             return static_cast<Encoding>(kFirstLegacy + k);
         }
     }
@@ -138,18 +138,9 @@ Result<Encoding> openLegacy(std::string_view name) {
 }
 
 std::optional<Encoding> legacyByLabel(std::string_view label) {
-    if (Result<Encoding> opened = openLegacy(label)) return *opened;
     if (!isEncodingName(label) || upperCased(label) != label) return std::nullopt;
-    Registry& reg = registry();
-    const std::scoped_lock held(reg.lock);
-    for (std::size_t k = 0; k < reg.codecs.size(); ++k) {
-        if (reg.codecs[k].label == label) return static_cast<Encoding>(kFirstLegacy + k);
-    }
-    if (kFirstLegacy + reg.codecs.size() > 255) return std::nullopt;
-    LegacyCodec codec;
-    codec.label = std::string(label);
-    reg.codecs.push_back(std::move(codec));
-    return static_cast<Encoding>(kFirstLegacy + reg.codecs.size() - 1);
+    if (Result<Encoding> opened = openLegacy(label)) return *opened;
+    return std::nullopt;
 }
 
 const LegacyCodec& legacyCodec(Encoding e) {

@@ -8,12 +8,14 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,9 +47,8 @@ struct LegacyCodec {
 // ("//IGNORE") or other characters no encoding name has.
 Result<Encoding> openLegacy(std::string_view name);
 
-// The legacy encoding labelled `label` in a partial document, registered by
-// its label alone when no decoder is opened for it; nullopt when the label
-// cannot be one.
+// The legacy encoding labelled `label` in a partial document: an
+// upper-case name iconv knows; nullopt for any other.
 std::optional<Encoding> legacyByLabel(std::string_view label);
 
 // The codec of a legacy encoding.

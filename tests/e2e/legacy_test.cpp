@@ -103,6 +103,18 @@ TEST(Legacy, RefusedBytesAtTheirOffsetInTheFile) {
          "", 2});
 }
 
+// A partial document carries the encoding's name, and merges as one run.
+TEST(Legacy, PartialDocumentsMerge) {
+    Files files;
+    files.write("a.txt", "caf\xE9\n");
+    const RunResult partial = runIn(files, {"--partial", "--encoding=latin1", "a.txt"});
+    ASSERT_EQ(partial.status, 0) << partial.err;
+    EXPECT_NE(partial.out.find("\"encoding\":\"LATIN1\""), std::string::npos) << partial.out;
+    files.write("a.json", partial.out);
+    const RunResult one = runIn(files, {"--json", "--encoding=latin1", "a.txt"});
+    expectResult(runIn(files, {"--json", "--merge", "a.json"}), {one.out, "", 0}, "merged");
+}
+
 // Findings and first positions at byte offsets in the file, whatever the
 // length of each character there.
 TEST(Legacy, CheckAndInventoryAtOffsetsInTheFile) {
