@@ -57,7 +57,10 @@ def main():
         jobs = len(os.sched_getaffinity(0))
     help_text = subprocess.run([tallix, "--help"], capture_output=True, text=True).stdout
     corpora = [("mixed", "mixed.txt"), ("ascii", "pure-ascii.txt"), ("latin", "latin.txt"), ("cjk", "cjk.txt"),
-               ("emoji", "emoji.txt"), ("utf16", "mixed-utf16.txt"), ("utf32", "mixed-utf32.txt")]
+               ("emoji", "emoji.txt"), ("utf16", "mixed-utf16.txt"), ("utf32", "mixed-utf32.txt"),
+               ("latin1", "latin1.txt")]
+    # What a corpus needs said on the command line.
+    given = {"latin1": ["--encoding=latin1"]}
     here = os.path.dirname(os.path.abspath(__file__))
 
     rows = []  # (corpus, command, size, median, peak, codes)
@@ -70,13 +73,14 @@ def main():
 
     for name, file in corpora:
         path = os.path.join(corpus_dir, file)
+        extra = given.get(name, [])
         for j in sorted({1, jobs}):
-            add(name, f"tallix -j{j}", [tallix, f"-j{j}", path], path)
-            add(name, f"tallix -j{j} --json", [tallix, f"-j{j}", "--json", path], path)
+            add(name, f"tallix -j{j}", [tallix, f"-j{j}", *extra, path], path)
+            add(name, f"tallix -j{j} --json", [tallix, f"-j{j}", *extra, "--json", path], path)
             for mode in ("--check", "--measure"):
                 if mode in help_text:
-                    add(name, f"tallix -j{j} {mode}", [tallix, f"-j{j}", mode, path], path)
-        if name.startswith("utf"):
+                    add(name, f"tallix -j{j} {mode}", [tallix, f"-j{j}", *extra, mode, path], path)
+        if name.startswith("utf") or name in given:
             continue
         add(name, "wc -m", ["wc", "-m", path], path)
         add(name, "wc -l", ["wc", "-l", path], path)

@@ -55,6 +55,9 @@ for name, codec, chars in (("mixed-utf16.txt", "utf-16", size << 17), ("mixed-ut
         data = data[: 1 << 20].decode("utf-8", "ignore").encode("utf-8")
     open(os.path.join(corpus, name), "wb").write(data)
 PY
+# A Latin-1 corpus for the legacy encodings read through iconv: the Latin
+# text converted once, characters Latin-1 lacks dropped.
+[[ -s "$corpus/latin1.txt" ]] || iconv -c -f UTF-8 -t ISO-8859-1 "$corpus/latin.txt" > "$corpus/latin1.txt" || true
 
 python3 "$root/bench/run.py" "$build/tallix" "$corpus" "$runs"
 "$root/bench/peers.sh" "$build" "$corpus" "$runs"

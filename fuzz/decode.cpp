@@ -5,7 +5,12 @@
 // interrupted by signals, and when the input ends in a failed read.
 //
 // Input layout: one byte of settings, one byte giving the number of read
-// sizes and those sizes, then the input itself.
+// sizes (and whether a legacy encoding is asked for instead) and those
+// sizes, then the input itself. A legacy encoding is held to iconv(3)
+// decoding the whole input in one call.
+#include <iconv.h>
+
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -39,6 +44,13 @@ constexpr Request kRequests[] = {
     {"UTF-32BE", "UTF-32BE"},
     {"utf8", "UTF-8"},
     {"Utf-16-LE", "UTF-16LE"},
+};
+
+// Legacy encodings through iconv: the names given, and the labels reported.
+constexpr Request kLegacy[] = {
+    {"latin1", "LATIN1"},
+    {"cp1252", "CP1252"},
+    {"shift_jis", "SHIFT_JIS"},
 };
 
 constexpr std::size_t kCapacities[] = {4, 5, 7, 16, 64, 4095, 4096, scan::Source::kDefaultCapacity};
@@ -100,13 +112,47 @@ std::string withFailedRead(const scan::reference::Decoded& d, std::string_view n
     return d.error;
 }
 
+// Whether the input begins with a byte-order mark, which wins over a
+// requested encoding.
+bool hasMark(std::string_view bytes) {
+    return bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFE\xFF") || bytes.starts_with("\xFF\xFE") ||
+           bytes.starts_with(std::string_view("\x00\x00\xFE\xFF", 4));
+}
+
+// The input in a legacy encoding as iconv decodes it in one call.
+scan::reference::Decoded legacyReference(std::string_view name, std::string_view bytes, const Request& request) {
+    scan::reference::Decoded d;
+    d.label = request.canonical;
+    const iconv_t cd = ::iconv_open(std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE",
+                                    std::string(request.given).c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) std::abort();
+    std::string in(bytes);
+    std::vector<CodePoint> out(bytes.size() + 1);
+    char* from = in.data();
+    std::size_t left = in.size();
+    char* to = reinterpret_cast<char*>(out.data());
+    std::size_t room = out.size() * sizeof(CodePoint);
+    const std::size_t r = ::iconv(cd, &from, &left, &to, &room);
+    const int err = errno;
+    ::iconv_close(cd);
+    out.resize(out.size() - room / sizeof(CodePoint));
+    d.codePoints = std::move(out);
+    if (r == static_cast<std::size_t>(-1)) {
+        const auto at = static_cast<std::int64_t>(bytes.size() - left);
+        scan::reference::fail(d, name, (err == EINVAL ? "truncated " : "invalid ") + std::string(request.canonical),
+                              at);
+    }
+    return d;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     const std::uint8_t settings = data[0];
-    const Request& request = kRequests[settings & 7];
-    const bool failAtEnd = (settings & 0x08) != 0;
+    const std::size_t legacy = (data[1] >> 2) & 3;
+    const Request& request = legacy != 0 ? kLegacy[legacy - 1] : kRequests[settings & 7];
+    const bool failAtEnd = (settings & 0x08) != 0 && legacy == 0;
     const bool interrupt = (settings & 0x10) != 0;
     const std::size_t capacity = kCapacities[settings >> 5];
 
@@ -121,7 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data + pos), size - pos);
 
     const std::string name = "in";
-    scan::reference::Decoded want = scan::reference::read(name, bytes, request.canonical);
+    scan::reference::Decoded want = legacy == 0      ? scan::reference::read(name, bytes, request.canonical)
+                                    : hasMark(bytes) ? scan::reference::read(name, bytes, "")
+                                                     : legacyReference(name, bytes, request);
     const std::string readFailure = std::string("read ") + name + ": " + std::strerror(EIO);
     if (failAtEnd) want.error = withFailedRead(want, name, bytes, readFailure);
 

@@ -223,7 +223,7 @@ constexpr EncodingChoice kEncodings[] = {
     {" utf-32le", "UTF-32LE"},
     {"UTF32BE", "UTF-32BE"},
     {"utf16", ""},
-    {"latin1", ""},
+    {"latin99", ""},
 };
 
 std::string codePointName(CodePoint c) {

@@ -19,6 +19,7 @@
 #include "pipeline/consumer.hpp"
 #include "pipeline/read.hpp"
 #include "scan/encoding.hpp"
+#include "scan/legacy_lengths.hpp"
 #include "text/writer.hpp"
 #include "version/version.hpp"
 
@@ -182,7 +183,9 @@ class CheckPart final : public pipeline::Consumer {
 public:
     explicit CheckPart(const check::CheckConfig& config) : checker_(config, held_) {}
 
-    void begin(const pipeline::Begin& input) override { checker_.begin(input.unitWidth, input.start); }
+    void begin(const pipeline::Begin& input) override {
+        checker_.begin(input.unitWidth, input.start, scan::legacyLengths(input.encoding));
+    }
     void codePoints(const CodePoint* p, std::size_t n) override { checker_.feedBlock(p, n); }
     void ascii(const unsigned char* p, std::size_t n) override { checker_.feedAscii(p, n); }
     pipeline::Stop where() const override {
@@ -226,7 +229,7 @@ public:
         case pipeline::Begin::Kind::Input:
             gate_.open(std::string(input.name));
             split_ = false;
-            whole_.begin(input.unitWidth, input.start);
+            whole_.begin(input.unitWidth, input.start, scan::legacyLengths(input.encoding));
             active_ = &whole_;
             return;
         case pipeline::Begin::Kind::Split:
@@ -237,7 +240,7 @@ public:
             return;
         case pipeline::Begin::Kind::Piece:
             closePiece();
-            piece_.begin(input.unitWidth, input.start);
+            piece_.begin(input.unitWidth, input.start, scan::legacyLengths(input.encoding));
             active_ = &piece_;
             return;
         }
@@ -316,7 +319,7 @@ public:
     void begin(const pipeline::Begin& input) override {
         // A piece goes on from where the input stands.
         if (input.kind == pipeline::Begin::Kind::Piece) return;
-        inventory_.begin(input.name, input.unitWidth, input.start);
+        inventory_.begin(input.name, input.unitWidth, input.start, scan::legacyLengths(input.encoding));
         n_ = 0;
         nuls_ = {};
     }

@@ -329,6 +329,7 @@ private:
             if (value) return fail("bool flag `" + rendered(def) + "' cannot have an argument");
             switch (def.id) {
             case OptionId::Version: result_.options.showVersion = true; break;
+            case OptionId::ListEncodings: result_.options.listEncodings = true; break;
             case OptionId::KeepGoing: result_.options.keepGoing = true; break;
             case OptionId::Merge: result_.options.merge = true; break;
             case OptionId::NoProgress: result_.options.noProgress = true; break;

@@ -58,6 +58,7 @@ enum class OptionId : std::uint8_t {
     Jobs,
     Summary,
     Ambiguous,
+    ListEncodings,
     HelpShort,
     Help
 };
@@ -93,6 +94,7 @@ struct Options {
     // Every option named, and --check when --sarif, --allow or --scripts asks for it.
     OptionSet given;
     bool showVersion = false;
+    bool listEncodings = false;
     // The format as the check's stage reads it: format == Format::Json and
     // format == Format::Sarif.
     bool json = false;
@@ -168,8 +170,8 @@ inline constexpr auto kOptionTable = std::to_array<OptionDef>({
      ValueHint::File,
      Format::Json},
     {OptionId::Encoding, Group::Application, '\0', "encoding", "NAME",
-     "Input encoding when no BOM (UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, UTF-32BE); "
-     "BOM always wins if present",
+     "Input encoding when no BOM (UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, UTF-32BE, "
+     "or a name iconv knows, such as latin1, cp1252, shift_jis); BOM always wins if present",
      scan::kEncodingLabels},
     {OptionId::KeepGoing, Group::Application, 'k', "keep-going", "",
      "Skip unreadable or undecodable inputs, report the rest"},
@@ -235,6 +237,8 @@ inline constexpr auto kOptionTable = std::to_array<OptionDef>({
      "Display width of East Asian Ambiguous characters in the measures: narrow (1 column, the default) or "
      "wide (2 columns, as CJK terminals draw them)",
      kAmbiguousNames},
+    {OptionId::ListEncodings, Group::Application, '\0', "list-encodings", "",
+     "List the encodings --encoding accepts and exit"},
     {OptionId::HelpShort, Group::Help, '?', "", "", "Show this help message"},
     {OptionId::Help, Group::Help, 'h', "help", "", "Show this help message"},
 });

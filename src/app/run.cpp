@@ -8,6 +8,8 @@
 #include "app/terminal.hpp"
 #include "cpu/cpu.hpp"
 #include "report/names.hpp"
+#include "scan/encoding.hpp"
+#include "scan/legacy.hpp"
 #include "text/writer.hpp"
 #include "version/version.hpp"
 
@@ -49,6 +51,24 @@ int run(const std::vector<std::string>& args, std::string_view argv0, const RunI
         text::Writer out(io.out, "/dev/stdout");
         out.put(version::binaryBuildVersion(true));
         out.put('\n');
+        if (const Status written = out.flush(); !written && !out.brokenPipe()) {
+            log.error(written.error().text());
+            return 1;
+        }
+        return 0;
+    }
+
+    if (parsed.options.listEncodings) {
+        // The UTF names decoded here, then the names iconv knows.
+        text::Writer out(io.out, "/dev/stdout");
+        for (const std::string_view label : scan::kEncodingLabels) {
+            out.put(label);
+            out.put('\n');
+        }
+        for (const std::string& name : scan::legacyNames()) {
+            out.put(name);
+            out.put('\n');
+        }
         if (const Status written = out.flush(); !written && !out.brokenPipe()) {
             log.error(written.error().text());
             return 1;

@@ -56,8 +56,8 @@ Checker::Checker(CheckConfig config, FindingSink& sink)
     wide_ = selectRun(config.vectors ? RunLevel::Avx512 : RunLevel::Portable) == RunLevel::Avx512;
 }
 
-void Checker::begin(unsigned unitBytes, std::uint64_t start) {
-    cur_.begin(unitBytes, start);
+void Checker::begin(unsigned unitBytes, std::uint64_t start, scan::LegacyLengths* legacy) {
+    cur_.begin(unitBytes, start, legacy);
     state_ = 0;
     bidi_.clear();
     nfcWatch_.begin();

@@ -31,6 +31,7 @@
 #include "check/invisible.hpp"
 #include "check/nfc_watch.hpp"
 #include "check/words.hpp"
+#include "scan/legacy_lengths.hpp"
 #include "ucd/check_table.hpp"
 
 namespace tallix::check {
@@ -94,7 +95,9 @@ public:
     // Starts an input of `unitBytes`-byte code units (1 UTF-8, 2 UTF-16,
     // 4 UTF-32) whose first code point is at byte `start` (the byte-order
     // mark's length).
-    void begin(unsigned unitBytes, std::uint64_t start);
+    // `legacy` gives the bytes of each code point of a multibyte legacy
+    // encoding (unitBytes 1).
+    void begin(unsigned unitBytes, std::uint64_t start, scan::LegacyLengths* legacy = nullptr);
     // The same for an input in `encoding`, a canonical label ("UTF-16LE"):
     // for tests that name their encodings; the program passes the width.
     void begin(std::string_view encoding, std::uint64_t start) {

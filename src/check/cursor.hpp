@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "base/code_point.hpp"
+#include "scan/legacy_lengths.hpp"
 
 namespace tallix::check {
 
@@ -39,11 +40,15 @@ struct Cursor {
     // Code points of the line kept for contexts.
     static constexpr std::uint64_t kRing = 256;
 
-    // Starts an input of `unitBytes`-byte code units (1, 2 or 4) whose
-    // first code point is at byte `start`.
-    void begin(unsigned unitBytes, std::uint64_t from) {
-        unitShift = unitBytes == 4 ? 2 : unitBytes == 2 ? 1 : 0;
-        asciiUnit = 1u << unitShift;
+    // Starts an input of `unitBytes`-byte code units (1, 2 or 4; 0 for one
+    // byte per code point, a single-byte legacy encoding) whose first code
+    // point is at byte `start`; a multibyte legacy encoding gives the bytes
+    // of each code point in `legacy`.
+    void begin(unsigned unitBytes, std::uint64_t from, scan::LegacyLengths* legacy = nullptr) {
+        // One byte per code point counts as UTF-32 does, four bytes less.
+        unitShift = legacy != nullptr ? 3 : unitBytes == 4 || unitBytes == 0 ? 2 : unitBytes == 2 ? 1 : 0;
+        asciiUnit = unitBytes == 0 || legacy != nullptr ? 1 : 1u << unitShift;
+        lengths = legacy;
         line = 1;
         index = 0;
         lineStart = 0;
@@ -60,6 +65,7 @@ struct Cursor {
     unsigned extraBytes(CodePoint c) const {
         if (unitShift == 0) return utf8Extra(c);
         if (unitShift == 1) return c < 0x10000 ? 0 : 2;
+        if (unitShift == 3) return lengths->extra(c);
         return 0;
     }
     // Brings column and byte up to date with index.
@@ -96,7 +102,8 @@ struct Cursor {
     }
 
     unsigned asciiUnit = 1;
-    unsigned unitShift = 0;  // 0 UTF-8, 1 UTF-16, 2 UTF-32
+    unsigned unitShift = 0;                  // 0 UTF-8, 1 UTF-16, 2 UTF-32 or one byte each, 3 legacy multibyte
+    scan::LegacyLengths* lengths = nullptr;  // with unitShift 3
     // The index of the next code point is kept for every code point; its
     // byte offset is start + index * unit + extra, its column
     // index - lineStart + 1. column and byte are brought up to date (sync)

@@ -16,10 +16,12 @@ Inventory::Inventory(bool tentative) : tentative_(tentative), seen_(0x110000, fa
     if (tentative_) into_ = &input_;
 }
 
-void Inventory::begin(std::string_view name, unsigned unitWidth, std::uint64_t start) {
+void Inventory::begin(std::string_view name, unsigned unitWidth, std::uint64_t start, scan::LegacyLengths* legacy) {
     names_.emplace_back(name);
     inputFirsts_ = firsts_.size();
     unitShift_ = unitWidth == 4 ? 2 : unitWidth == 2 ? 1 : 0;
+    oneByte_ = unitWidth == 0;
+    legacy_ = legacy;
     line_ = 1;
     column_ = 0;
     byte_ = start;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scan/counts.hpp"
+#include "scan/legacy_lengths.hpp"
 #include "text/writer.hpp"
 
 namespace tallix::check {
@@ -21,8 +22,10 @@ public:
     explicit Inventory(bool tentative = false);
 
     // Starts an input named `name`, read in code units of `unitWidth` bytes
-    // (1, 2 or 4), whose first code point is at byte `start`.
-    void begin(std::string_view name, unsigned unitWidth, std::uint64_t start);
+    // (1, 2 or 4; 0 for one byte per code point), whose first code point is
+    // at byte `start`; `legacy` gives the bytes of each code point of a
+    // multibyte legacy encoding.
+    void begin(std::string_view name, unsigned unitWidth, std::uint64_t start, scan::LegacyLengths* legacy = nullptr);
     // Takes what `part` took (an inventory that began one input, or a piece
     // of one at a line start) after what the current input has taken.
     void follow(const Inventory& part);
@@ -72,6 +75,8 @@ private:
     };
 
     unsigned unit(CodePoint c) const {
+        if (oneByte_) return 1;
+        if (legacy_ != nullptr) return 1 + legacy_->extra(c);
         if (unitShift_ == 0) return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
         if (unitShift_ == 1) return c < 0x10000 ? 2 : 4;
         return 4;
@@ -88,6 +93,8 @@ private:
     std::vector<std::pair<CodePoint, First>> firsts_;
     std::vector<std::string> names_;
     unsigned unitShift_ = 0;
+    bool oneByte_ = false;                   // a single-byte legacy encoding
+    scan::LegacyLengths* legacy_ = nullptr;  // a multibyte one
     std::uint64_t line_ = 1;
     std::uint64_t column_ = 0;
     std::uint64_t byte_ = 0;

@@ -54,6 +54,7 @@ std::size_t Checker::plainRun(const CodePoint* p, std::size_t i, std::size_t n, 
     switch (cur_.unitShift) {
     case 0: return plainRunIn<0>(p, i, n, lines);
     case 1: return plainRunIn<1>(p, i, n, lines);
+    case 3: return plainRunIn<3>(p, i, n, lines);
     default: return plainRunIn<2>(p, i, n, lines);
     }
 }
@@ -199,6 +200,8 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
 #endif
     } else if constexpr (Shift == 1) {
         for (std::size_t k = from; k < i; ++k) extra += static_cast<std::uint32_t>(p[k]) > 0xFFFF ? 2u : 0u;
+    } else if constexpr (Shift == 3) {
+        for (std::size_t k = from; k < i; ++k) extra += cur_.lengths->extra(p[k]);
     }
     const std::uint64_t index = i + shift;
     // A word of ASCII alone is found again by looking back.

@@ -32,6 +32,9 @@ constexpr unsigned kChunksPerJob = 16;
 // the chunk before meets the error). nullopt when a read fails.
 std::optional<std::uint64_t> alignCut(int fd, const Layout& layout, std::uint64_t cut, std::uint64_t size) {
     unsigned char b[4];
+    // A single-byte legacy encoding may be cut anywhere; a multibyte one
+    // only at line starts (decodeFile plans its chunks by lines).
+    if (scan::isLegacy(layout.encoding)) return cut;
     switch (layout.encoding) {
     case scan::Encoding::Utf32Le:
     case scan::Encoding::Utf32Be: return cut - (cut - layout.start) % 4;
@@ -151,14 +154,14 @@ scan::ReadResult decodeFile(int fd, const std::string& path, std::string_view na
     };
     if (!regular || split.jobs <= 1 || size / minChunk < 2) return sequential();
     const std::optional<Layout> layout = layoutOf(fd, path, requested, size);
-    if (!layout || layout->start >= size) return sequential();
+    if (!layout || layout->start >= size || !scan::splitsAtLineFeeds(layout->encoding)) return sequential();
 
     // Where the chunks begin; the first one takes the byte-order mark.
     // Followers need chunks that begin at line starts.
     const std::uint64_t body = size - layout->start;
     const std::uint64_t pieces = std::min<std::uint64_t>(std::uint64_t{split.jobs} * kChunksPerJob, body / minChunk);
     std::vector<Chunk> chunks(1);
-    if (to.following != nullptr) {
+    if (to.following != nullptr || !scan::splitsAnywhere(layout->encoding)) {
         const std::optional<LinePlan> plan = planLines(fd, path, requested, size, body / pieces);
         if (!plan) return sequential();
         chunks.resize(plan->pieces.size());

@@ -82,7 +82,7 @@ std::optional<LinePlan> planLines(int fd, const std::string& path, std::optional
     pieceSize = std::max<std::uint64_t>(pieceSize, 1);
     if (size < 2 * pieceSize) return std::nullopt;
     const std::optional<Layout> layout = layoutOf(fd, path, requested, size);
-    if (!layout || layout->start >= size) return std::nullopt;
+    if (!layout || layout->start >= size || !scan::splitsAtLineFeeds(layout->encoding)) return std::nullopt;
     LinePlan plan{*layout, {}};
     std::uint64_t begin = 0;
     while (begin < size) {

@@ -29,7 +29,7 @@ struct Begin {
     };
     std::string_view name;
     scan::Encoding encoding = scan::Encoding::Utf8;  // settled: the mark's, else the requested one, else UTF-8
-    unsigned unitWidth = 1;                          // bytes of its code unit: 1, 2 or 4
+    unsigned unitWidth = 1;                          // bytes of its code unit: 1, 2 or 4 (scan::unitWidth)
     std::uint64_t start = 0;                         // the byte offset of the first code point
     Kind kind = Kind::Input;
 };

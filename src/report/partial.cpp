@@ -1,8 +1,10 @@
 #include "report/partial.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/code_point.hpp"
+#include "scan/legacy.hpp"
 #include "text/utf8.hpp"
 #include "ucd/registry.hpp"
 
@@ -181,6 +183,12 @@ Status readPartial(std::string_view source, std::string_view text,
             for (const scan::Encoding e : scan::kEncodings) {
                 if (scan::label(e) == *encoding->string()) {
                     in.encoding = e;
+                    known = true;
+                }
+            }
+            if (!known) {
+                if (const std::optional<scan::Encoding> legacy = scan::legacyByLabel(*encoding->string())) {
+                    in.encoding = *legacy;
                     known = true;
                 }
             }

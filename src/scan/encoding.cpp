@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "scan/legacy.hpp"
 #include "text/quote.hpp"
 #include "ucd/single.hpp"
 
@@ -39,7 +40,9 @@ Result<std::optional<Encoding>> parseEncoding(std::string_view name, std::string
     if (reduced == "utf16" || reduced == "utf32") {
         return fail("encoding " + text::quote(value, ucd::isPrintable) + " is ambiguous; use " + choices);
     }
-    return fail("unknown encoding " + text::quote(value, ucd::isPrintable) + " (want " + choices + ")");
+    if (Result<Encoding> legacy = openLegacy(name)) return *legacy;
+    return fail("unknown encoding " + text::quote(value, ucd::isPrintable) + " (want " + choices +
+                "; iconv's names are accepted too: see --list-encodings)");
 }
 
 std::optional<Encoding> looksWider(const NulPattern& nuls, std::uint64_t codePoints) {

@@ -9,6 +9,7 @@
 #include "base/error.hpp"
 #include "scan/decode.hpp"
 #include "scan/encoding.hpp"
+#include "scan/legacy.hpp"
 #include "scan/source.hpp"
 
 namespace tallix::scan {
@@ -36,6 +37,7 @@ constexpr Encoding settledEncoding(const ByteOrderMark& bom, std::optional<Encod
 // there). Taken once per piece, never per code point.
 template <class Sink>
 Status decodeAs(Encoding encoding, Source& src, std::string_view name, std::int64_t start, Sink& sink) {
+    if (isLegacy(encoding)) return readLegacy(encoding, src, name, start, sink);
     switch (encoding) {
     case Encoding::Utf8: break;
     case Encoding::Utf16Le: return readUtf16(src, name, start, ByteOrder::Little, sink);
@@ -74,6 +76,10 @@ ReadResult readInput(Source& src, std::string_view name, std::optional<Encoding>
     // from here directly, whole-input decoding measures about 3% faster
     // (UTF-16) than through decodeAs.
     const std::int64_t start = bom.length;
+    if (isLegacy(result.encoding)) {
+        result.status = readLegacy(result.encoding, src, name, start, sink);
+        return result;
+    }
     switch (result.encoding) {
     case Encoding::Utf8: result.status = readUtf8(src, name, start, sink); break;
     case Encoding::Utf16Le: result.status = readUtf16(src, name, start, ByteOrder::Little, sink); break;

@@ -32,14 +32,18 @@ TEST(EncodingOption, AcceptedSpellings) {
 
 TEST(EncodingOption, Refused) {
     const std::string_view ambiguous = " is ambiguous; use UTF-16LE, UTF-16BE, UTF-32LE, or UTF-32BE";
-    const std::string_view unknown = " (want UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, or UTF-32BE)";
+    const std::string_view unknown =
+        " (want UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, or UTF-32BE; iconv's names are accepted too: see "
+        "--list-encodings)";
     const std::vector<std::pair<std::string_view, std::string>> cases{
         {"UTF-16", "encoding \"UTF-16\"" + std::string(ambiguous)},
         {"utf32", "encoding \"utf32\"" + std::string(ambiguous)},
         {" utf_16 ", "encoding \" utf_16 \"" + std::string(ambiguous)},
-        {"latin1", "unknown encoding \"latin1\"" + std::string(unknown)},
-        {"ucs2", "unknown encoding \"ucs2\"" + std::string(unknown)},
-        {"utf-7", "unknown encoding \"utf-7\"" + std::string(unknown)},
+        {"latin99", "unknown encoding \"latin99\"" + std::string(unknown)},
+        {"ucs9", "unknown encoding \"ucs9\"" + std::string(unknown)},
+        {"utf-9", "unknown encoding \"utf-9\"" + std::string(unknown)},
+        // iconv's suffixes would make it lenient.
+        {"latin1//IGNORE", "unknown encoding \"latin1//IGNORE\"" + std::string(unknown)},
         {" ", "unknown encoding \" \"" + std::string(unknown)},
         {"utf 8", "unknown encoding \"utf 8\"" + std::string(unknown)},
         // Space that is not White_Space is not trimmed; a stray byte is quoted.

@@ -25,7 +25,8 @@ const std::string kSlashHelp80 = std::string(
                                  "      /details           Report properties for each character\n"
                                  "      /json              Emit one JSON document on stdout\n"
                                  "      /encoding:NAME     Input encoding when no BOM (UTF-8, UTF-16LE, UTF-16BE,\n"
-                                 "                         UTF-32LE, UTF-32BE); BOM always wins if present\n"
+                                 "                         UTF-32LE, UTF-32BE, or a name iconv knows, such as\n"
+                                 "                         latin1, cp1252, shift_jis); BOM always wins if present\n"
                                  "  /k, /keep-going        Skip unreadable or undecodable inputs, report the rest\n"
                                  "      /files0-from:F     Read NUL-separated input names from F (- for stdin)\n"
                                  "      /per-file          Report each input's aggregate, then the total\n"
@@ -57,6 +58,7 @@ const std::string kSlashHelp80 = std::string(
                                  "      /ambiguous:WIDTH   Display width of East Asian Ambiguous characters in\n"
                                  "                         the measures: narrow (1 column, the default) or wide\n"
                                  "                         (2 columns, as CJK terminals draw them)\n"
+                                 "      /list-encodings    List the encodings /encoding accepts and exit\n"
                                  "\n"
                                  "Help Options:\n"
                                  "  /?                     Show this help message\n"
@@ -124,15 +126,16 @@ TEST(ProgramName, LastSlashElement) {
 }
 
 TEST(RenderOption, BothStyles) {
-    const std::string posix[] = {"--version",     "--details",   "--json",     "--encoding", "-k, --keep-going",
-                                 "--files0-from", "--per-file",  "--color",    "--partial",  "--merge",
-                                 "--no-progress", "--measure",   "--check",    "--allow",    "--scripts",
-                                 "--sarif",       "--inventory", "--segments", "-j, --jobs", "--summary",
-                                 "--ambiguous",   "-?",          "-h, --help"};
-    const std::string slash[] = {"/version",  "/details", "/json",      "/encoding", "/k, /keep-going", "/files0-from",
-                                 "/per-file", "/color",   "/partial",   "/merge",    "/no-progress",    "/measure",
-                                 "/check",    "/allow",   "/scripts",   "/sarif",    "/inventory",      "/segments",
-                                 "/j, /jobs", "/summary", "/ambiguous", "/?",        "/h, /help"};
+    const std::string posix[] = {"--version",     "--details",        "--json",     "--encoding", "-k, --keep-going",
+                                 "--files0-from", "--per-file",       "--color",    "--partial",  "--merge",
+                                 "--no-progress", "--measure",        "--check",    "--allow",    "--scripts",
+                                 "--sarif",       "--inventory",      "--segments", "-j, --jobs", "--summary",
+                                 "--ambiguous",   "--list-encodings", "-?",         "-h, --help"};
+    const std::string slash[] = {"/version",     "/details",        "/json",     "/encoding", "/k, /keep-going",
+                                 "/files0-from", "/per-file",       "/color",    "/partial",  "/merge",
+                                 "/no-progress", "/measure",        "/check",    "/allow",    "/scripts",
+                                 "/sarif",       "/inventory",      "/segments", "/j, /jobs", "/summary",
+                                 "/ambiguous",   "/list-encodings", "/?",        "/h, /help"};
     ASSERT_EQ(std::size(posix), kOptionTable.size());
     for (std::size_t i = 0; i < kOptionTable.size(); ++i) {
         EXPECT_EQ(renderOption(kOptionTable[i], Style::Posix), posix[i]);

@@ -119,10 +119,10 @@ TEST(Check, ErrorsKeepTheirMessagesAndStatusOne) {
               {"{\"findings\":[],\"counts\":{\"bidi\":0,\"invisible\":0,\"confusable\":0,\"control\":0,\"nonchar\":0,"
                "\"unassigned\":0},\"files\":0}\n",
                kMissingTxt, 1});
-    expectRun({.args = {"--check", "--encoding=UTF-7"}},
+    expectRun({.args = {"--check", "--encoding=UTF-9"}},
               {"",
-               "level=ERROR msg=\"unknown encoding \\\"UTF-7\\\" (want UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, or "
-               "UTF-32BE)\"\n",
+               "level=ERROR msg=\"unknown encoding \\\"UTF-9\\\" (want UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, or "
+               "UTF-32BE; iconv's names are accepted too: see --list-encodings)\"\n",
                1});
 }
 

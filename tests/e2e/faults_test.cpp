@@ -248,8 +248,9 @@ TEST(Inputs, OddFilesAndStreams) {
     f.write("bad.txt", "A\xFF");
     f.write("u16.txt", kUtf16A);
     fs::create_directory(f.path("dir"));
-    const std::string badEncoding =
-        errorLine("unknown encoding \\\"latin1\\\" (want UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, or UTF-32BE)");
+    const std::string badEncoding = errorLine(
+        "unknown encoding \\\"latin99\\\" (want UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, or UTF-32BE; "
+        "iconv's names are accepted too: see --list-encodings)");
     struct Case {
         std::vector<std::string> args;
         Expected want;
@@ -271,11 +272,14 @@ TEST(Inputs, OddFilesAndStreams) {
          {"", errorLine("one-bad.txt: invalid UTF-8 at byte 0", "line=1 column=1 bytes=80"), 1}},
         {{}, {"", errorLine("-: invalid UTF-8 at byte 0", "line=1 column=1 bytes=fe"), 1}, "\xFE"},
         // The bad encoding is refused before any input is opened.
-        {{"--encoding=utf-7", "missing.txt"},
-         {"", errorLine("unknown encoding \\\"utf-7\\\" (want UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, or UTF-32BE)"), 1}},
+        {{"--encoding=utf-9", "missing.txt"},
+         {"",
+          errorLine("unknown encoding \\\"utf-9\\\" (want UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, or UTF-32BE; iconv's "
+                    "names are accepted too: see --list-encodings)"),
+          1}},
         {{"--encoding", "utf16", "missing.txt"},
          {"", errorLine("encoding \\\"utf16\\\" is ambiguous; use UTF-16LE, UTF-16BE, UTF-32LE, or UTF-32BE"), 1}},
-        {{"--encoding=latin1", "good.txt"}, {"", badEncoding, 1}},
+        {{"--encoding=latin99", "good.txt"}, {"", badEncoding, 1}},
         // Warnings of inputs read before the failing one come first.
         {{"--encoding=UTF-8", "u16.txt", "missing.txt"},
          {"", "level=WARN msg=\"BOM overrides --encoding\" source=u16.txt bom=UTF-16LE encoding=UTF-8\n" + kMissingTxt,

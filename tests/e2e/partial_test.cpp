@@ -239,7 +239,7 @@ TEST(Partial, RefusesWhatItCannotMerge) {
         {"[1, 2", "doc.json: not a tallix partial document: unterminated array at byte 5"},
         {head + "[{\"name\":\"a\",\"encoding\":\"UTF-8\",\"code_points\":2,\"counts\":[[65,1]]}]}",
          "doc.json: not a tallix partial document: input 1's counts do not add up to its code points"},
-        {head + "[{\"name\":\"a\",\"encoding\":\"UTF-7\",\"code_points\":0,\"counts\":[]}]}",
+        {head + "[{\"name\":\"a\",\"encoding\":\"UTF-9\",\"code_points\":0,\"counts\":[]}]}",
          "doc.json: not a tallix partial document: input 1 has no known encoding"},
         {head + "[{\"name\":\"a\",\"encoding\":\"UTF-8\",\"code_points\":2,\"counts\":[[66,1],[65,1]]}]}",
          "doc.json: not a tallix partial document: input 1 has a count out of order or range"},

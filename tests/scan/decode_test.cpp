@@ -20,6 +20,13 @@ using testing::Feed;
 using testing::feeds;
 using testing::reads;
 
+// n letters a, then `last`.
+[[gnu::noinline]] std::vector<CodePoint> lettersThen(std::size_t n, CodePoint last) {
+    std::vector<CodePoint> out(n + 1, 'a');
+    out[n] = last;
+    return out;
+}
+
 // "41 C3 A9" -> the three bytes.
 std::string hex(std::string_view spaced) {
     std::string out;
@@ -193,6 +200,52 @@ const std::vector<Case>& cases() {
          "",
          {0x41},
          "in: invalid UTF-32 at byte 4"},
+
+        // Legacy encodings through iconv: single-byte ones by their table,
+        // the others streamed, both refusing at the offending byte.
+        {"Latin-1", hex("41 E9 80 FF"), "latin1", "LATIN1", "", {0x41, 0xE9, 0x80, 0xFF}, ""},
+        {"Latin-1 after an ASCII stretch", ascii40 + ascii40 + hex("E9"), "Latin1", "LATIN1", "", lettersThen(80, 0xE9),
+         ""},
+        {"CP1252", hex("80 41 9F"), "cp1252", "CP1252", "", {0x20AC, 0x41, 0x178}, ""},
+        {"CP1252 undefined byte",
+         hex("41 42 81 43"),
+         "cp1252",
+         "CP1252",
+         "",
+         {0x41, 0x42},
+         "in: invalid CP1252 at byte 2"},
+        {"KOI8-R", hex("C1 0A"), "koi8-r", "KOI8-R", "", {0x430, 0x0A}, ""},
+        {"Shift_JIS", hex("41 82 A0 88 9F B1"), "shift_jis", "SHIFT_JIS", "", {0x41, 0x3042, 0x4E9C, 0xFF71}, ""},
+        {"Shift_JIS bad trail byte",
+         hex("41 82 A0 81 20"),
+         "shift_jis",
+         "SHIFT_JIS",
+         "",
+         {0x41, 0x3042},
+         "in: invalid SHIFT_JIS at byte 3"},
+        {"Shift_JIS cut off by the end",
+         hex("41 82"),
+         "shift_jis",
+         "SHIFT_JIS",
+         "",
+         {0x41},
+         "in: truncated SHIFT_JIS at byte 1"},
+        {"GB18030 four bytes", hex("81 30 81 30 41"), "gb18030", "GB18030", "", {0x80, 0x41}, ""},
+        {"GB18030 four bytes cut off",
+         hex("41 81 30 81"),
+         "GB18030",
+         "GB18030",
+         "",
+         {0x41},
+         "in: truncated GB18030 at byte 1"},
+        {"a mark wins over a legacy encoding", hex("EF BB BF C3 A9"), "latin1", "UTF-8", "LATIN1", {0xE9}, ""},
+        {"legacy offsets count the mark",
+         hex("FF FE 41"),
+         "latin1",
+         "UTF-16LE",
+         "LATIN1",
+         {},
+         "in: truncated UTF-16 at byte 2"},
     };
     return all;
 }

@@ -18,6 +18,12 @@ TEST(ParseEncoding, AcceptedSpellings) {
         {"utf16be", "UTF-16BE"},
         {"UTF-32LE", "UTF-32LE"},
         {"uTf-32-Be", "UTF-32BE"},
+        // Names iconv knows, upper-cased as given.
+        {"latin1", "LATIN1"},
+        {"cp1252", "CP1252"},
+        {"Shift_JIS", "SHIFT_JIS"},
+        {"koi8-r", "KOI8-R"},
+        {"utf-7", "UTF-7"},
     };
     for (const auto& [value, want] : cases) {
         auto got = parseEncoding(value);
@@ -28,13 +34,17 @@ TEST(ParseEncoding, AcceptedSpellings) {
 
 TEST(ParseEncoding, Refused) {
     const std::string_view ambiguous = " is ambiguous; use UTF-16LE, UTF-16BE, UTF-32LE, or UTF-32BE";
-    const std::string_view unknown = " (want UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, or UTF-32BE)";
+    const std::string_view unknown =
+        " (want UTF-8, UTF-16LE, UTF-16BE, UTF-32LE, or UTF-32BE; iconv's names are accepted too: see "
+        "--list-encodings)";
     const std::vector<std::pair<std::string_view, std::string>> cases{
         {"UTF-16", "encoding \"UTF-16\"" + std::string(ambiguous)},
         {"utf32", "encoding \"utf32\"" + std::string(ambiguous)},
-        {"latin1", "unknown encoding \"latin1\"" + std::string(unknown)},
-        {"ucs2", "unknown encoding \"ucs2\"" + std::string(unknown)},
-        {"utf-7", "unknown encoding \"utf-7\"" + std::string(unknown)},
+        {"latin99", "unknown encoding \"latin99\"" + std::string(unknown)},
+        {"ucs9", "unknown encoding \"ucs9\"" + std::string(unknown)},
+        {"utf-9", "unknown encoding \"utf-9\"" + std::string(unknown)},
+        // iconv's suffixes would make it lenient.
+        {"latin1//IGNORE", "unknown encoding \"latin1//IGNORE\"" + std::string(unknown)},
         {" ", "unknown encoding \" \"" + std::string(unknown)},
         // White space is the caller's to drop (app::parseEncoding).
         {" utf8 ", "unknown encoding \" utf8 \"" + std::string(unknown)},
