@@ -343,7 +343,9 @@ private:
             case OptionId::FilesFrom:
             case OptionId::Color:
             case OptionId::Check:
-            case OptionId::Allow: break;
+            case OptionId::Allow:
+            case OptionId::Binary:
+            case OptionId::Baseline: break;
             case OptionId::Jobs: break;
             }
             return true;
@@ -408,6 +410,20 @@ private:
             result_.options.allow.insert(result_.options.allow.end(), allow->begin(), allow->end());
             break;
         }
+        case OptionId::Binary:
+            if (given == "skip") {
+                result_.options.binary = BinaryMode::Skip;
+            } else if (given == "error") {
+                result_.options.binary = BinaryMode::Error;
+            } else {
+                return fail("invalid argument for flag `" + rendered(def) + "' (expected skip or error): `" + given +
+                            "'");
+            }
+            break;
+        case OptionId::Baseline:
+            if (given.empty()) return fail("invalid argument for flag `" + rendered(def) + "': empty file name");
+            result_.options.baseline = std::move(given);
+            break;
         case OptionId::Jobs:
             if (const std::optional<unsigned> jobs = parseJobs(given)) {
                 result_.options.jobs = *jobs;
@@ -425,8 +441,11 @@ private:
     // the format.
     void checkCombinations() {
         Options& o = result_.options;
-        // --sarif and --allow ask for the check by themselves.
-        if (o.given.has(OptionId::Sarif) || o.given.has(OptionId::Allow)) o.given.add(OptionId::Check);
+        // --sarif and --allow ask for the check by themselves, and so do
+        // --binary and --baseline.
+        if (o.given.has(OptionId::Sarif) || o.given.has(OptionId::Allow) || o.given.has(OptionId::Binary) ||
+            o.given.has(OptionId::Baseline))
+            o.given.add(OptionId::Check);
         if (o.filesFromGiven && !result_.files.empty()) {
             fail("file operand `" + result_.files.front() + "' cannot be combined with flag `" +
                  rendered(optionDef(OptionId::FilesFrom)) + "'");

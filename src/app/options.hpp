@@ -50,12 +50,20 @@ enum class OptionId : std::uint8_t {
     Check,
     Allow,
     Sarif,
+    Binary,
+    Baseline,
     Inventory,
     Jobs,
     HelpShort,
     Help
 };
 enum class Group : std::uint8_t { Application, Help };
+
+// What a check does with an input that is not text.
+enum class BinaryMode : std::uint8_t {
+    Skip,   // left out, with a warning, and recorded in the output
+    Error,  // a failure of the input, as one that cannot be read
+};
 
 // What a run does, decided once from the options: the report (the
 // aggregate, or the details when there is a single character), or one of
@@ -101,7 +109,9 @@ struct Options {
     bool measure = false;
     check::ClassSet checkClasses = check::kDefaultClasses;  // Mode::Check
     std::vector<check::AllowRange> allow{};
-    unsigned jobs = 0;  // threads; 0 means one per CPU available
+    BinaryMode binary = BinaryMode::Skip;  // Mode::Check
+    std::string baseline;                  // an earlier check's JSON or SARIF output; empty when none
+    unsigned jobs = 0;                     // threads; 0 means one per CPU available
 };
 
 // What a shell offers after an option that takes a value, when the option
@@ -118,6 +128,9 @@ inline constexpr auto kCheckClassNames = [] {
 
 // The values of --color.
 inline constexpr std::array<std::string_view, 3> kColorWhenNames{"auto", "always", "never"};
+
+// The values of --binary.
+inline constexpr std::array<std::string_view, 2> kBinaryNames{"skip", "error"};
 
 // One option. The fields after the description only feed the man page and
 // the shell completions; their defaults suit a flag or a value that names a
@@ -140,7 +153,7 @@ struct OptionDef {
 constexpr bool valueOptional(OptionId id) { return id == OptionId::Check; }
 
 // Every option, in help order within each group.
-inline constexpr std::array<OptionDef, 19> kOptionTable{{
+inline constexpr std::array<OptionDef, 21> kOptionTable{{
     {OptionId::Version, Group::Application, '\0', "version", "", "Show version and exit"},
     {OptionId::Details, Group::Application, '\0', "details", "", "Report properties for each character"},
     {OptionId::Json, Group::Application, '\0', "json", "", "Emit one JSON document on stdout"},
@@ -163,7 +176,8 @@ inline constexpr std::array<OptionDef, 19> kOptionTable{{
      "and whether the text is in NFC, NFD, NFKC and NFKD"},
     {OptionId::Check, Group::Application, '\0', "check", "CLASSES",
      "Report where characters of these classes are (bidi, invisible, confusable, control, nonchar, "
-     "unassigned; also private, bom, nonascii, nfc, or all) instead of the report; exit status 2 when any is found",
+     "unassigned; also private, bom, nonascii, nfc, or all) instead of the report; exit status 2 when any is found, "
+     "else 1 when an input could not be read, else 0",
      kCheckClassNames, true, true},
     {OptionId::Allow,
      Group::Application,
@@ -176,6 +190,14 @@ inline constexpr std::array<OptionDef, 19> kOptionTable{{
      false,
      ValueHint::None},
     {OptionId::Sarif, Group::Application, '\0', "sarif", "", "Write the check's findings as SARIF 2.1.0"},
+    {OptionId::Binary, Group::Application, '\0', "binary", "ACTION",
+     "What a check does with an input that is not text (a NUL in its first 64 KiB and not UTF-16/32, or "
+     "bytes not valid in its encoding): skip it with a warning (skip, the default) or fail it (error); "
+     "implies --check",
+     kBinaryNames},
+    {OptionId::Baseline, Group::Application, '\0', "baseline", "FILE",
+     "Report only findings not in FILE, an earlier --check --json or --sarif output (matched by file, code "
+     "point, class and line text); implies --check"},
     {OptionId::Inventory, Group::Application, '\0', "inventory", "",
      "List every distinct character with its count and first position"},
     {OptionId::Jobs,

@@ -44,8 +44,9 @@ public:
 struct CheckConfig {
     ClassSet classes = kDefaultClasses;
     std::vector<AllowRange> allow;
-    bool contexts = false;  // cut lines for the text output
-    bool vectors = true;    // sixteen code points at a time where the processor can (off to test the rest)
+    bool contexts = false;    // cut lines for the text output
+    bool vectors = true;      // sixteen code points at a time where the processor can (off to test the rest)
+    bool lineHashes = false;  // a hash of each finding's line cut (Finding::lineHash); needs contexts
 };
 
 class Checker {
@@ -158,6 +159,8 @@ public:
     // The U+0000 of the current input by their index modulo 4 (what
     // scan::looksWider reads).
     const std::array<std::uint64_t, 4>& nuls() const { return cur_.nuls; }
+    // The position of the first of them (when there is one).
+    const Position& firstNul() const { return cur_.firstNul; }
 
     // Findings per class so far, over every input.
     const std::array<std::uint64_t, kClassCount>& counts() const { return counts_; }
@@ -262,6 +265,7 @@ private:
     ClassSet classes_;
     std::vector<AllowRange> allow_;
     bool contexts_;
+    bool lineHashes_;
     bool wide_ = false;  // the plain run takes sixteen code points at a time where it can
     FindingSink& sink_;
     bool plainAbove_ = false;  // --check without nonascii: characters above ASCII may take the shortcuts

@@ -39,10 +39,18 @@ const std::string kSlashHelp80 = std::string(
                                  "      /check[:CLASSES]   Report where characters of these classes are (bidi,\n"
                                  "                         invisible, confusable, control, nonchar, unassigned;\n"
                                  "                         also private, bom, nonascii, nfc, or all) instead of\n"
-                                 "                         the report; exit status 2 when any is found\n"
+                                 "                         the report; exit status 2 when any is found, else 1\n"
+                                 "                         when an input could not be read, else 0\n"
                                  "      /allow:LIST        Never report these code points or ranges in a check\n"
                                  "                         (U+200D,U+2000-U+200A)\n"
                                  "      /sarif             Write the check's findings as SARIF 2.1.0\n"
+                                 "      /binary:ACTION     What a check does with an input that is not text (a\n"
+                                 "                         NUL in its first 64 KiB and not UTF-16/32, or bytes\n"
+                                 "                         not valid in its encoding): skip it with a warning\n"
+                                 "                         (skip, the default) or fail it (error); implies --check\n"
+                                 "      /baseline:FILE     Report only findings not in FILE, an earlier --check\n"
+                                 "                         --json or --sarif output (matched by file, code point,\n"
+                                 "                         class and line text); implies --check\n"
                                  "      /inventory         List every distinct character with its count and first\n"
                                  "                         position\n"
                                  "  /j, /jobs:N            Decode with N threads (default: one per CPU)\n"
@@ -113,14 +121,15 @@ TEST(ProgramName, LastSlashElement) {
 }
 
 TEST(RenderOption, BothStyles) {
-    const std::string posix[] = {"--version",     "--details",  "--json",  "--encoding", "-k, --keep-going",
-                                 "--files0-from", "--per-file", "--color", "--partial",  "--merge",
-                                 "--no-progress", "--measure",  "--check", "--allow",    "--sarif",
-                                 "--inventory",   "-j, --jobs", "-?",      "-h, --help"};
-    const std::string slash[] = {"/version",     "/details",  "/json",  "/encoding", "/k, /keep-going",
-                                 "/files0-from", "/per-file", "/color", "/partial",  "/merge",
-                                 "/no-progress", "/measure",  "/check", "/allow",    "/sarif",
-                                 "/inventory",   "/j, /jobs", "/?",     "/h, /help"};
+    const std::string posix[] = {"--version",     "--details",  "--json",      "--encoding", "-k, --keep-going",
+                                 "--files0-from", "--per-file", "--color",     "--partial",  "--merge",
+                                 "--no-progress", "--measure",  "--check",     "--allow",    "--sarif",
+                                 "--binary",      "--baseline", "--inventory", "-j, --jobs", "-?",
+                                 "-h, --help"};
+    const std::string slash[] = {"/version",  "/details", "/json",    "/encoding", "/k, /keep-going", "/files0-from",
+                                 "/per-file", "/color",   "/partial", "/merge",    "/no-progress",    "/measure",
+                                 "/check",    "/allow",   "/sarif",   "/binary",   "/baseline",       "/inventory",
+                                 "/j, /jobs", "/?",       "/h, /help"};
     ASSERT_EQ(std::size(posix), kOptionTable.size());
     for (std::size_t i = 0; i < kOptionTable.size(); ++i) {
         EXPECT_EQ(renderOption(kOptionTable[i], Style::Posix), posix[i]);
@@ -180,6 +189,8 @@ void checkCases(Style style, const std::vector<ParseCase>& cases) {
             EXPECT_EQ(r.options.color, c.options.color) << label;
             EXPECT_EQ(r.options.measure, c.options.measure) << label;
             EXPECT_EQ(r.options.jobs, c.options.jobs) << label;
+            EXPECT_EQ(r.options.binary, c.options.binary) << label;
+            EXPECT_EQ(r.options.baseline, c.options.baseline) << label;
             break;
         }
     }
@@ -411,6 +422,25 @@ TEST(ParseCommandLine, ModeAndFormatDecidedOnce) {
                    proceed({"--merge", "--per-file", "--json"}, {}, as(Mode::PerFile, Format::Json, true)),
                    proceed({"--merge"}, {}, as(Mode::Report, Format::Text, true)),
                    proceed({"--details", "--measure"}, {}, as(Mode::Details, Format::Text, false, true)),
+               });
+}
+
+TEST(ParseCommandLine, BinaryAndBaselineAskForTheCheck) {
+    const auto check = [](BinaryMode binary, std::string baseline, Format format = Format::Text) {
+        return with(
+            [=](Options& o) { o.mode = Mode::Check, o.binary = binary, o.baseline = baseline, o.format = format; });
+    };
+    checkCases(Style::Posix,
+               {
+                   proceed({"--binary=error"}, {}, check(BinaryMode::Error, "")),
+                   proceed({"--binary", "skip", "x"}, {"x"}, check(BinaryMode::Skip, "")),
+                   proceed({"--baseline", "b.json", "--sarif"}, {}, check(BinaryMode::Skip, "b.json", Format::Sarif)),
+                   proceed({"--check", "--baseline=b.json", "--binary=error", "--json"}, {},
+                           check(BinaryMode::Error, "b.json", Format::Json)),
+                   error({"--binary=maybe"}, "invalid argument for flag `--binary' (expected skip or error): `maybe'"),
+                   error({"--binary"}, "expected argument for flag `--binary'"),
+                   error({"--baseline="}, "invalid argument for flag `--baseline': empty file name"),
+                   error({"--baseline=b", "--inventory"}, "flag `--check' cannot be combined with flag `--inventory'"),
                });
 }
 
