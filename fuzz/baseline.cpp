@@ -30,8 +30,7 @@ namespace {
 using namespace tallix;
 
 [[noreturn]] void finding(const char* what, std::string_view document) {
-    std::fprintf(stderr, "baseline: %s\ndocument: %.*s\n", what, static_cast<int>(document.size()),
-                 document.data());
+    std::fprintf(stderr, "baseline: %s\ndocument: %.*s\n", what, static_cast<int>(document.size()), document.data());
     std::abort();
 }
 

@@ -232,8 +232,9 @@ private:
     check::Position firstNul_;
 };
 
-// An input read as UTF-8 with a NUL in its first kBinaryWindow bytes is
-// not text, unless its NULs fall as those of UTF-16 or UTF-32 do.
+// An input read as UTF-8 by a guess (without a mark or an encoding asked
+// for) with a NUL in its first kBinaryWindow bytes is not text, unless its
+// NULs fall as those of UTF-16 or UTF-32 do.
 constexpr std::uint64_t kBinaryWindow = std::uint64_t{64} << 10;
 
 // A decoding error of an input (its offending bytes named), unlike a failure
@@ -249,12 +250,14 @@ bool decodingError(const Error& e) {
 // output) or fails, as --binary says.
 class CheckConsumer final : public pipeline::Consumer {
 public:
+    // `guessing`: no encoding was asked for.
     CheckConsumer(const check::CheckConfig& config, InputGate& gate, const text::Writer& out, BinaryMode binary,
-                  Logger& log)
+                  bool guessing, Logger& log)
         : config_(config),
           gate_(gate),
           out_(out),
           binary_(binary),
+          guessing_(guessing),
           log_(log),
           whole_(config, gate),
           relay_(gate),
@@ -338,7 +341,9 @@ private:
     void opened(const pipeline::Begin& input) {
         name_ = std::string(input.name);
         gate_.open(name_);
-        unitWidth_ = input.unitWidth;
+        // Only a guess of the reader's: a mark or an encoding asked for is
+        // taken as meant.
+        guessed_ = guessing_ && input.encoding == scan::Encoding::Utf8 && input.start == 0;
         nul_.reset();
         nuls_ = {};
         codePoints_ = 0;
@@ -354,7 +359,7 @@ private:
     Status judged(Status read) {
         std::string reason;
         Error failure;
-        if (unitWidth_ == 1 && nul_ && nul_->byte < kBinaryWindow && !scan::looksWider(nuls_, codePoints_)) {
+        if (guessed_ && nul_ && nul_->byte < kBinaryWindow && !scan::looksWider(nuls_, codePoints_)) {
             reason = "NUL at byte " + std::to_string(nul_->byte);
             failure = Error(name_ + ": " + reason);
             failure.with("line", static_cast<std::int64_t>(nul_->line));
@@ -390,16 +395,18 @@ private:
     InputGate& gate_;
     const text::Writer& out_;
     BinaryMode binary_;
+    bool guessing_;
     Logger& log_;
     check::Checker whole_;
     PieceRelay relay_;
     check::Checker piece_;
     check::Checker* active_ = nullptr;
     bool split_ = false;
-    // The input now read: its name, code unit, first NUL (placed in the
-    // file), NULs and code points, as far as it was read.
+    // The input now read: its name, whether it is read as UTF-8 by a guess,
+    // its first NUL (placed in the file), NULs and code points, as far as it
+    // was read.
     std::string name_;
-    unsigned unitWidth_ = 1;
+    bool guessed_ = false;
     std::optional<check::Position> nul_;
     scan::NulPattern nuls_{};
     std::uint64_t codePoints_ = 0;
@@ -535,7 +542,7 @@ int runCheck(const Options& options, const CheckInputs& inputs, const RunIO& io,
     // An input skipped as not text leaves none of its findings: they are
     // held until it has been read in full, as with --keep-going.
     InputGate gate(*output, options.keepGoing || options.binary == BinaryMode::Skip, baseline ? &*baseline : nullptr);
-    CheckConsumer consumer(config, gate, out, options.binary, log);
+    CheckConsumer consumer(config, gate, out, options.binary, !inputs.encoding.has_value(), log);
     const pipeline::Outcome outcome =
         pipeline::readInputs(requestFor(options, inputs, io), consumer, hooksFor(inputs, log));
     if (inputs.stopProgress) inputs.stopProgress();

@@ -128,8 +128,7 @@ Result<Baseline> Baseline::parse(std::string_view document) {
             if (const text::JsonValue* prints = res.member("partialFingerprints")) {
                 if (const text::JsonValue* h = prints->member(kLineHashKey)) {
                     if (h->string() == nullptr || !(hash = lineHashOf(*h->string()))) {
-                        return std::unexpected(
-                            wrong(where, "the line hash is not sixteen hexadecimal digits"));
+                        return std::unexpected(wrong(where, "the line hash is not sixteen hexadecimal digits"));
                     }
                 }
             }

@@ -50,7 +50,7 @@ TEST(Baseline, SarifResultsByUri) {
         R"({"version":"2.1.0","runs":[{"tool":{"driver":{"name":"tallix"}},"results":[)"
         R"({"ruleId":"invisible","ruleIndex":1,"message":{"text":"U+200B ZERO WIDTH SPACE"},"locations":[)"
         R"({"physicalLocation":{"artifactLocation":{"uri":"a%20b.c"},"region":{"startLine":1}}}]},)"
-        R"({"ruleId":"bidi","message":{"text":"U+10FFFD <private-use> (x)"},"locations":[)"
+        R"({"ruleId":"bidi","message":{"text":"U+10FFFD <private-use>, x"},"locations":[)"
         R"({"physicalLocation":{"artifactLocation":{"uri":"file:///abs/x.c"}}}],)"
         R"("partialFingerprints":{"lineHash/v1":"0123456789abcdef"}}]}]})");
     ASSERT_TRUE(b) << b.error().text();
@@ -76,8 +76,7 @@ TEST(Baseline, RefusesWhatIsNotACheckOutput) {
         {"[]", "not the JSON or SARIF output of a check"},
         {R"({"files":1})", "not the JSON or SARIF output of a check: no \"findings\" or \"runs\""},
         {R"({"findings":{}})", "findings: not an array"},
-        {R"({"findings":[{"file":"a","cp":"U+20"}]})",
-         "findings[0]: needs the strings \"file\", \"cp\" and \"class\""},
+        {R"({"findings":[{"file":"a","cp":"U+20"}]})", "findings[0]: needs the strings \"file\", \"cp\" and \"class\""},
         {R"({"findings":[{"file":"a","cp":"U+20","class":"bidi"}]})", "findings[0]: \"cp\" is not a code point: U+20"},
         {R"({"findings":[{"file":"a","cp":"U+110000","class":"bidi"}]})", "findings[0]: \"cp\" is not a code point"},
         {R"({"findings":[{"file":"a","cp":"U+0020","class":"spaces?"}]})",

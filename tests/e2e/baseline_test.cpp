@@ -69,8 +69,7 @@ TEST(Baseline, LineHashesMatchTheTextOfTheLine) {
     // The counts and files of the document are those of the new findings.
     const RunResult json = runIn(files, {"--check", "--json", "--baseline=base.json", "a.c"});
     EXPECT_EQ(json.status, 2);
-    EXPECT_NE(json.out.find("\"counts\":{\"bidi\":0,\"invisible\":1,\"confusable\":1,"), std::string::npos)
-        << json.out;
+    EXPECT_NE(json.out.find("\"counts\":{\"bidi\":0,\"invisible\":1,\"confusable\":1,"), std::string::npos) << json.out;
 }
 
 TEST(Baseline, UnreadableBaselineIsAnError) {

@@ -30,17 +30,16 @@ const std::string kSkipped =
 const std::string kCounts =
     "\"counts\":{\"bidi\":0,\"invisible\":1,\"confusable\":0,\"control\":0,\"nonchar\":0,\"unassigned\":0}";
 
-Files notText() {
-    Files files;
+void writeNotText(Files& files) {
     files.write("logo.png", kPng);
     files.write("a.wav", kWav);
     files.write("bad.txt", kBad);
     files.write("a.txt", "x\xE2\x80\x8B\n");
-    return files;
 }
 
 TEST(NotText, SkippedInEachForm) {
-    const Files files = notText();
+    Files files;
+    writeNotText(files);
     const std::vector<std::string> inputs = {"logo.png", "a.wav", "bad.txt", "a.txt"};
     for (const char* jobs : {"-j1", "-j2"}) {
         std::vector<std::string> args = {"--check", jobs};
@@ -60,13 +59,14 @@ TEST(NotText, SkippedInEachForm) {
     }
     // From a list of names, as from git ls-files -z.
     expectRun({.args = {"--check", "--files0-from=-"},
-               .stdinBytes = std::string("logo.png\0a.wav\0bad.txt\0a.txt\0", 30),
+               .stdinBytes = std::string("logo.png\0a.wav\0bad.txt\0a.txt\0", 29),
                .workDir = files.dir()},
               {kFound, kSkipped, 2});
 }
 
 TEST(NotText, SarifNotifications) {
-    const Files files = notText();
+    Files files;
+    writeNotText(files);
     // The log of the text file alone, with the run's invocation added.
     const RunResult alone = runIn(files, {"--sarif", "a.txt"});
     ASSERT_EQ(alone.status, 2);
@@ -101,9 +101,11 @@ TEST(NotText, WhatStaysText) {
 }
 
 TEST(NotText, BinaryErrorFails) {
-    const Files files = notText();
-    // The first input that is not text ends the check, as any failure.
-    expectRun({.args = {"--check", "--binary=error", "a.txt", "a.wav", "bad.txt"}, .workDir = files.dir()},
+    Files files;
+    writeNotText(files);
+    // The first input that is not text ends the check, as any failure (its
+    // findings, here none, written as they come).
+    expectRun({.args = {"--check=invisible", "--binary=error", "a.txt", "a.wav", "bad.txt"}, .workDir = files.dir()},
               {kFound, "level=ERROR msg=\"a.wav: NUL at byte 5\" line=1 column=6 bytes=00\n", 2});
     expectRun({.args = {"--binary=error", "bad.txt"}, .workDir = files.dir()},
               {"bad.txt:1:6: invisible: U+200B ZERO WIDTH SPACE\ncaf\xC3\xA9 <U+200B>\n     ^\n",
@@ -119,13 +121,13 @@ TEST(NotText, BinaryErrorFails) {
 }
 
 TEST(NotText, StatusFoundBeforeFailed) {
-    const Files files = notText();
+    Files files;
+    writeNotText(files);
     expectRun({.args = {"--check", "-k", "missing.txt", "a.txt"}, .workDir = files.dir()}, {kFound, kMissingTxt, 2});
-    expectRun({.args = {"--check", "-k", "missing.txt", "logo.png"}, .workDir = files.dir()},
-              {"",
-               kMissingTxt +
-                   "level=WARN msg=\"skipped: not text\" source=logo.png reason=\"invalid UTF-8 at byte 0\"\n",
-               1});
+    expectRun(
+        {.args = {"--check", "-k", "missing.txt", "logo.png"}, .workDir = files.dir()},
+        {"", kMissingTxt + "level=WARN msg=\"skipped: not text\" source=logo.png reason=\"invalid UTF-8 at byte 0\"\n",
+         1});
     expectRun({.args = {"--check", "logo.png"}, .workDir = files.dir()},
               {"", "level=WARN msg=\"skipped: not text\" source=logo.png reason=\"invalid UTF-8 at byte 0\"\n", 0});
 }
