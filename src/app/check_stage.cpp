@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/log.hpp"
@@ -120,11 +121,11 @@ public:
 };
 
 // The findings of each input on their way to the output, counted as they
-// reach it. Without --keep-going, and when inputs that are not text fail,
-// they go straight on; otherwise they are held (check::HeldFindings: in
-// memory, then in a temporary file) until the input has been read in full,
-// and dropped with it when it fails or is skipped, so that the findings, the
-// counts and the number of files cover only the inputs read in full. With a
+// reach it. Without --keep-going and with --binary=error they go straight
+// on; otherwise they are held (check::HeldFindings: in memory, then in a
+// temporary file) until the input has been read in full, and dropped with
+// it when it fails or is skipped, so that the findings, the counts and the
+// number of files cover only the inputs read in full. With a
 // baseline, the findings it knows are left out here.
 class InputGate final : public check::FindingSink {
 public:
