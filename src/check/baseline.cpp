@@ -152,8 +152,7 @@ bool Baseline::take(std::string_view name, const Finding& f) {
     if (slots_.empty()) return false;
     std::string uri;
     if (sarif_) uri = artifactUri(name);
-    const auto it = slots_.find(std::tuple<std::string_view, CodePoint, std::uint8_t>(
-        sarif_ ? std::string_view(uri) : name, f.cp, static_cast<std::uint8_t>(f.cls)));
+    const auto it = slots_.find(KeyView{sarif_ ? std::string_view(uri) : name, f.cp, static_cast<std::uint8_t>(f.cls)});
     if (it == slots_.end()) return false;
     Slot& slot = it->second;
     if (const auto line = slot.byLine.find(f.lineHash); line != slot.byLine.end()) {

@@ -9,7 +9,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include "base/code_point.hpp"
 #include "base/error.hpp"
@@ -38,12 +37,33 @@ private:
         std::map<std::uint64_t, std::uint64_t> byLine;
         std::uint64_t anyLine = 0;
     };
-    using Key = std::tuple<std::string, CodePoint, std::uint8_t>;
+    struct Key {
+        std::string file;
+        CodePoint cp;
+        std::uint8_t cls;
+    };
+    struct KeyView {
+        std::string_view file;
+        CodePoint cp;
+        std::uint8_t cls;
+    };
+    // Keys in order of file, code point and class; looked up by view.
+    struct KeyLess {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            const std::string_view fa = a.file;
+            const std::string_view fb = b.file;
+            if (fa != fb) return fa < fb;
+            if (a.cp != b.cp) return a.cp < b.cp;
+            return a.cls < b.cls;
+        }
+    };
 
     void add(std::string file, CodePoint cp, Class cls, const std::uint64_t* lineHash);
 
     bool sarif_ = false;  // files are named by their SARIF URIs
-    std::map<Key, Slot, std::less<>> slots_;
+    std::map<Key, Slot, KeyLess> slots_;
     std::uint64_t size_ = 0;
 };
 
