@@ -8,7 +8,8 @@
 #
 # Settings from the environment:
 #   FUZZ_RUNS     inputs per target (default: 200000 for the cheap decode and
-#                 options targets, 20000 for the whole run)
+#                 options targets, 20000 for the whole run and the baseline
+#                 reader, which writes and reads back a document each time)
 #   FUZZ_TIMEOUT  seconds one input may take before it counts as a hang (default 10)
 #   FUZZ_JOBS     build jobs (default 2)
 #   FUZZ_CXXFLAGS the compiler flags of the build (default: -O1 with line tables)

@@ -1,23 +1,32 @@
 // The check and the inventory: every input is read through the pipeline,
 // as for the report, with the same messages (and --keep-going), and its code
 // points go to the checker or the inventory instead of the counts.
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/log.hpp"
+#include "app/options.hpp"
 #include "app/stages.hpp"
 #include "app/terminal.hpp"
+#include "check/baseline.hpp"
 #include "check/checker.hpp"
 #include "check/held.hpp"
 #include "check/inventory.hpp"
 #include "check/output.hpp"
 #include "pipeline/consumer.hpp"
 #include "pipeline/read.hpp"
+#include "pipeline/settle.hpp"
 #include "scan/encoding.hpp"
 #include "scan/legacy_lengths.hpp"
 #include "text/writer.hpp"
@@ -115,23 +124,30 @@ public:
 };
 
 // The findings of each input on their way to the output, counted as they
-// reach it. Without --keep-going they go straight on; with it they are held
-// (check::HeldFindings: in memory, then in a temporary file) until the input
-// has been read in full, and dropped with it when it fails, so that the
-// findings, the counts and the number of files cover only the inputs read
-// in full.
+// reach it. Without --keep-going and with --binary=error they go straight
+// on; otherwise they are held (check::HeldFindings: in memory, then in a
+// temporary file) until the input has been read in full, and dropped with
+// it when it fails or is skipped, so that the findings, the counts and the
+// number of files cover only the inputs read in full. With a
+// baseline, the findings it knows are left out here.
 class InputGate final : public check::FindingSink {
 public:
-    InputGate(check::Output& out, bool holding) : out_(out), holding_(holding) {}
+    InputGate(check::Output& out, bool holding, check::Baseline* baseline)
+        : out_(out), holding_(holding), baseline_(baseline) {}
 
     // An input begins.
     void open(const std::string& name) {
-        if (holding_) {
-            name_ = name;
-            return;
-        }
+        name_ = name;
+        if (holding_) return;
         ++files_;
         out_.input(name);
+    }
+
+    // The input is left out as not text, for `reason` (the gate holds).
+    void skip(std::string_view reason) {
+        held_.clear();
+        out_.skipped(name_, reason);
+        skipped_ = true;
     }
 
     void finding(const check::Finding& f) override {
@@ -144,6 +160,10 @@ public:
 
     // The input ended with `s`; answers its final status.
     Status close(Status s) {
+        if (skipped_) {
+            skipped_ = false;
+            return {};
+        }
         if (!holding_) return s;
         if (!s) {
             held_.clear();
@@ -159,6 +179,7 @@ public:
 
 private:
     void pass(const check::Finding& f) {
+        if (baseline_ != nullptr && baseline_->take(name_, f)) return;
         ++counts_[static_cast<std::size_t>(f.cls)];
         out_.finding(f);
     }
@@ -170,7 +191,9 @@ private:
 
     check::Output& out_;
     bool holding_;
+    check::Baseline* baseline_;
     std::string name_;
+    bool skipped_ = false;  // the input now closing was skipped
     check::HeldFindings held_;
     Passing passing_{*this};
     std::array<std::uint64_t, check::kClassCount> counts_{};
@@ -195,6 +218,7 @@ public:
     Status end(Status read, std::uint64_t) override {
         end_ = checker_.where();
         nuls_ = checker_.nuls();
+        firstNul_ = checker_.firstNul();
         // What was found before a decoding error is reported too.
         checker_.end();
         nfcSettled_ = checker_.nfcSettled();
@@ -206,6 +230,7 @@ public:
     const check::Position& ended() const { return end_; }
     const scan::NulPattern& nuls() const { return nuls_; }
     bool nfcSettled() const { return nfcSettled_; }
+    const check::Position& firstNul() const { return firstNul_; }
 
 private:
     Held held_;
@@ -213,27 +238,50 @@ private:
     check::Position end_;
     scan::NulPattern nuls_{};
     bool nfcSettled_ = false;
+    check::Position firstNul_;
 };
+
+// An input read as UTF-8 by a guess (without a mark or an encoding asked
+// for) with a NUL in its first kBinaryWindow bytes is not text, unless its
+// NULs fall as those of UTF-16 or UTF-32 do.
+constexpr std::uint64_t kBinaryWindow = std::uint64_t{64} << 10;
+
+// A decoding error of an input (its offending bytes named), unlike a failure
+// to open or read it.
+bool decodingError(const Error& e) {
+    return std::any_of(e.details().begin(), e.details().end(), [](const Error::Detail& d) { return d.key == "bytes"; });
+}
 
 // The check of the run: an input read here goes through one checker
 // straight to the gate; the pieces of a split input each through a checker
 // of their own (here or ahead) and the relay, which places their findings in
-// the file.
+// the file. An input that is not text is skipped (told, and handed to the
+// output) or fails, as --binary says.
 class CheckConsumer final : public pipeline::Consumer {
 public:
-    CheckConsumer(const check::CheckConfig& config, InputGate& gate, const text::Writer& out)
-        : config_(config), gate_(gate), out_(out), whole_(config, gate), relay_(gate), piece_(config, relay_) {}
+    // `guessing`: no encoding was asked for.
+    CheckConsumer(const check::CheckConfig& config, InputGate& gate, const text::Writer& out, BinaryMode binary,
+                  bool guessing, Logger& log)
+        : config_(config),
+          gate_(gate),
+          out_(out),
+          binary_(binary),
+          guessing_(guessing),
+          log_(log),
+          whole_(config, gate),
+          relay_(gate),
+          piece_(config, relay_) {}
 
     void begin(const pipeline::Begin& input) override {
         switch (input.kind) {
         case pipeline::Begin::Kind::Input:
-            gate_.open(std::string(input.name));
+            opened(input);
             split_ = false;
             whole_.begin(input.unitWidth, input.start, scan::legacyLengths(input.encoding));
             active_ = &whole_;
             return;
         case pipeline::Begin::Kind::Split:
-            gate_.open(std::string(input.name));
+            opened(input);
             split_ = true;
             relay_.reset();
             active_ = nullptr;
@@ -261,12 +309,17 @@ public:
     Status end(Status read, std::uint64_t) override {
         if (split_) {
             closePiece();
+            nuls_ = relay_.nuls();
+            codePoints_ = relay_.codePoints();
         } else if (active_ == &whole_) {
             // What was found before a decoding error is reported too.
             whole_.end();
+            noteNul(whole_.nuls(), whole_.firstNul());
+            nuls_ = whole_.nuls();
+            codePoints_ = whole_.where().index;
         }
         active_ = nullptr;
-        return gate_.close(std::move(read));
+        return gate_.close(judged(std::move(read)));
     }
 
     std::unique_ptr<pipeline::Consumer> fork() override { return std::make_unique<CheckPart>(config_); }
@@ -277,10 +330,14 @@ public:
             // An input read ahead, in place of one read here.
             active_ = nullptr;
             for (const check::Finding& f : checked.found()) gate_.finding(f);
+            noteNul(checked.nuls(), checked.firstNul());
+            nuls_ = checked.nuls();
+            codePoints_ = checked.ended().index;
             return;
         }
         closePiece();
         for (const check::Finding& f : checked.found()) relay_.finding(f);
+        noteNul(checked.nuls(), relay_.placed(checked.firstNul()));
         relay_.moveOn(checked.ended(), checked.nuls(), checked.nfcSettled());
     }
 
@@ -290,12 +347,55 @@ public:
     }
 
 private:
+    void opened(const pipeline::Begin& input) {
+        name_ = std::string(input.name);
+        gate_.open(name_);
+        // Only a guess of the reader's: a mark or an encoding asked for is
+        // taken as meant.
+        guessed_ = guessing_ && input.encoding == scan::Encoding::Utf8 && input.start == 0;
+        nul_.reset();
+        nuls_ = {};
+        codePoints_ = 0;
+    }
+
+    // The first NUL of the input so far, if this part holds the first.
+    void noteNul(const scan::NulPattern& nuls, const check::Position& first) {
+        if (!nul_ && scan::nulCount(nuls) > 0) nul_ = first;
+    }
+
+    // The input's final status: skipped (told, left out, and a success) or
+    // failed as not text, or as it was read.
+    Status judged(Status read) {
+        std::string reason;
+        Error failure;
+        if (guessed_ && nul_ && nul_->byte < kBinaryWindow && !scan::looksWider(nuls_, codePoints_)) {
+            reason = "NUL at byte " + std::to_string(nul_->byte);
+            failure = Error(name_ + ": " + reason);
+            failure.with("line", static_cast<std::int64_t>(nul_->line));
+            failure.with("column", static_cast<std::int64_t>(nul_->column));
+            failure.with("bytes", "00");
+        } else if (!read && decodingError(read.error())) {
+            // "NAME: invalid UTF-8 at byte 10", said without the name.
+            const std::string& text = read.error().text();
+            const std::string head = name_ + ": ";
+            reason = text.starts_with(head) ? text.substr(head.size()) : text;
+            failure = std::move(read.error());
+        } else {
+            return read;
+        }
+        if (binary_ == BinaryMode::Error) return std::unexpected(std::move(failure));
+        log_.warn("skipped: not text", {{"source", name_}, {"reason", reason}});
+        gate_.skip(reason);
+        return {};
+    }
+
     // Ends the piece read here, if one is open, and moves the relay past it.
     void closePiece() {
         if (active_ != &piece_) return;
         const check::Position at = piece_.where();
         const scan::NulPattern nuls = piece_.nuls();
         piece_.end();
+        noteNul(nuls, relay_.placed(piece_.firstNul()));
         relay_.moveOn(at, nuls, piece_.nfcSettled());
         active_ = nullptr;
     }
@@ -303,11 +403,22 @@ private:
     const check::CheckConfig& config_;
     InputGate& gate_;
     const text::Writer& out_;
+    BinaryMode binary_;
+    bool guessing_;
+    Logger& log_;
     check::Checker whole_;
     PieceRelay relay_;
     check::Checker piece_;
     check::Checker* active_ = nullptr;
     bool split_ = false;
+    // The input now read: its name, whether it is read as UTF-8 by a guess,
+    // its first NUL (placed in the file), NULs and code points, as far as it
+    // was read.
+    std::string name_;
+    bool guessed_ = false;
+    std::optional<check::Position> nul_;
+    scan::NulPattern nuls_{};
+    std::uint64_t codePoints_ = 0;
 };
 
 // The inventory of the run, or of an input or piece read ahead.
@@ -391,39 +502,78 @@ bool colourOn(const Options& options, int fd) {
     return look.form == LogForm::Console && look.colour;
 }
 
+// Reads the baseline named `name`; the error names the file.
+Result<check::Baseline> readBaseline(const std::string& name) {
+    Result<int> opened = pipeline::openInput(name);
+    if (!opened) return std::unexpected(Error("baseline: " + opened.error().text()));
+    std::string document;
+    char buf[1 << 16];
+    while (true) {
+        const ssize_t n = ::read(*opened, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(*opened);
+            return fail("baseline " + name + ": read: " + std::strerror(err));
+        }
+        document.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(*opened);
+    Result<check::Baseline> baseline = check::Baseline::parse(document);
+    if (!baseline) return fail("baseline " + name + ": " + baseline.error().text());
+    return baseline;
+}
+
 }  // namespace
 
 int runCheck(const Options& options, const CheckInputs& inputs, const RunIO& io, Logger& log) {
+    std::optional<check::Baseline> baseline;
+    if (!options.baseline.empty()) {
+        Result<check::Baseline> read = readBaseline(options.baseline);
+        if (!read) {
+            log.error(read.error());
+            return 1;
+        }
+        baseline = std::move(*read);
+    }
     text::Writer out(io.out, "/dev/stdout");
     check::OutputConfig outConfig;
     outConfig.form = options.sarif ? check::Form::Sarif : options.json ? check::Form::Json : check::Form::Text;
     outConfig.color = colourOn(options, io.out);
     outConfig.toolVersion = version::builtSettings().version;
     outConfig.classes = options.checkClasses;
+    outConfig.lineHashes = baseline.has_value();
     std::unique_ptr<check::Output> output = check::makeOutput(out, outConfig);
-    const check::CheckConfig config{options.checkClasses, options.allow, outConfig.form == check::Form::Text, true,
-                                    options.scripts};
-    InputGate gate(*output, options.keepGoing);
-    CheckConsumer consumer(config, gate, out);
+    check::CheckConfig config{options.checkClasses, options.allow, outConfig.form == check::Form::Text, true,
+                              options.scripts};
+    // A baseline matches findings by the text of their lines.
+    if (baseline) config.contexts = config.lineHashes = true;
+    // An input skipped as not text leaves none of its findings: they are
+    // held until it has been read in full, as with --keep-going.
+    InputGate gate(*output, options.keepGoing || options.binary == BinaryMode::Skip, baseline ? &*baseline : nullptr);
+    CheckConsumer consumer(config, gate, out, options.binary, !inputs.encoding.has_value(), log);
     const pipeline::Outcome outcome =
         pipeline::readInputs(requestFor(options, inputs, io), consumer, hooksFor(inputs, log));
     if (inputs.stopProgress) inputs.stopProgress();
     const std::array<std::uint64_t, check::kClassCount>& counts = gate.counts();
     output->finish(counts, options.checkClasses, gate.files());
     const Status written = out.flush();
-    const int found = std::any_of(counts.begin(), counts.end(), [](std::uint64_t n) { return n > 0; }) ? 2 : 0;
-    const std::uint64_t failures = outcome.failures;
+    // 2 when anything was found, else 1 when an input could not be read,
+    // else 0.
+    const bool found = std::any_of(counts.begin(), counts.end(), [](std::uint64_t n) { return n > 0; });
+    const int status = found ? 2 : outcome.failures > 0 ? 1 : 0;
     if (!outcome.status) {
         log.error(outcome.status.error());
-        return 1;
+        return found ? 2 : 1;
     }
     if (!written) {
         // A reader that went away has seen all it wanted.
-        if (out.brokenPipe()) return failures > 0 ? 1 : found;
+        if (out.brokenPipe()) return status;
         log.error(written.error().text());
         return 1;
     }
-    return failures > 0 ? 1 : found;
+    return status;
 }
 
 int runInventory(const Options& options, const CheckInputs& inputs, const RunIO& io, Logger& log) {

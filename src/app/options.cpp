@@ -355,6 +355,8 @@ private:
             case OptionId::Summary:
             case OptionId::Ambiguous: break;
             case OptionId::Scripts: break;
+            case OptionId::Binary:
+            case OptionId::Baseline: break;
             case OptionId::Jobs: break;
             }
             return true;
@@ -436,6 +438,20 @@ private:
             result_.options.segments = static_cast<report::SegmentUnit>(found - report::kSegmentUnitNames.begin());
             break;
         }
+        case OptionId::Binary:
+            if (given == "skip") {
+                result_.options.binary = BinaryMode::Skip;
+            } else if (given == "error") {
+                result_.options.binary = BinaryMode::Error;
+            } else {
+                return fail("invalid argument for flag `" + rendered(def) + "' (expected skip or error): `" + given +
+                            "'");
+            }
+            break;
+        case OptionId::Baseline:
+            if (given.empty()) return fail("invalid argument for flag `" + rendered(def) + "': empty file name");
+            result_.options.baseline = std::move(given);
+            break;
         case OptionId::Jobs:
             if (const std::optional<unsigned> jobs = parseJobs(given)) {
                 result_.options.jobs = *jobs;
@@ -461,8 +477,10 @@ private:
     // the format.
     void checkCombinations() {
         Options& o = result_.options;
-        // --sarif, --allow and --scripts ask for the check by themselves.
-        if (o.given.has(OptionId::Sarif) || o.given.has(OptionId::Allow) || o.given.has(OptionId::Scripts)) {
+        // --sarif, --allow and --scripts ask for the check by themselves, and
+        // so do --binary and --baseline.
+        if (o.given.has(OptionId::Sarif) || o.given.has(OptionId::Allow) || o.given.has(OptionId::Scripts) ||
+            o.given.has(OptionId::Binary) || o.given.has(OptionId::Baseline)) {
             o.given.add(OptionId::Check);
         }
         if (o.filesFromGiven && !result_.files.empty()) {

@@ -53,6 +53,8 @@ enum class OptionId : std::uint8_t {
     Allow,
     Scripts,
     Sarif,
+    Binary,
+    Baseline,
     Inventory,
     Segments,
     Jobs,
@@ -63,6 +65,12 @@ enum class OptionId : std::uint8_t {
     Help
 };
 enum class Group : std::uint8_t { Application, Help };
+
+// What a check does with an input that is not text.
+enum class BinaryMode : std::uint8_t {
+    Skip,   // left out, with a warning, and recorded in the output
+    Error,  // a failure of the input, as one that cannot be read
+};
 
 // What a run does, decided once from the options: the report (the
 // aggregate, or the details when there is a single character), the
@@ -113,6 +121,8 @@ struct Options {
     bool ambiguousWide = false;                               // East Asian Ambiguous counts 2 columns in the measures
     check::ScriptLevel scripts = check::ScriptLevel::Highly;  // the scripts one word may mix in a check
     report::SegmentUnit segments = report::SegmentUnit::Graphemes;  // Mode::Segments
+    BinaryMode binary = BinaryMode::Skip;                           // Mode::Check
+    std::string baseline;  // an earlier check's JSON or SARIF output; empty when none
 };
 
 // What a shell offers after an option that takes a value, when the option
@@ -132,6 +142,8 @@ inline constexpr std::array<std::string_view, 3> kColorWhenNames{"auto", "always
 
 // The values of --ambiguous.
 inline constexpr std::array<std::string_view, 2> kAmbiguousNames{"narrow", "wide"};
+// The values of --binary.
+inline constexpr std::array<std::string_view, 2> kBinaryNames{"skip", "error"};
 
 // One option. The fields after the description only feed the man page and
 // the shell completions; their defaults suit a flag or a value that names a
@@ -189,7 +201,7 @@ inline constexpr auto kOptionTable = std::to_array<OptionDef>({
     {OptionId::Check, Group::Application, '\0', "check", "CLASSES",
      "Report where characters of these classes are (bidi, invisible, confusable, control, nonchar, "
      "unassigned; also private, bom, nonascii, nfc, spaces, or all) instead of the report; exit status 2 when any is "
-     "found",
+     "found, else 1 when an input could not be read, else 0",
      kCheckClassNames, true, true},
     {OptionId::Allow,
      Group::Application,
@@ -215,6 +227,14 @@ inline constexpr auto kOptionTable = std::to_array<OptionDef>({
      false,
      ValueHint::File,
      Format::Sarif},
+    {OptionId::Binary, Group::Application, '\0', "binary", "ACTION",
+     "What a check does with an input that is not text (a NUL in its first 64 KiB and not UTF-16/32, or "
+     "bytes not valid in its encoding): skip it with a warning (skip, the default) or fail it (error); "
+     "implies --check",
+     kBinaryNames},
+    {OptionId::Baseline, Group::Application, '\0', "baseline", "FILE",
+     "Report only findings not in FILE, an earlier --check --json or --sarif output (matched by file, code "
+     "point, class and line text); implies --check"},
     {OptionId::Inventory, Group::Application, '\0', "inventory", "",
      "List every distinct character with its count and first position"},
     {OptionId::Segments, Group::Application, '\0', "segments", "UNIT",

@@ -37,7 +37,7 @@ struct CheckInputs {
 };
 
 // The inputs through the character check: its findings in the form the
-// options ask for; status 2 when anything was found, 1 on any error.
+// options ask for; status 2 when anything was found, else 1 on any error.
 int runCheck(const Options& options, const CheckInputs& inputs, const RunIO& io, Logger& log);
 
 // The inputs as an inventory of their distinct characters.

@@ -9,6 +9,7 @@
 #include "check/kernels.hpp"
 #include "check/own_classes.hpp"
 #include "measure/normcheck.hpp"
+#include "text/utf8.hpp"
 #include "ucd/check_table.hpp"
 
 namespace tallix::check {
@@ -47,6 +48,7 @@ Checker::Checker(CheckConfig config, FindingSink& sink)
     : classes_(config.classes),
       allow_(std::move(config.allow)),
       contexts_(config.contexts),
+      lineHashes_(config.lineHashes),
       sink_(sink),
       plainAbove_((classes_ & (bit(Class::Nonascii) | bit(Class::Spaces))) == 0 &&
                   config.scripts != ScriptLevel::Ascii),
@@ -204,6 +206,8 @@ void Checker::slow(CodePoint c) {
     if ((state_ & kLineWatch) != 0 && c >= 0x80 && (info(c).flags & kUnlike) != 0) dropLineWatch();
     cur_.sync();
     const Position p{cur_.line, cur_.column + 1, cur_.byte, cur_.index};
+    if (c == 0 && cur_.nuls[0] + cur_.nuls[1] + cur_.nuls[2] + cur_.nuls[3] == 1) [[unlikely]]
+        cur_.firstNul = p;
     cur_.ring[cur_.index % Cursor::kRing] = static_cast<char32_t>(c);
     ++cur_.index;
     cur_.extra += cur_.extraBytes(c);
@@ -507,6 +511,11 @@ void Checker::buildContext(Entry& e) {
     if (e.f.pos.line != cur_.line || col < oldest || col > cur_.column) {
         e.f.context.assign(1, '<');
         e.f.context.append(formatCodePoint(e.f.cp)).push_back('>');
+        if (lineHashes_) {
+            std::string cut;
+            text::appendUtf8(cut, e.f.cp);
+            e.f.lineHash = lineHash(cut);
+        }
         return;
     }
     const std::uint64_t lo = std::max(col > kContextSide ? col - kContextSide : 1, oldest);
@@ -593,6 +602,11 @@ void Checker::buildContext(Entry& e) {
     }
     e.f.context.assign(ctx, cn);
     e.f.caretPad.assign(pad, pn);
+    if (lineHashes_) {
+        std::string cut;
+        for (std::uint64_t k = lo; k <= hi; ++k) text::appendUtf8(cut, cur_.at(k));
+        e.f.lineHash = lineHash(cut);
+    }
 }
 
 void Checker::release(bool force) {

@@ -48,6 +48,7 @@ struct CheckConfig {
     bool contexts = false;  // cut lines for the text output
     bool vectors = true;    // sixteen code points at a time where the processor can (off to test the rest)
     ScriptLevel scripts = ScriptLevel::Highly;  // the scripts one word may mix
+    bool lineHashes = false;                    // a hash of each finding's line cut (Finding::lineHash); needs contexts
 };
 
 class Checker {
@@ -168,6 +169,8 @@ public:
     // The U+0000 of the current input by their index modulo 4 (what
     // scan::looksWider reads).
     const std::array<std::uint64_t, 4>& nuls() const { return cur_.nuls; }
+    // The position of the first of them (when there is one).
+    const Position& firstNul() const { return cur_.firstNul; }
 
     // Findings per class so far, over every input.
     const std::array<std::uint64_t, kClassCount>& counts() const { return counts_; }
@@ -283,6 +286,7 @@ private:
     ClassSet classes_;
     std::vector<AllowRange> allow_;
     bool contexts_;
+    bool lineHashes_;
     bool wide_ = false;  // the plain run takes sixteen code points at a time where it can
     FindingSink& sink_;
     bool plainAbove_ = false;  // --check without nonascii or spaces: characters above ASCII may take the shortcuts

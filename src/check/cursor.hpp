@@ -55,6 +55,7 @@ struct Cursor {
         start = from;
         extra = 0;
         nuls = {};
+        firstNul = {};
         sync();
     }
 
@@ -121,6 +122,8 @@ struct Cursor {
     // The U+0000 of the input by their index modulo 4 (what
     // scan::looksWider reads).
     std::array<std::uint64_t, 4> nuls{};
+    // Where the first of them is (meaningful once nuls holds one).
+    Position firstNul;
 };
 
 }  // namespace tallix::check

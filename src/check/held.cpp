@@ -53,6 +53,7 @@ void HeldFindings::finding(const Finding& f) {
     append(record, f.pos.column);
     append(record, f.pos.byte);
     append(record, f.pos.index);
+    append(record, f.lineHash);
     append(record, f.context.size());
     record += f.context;
     append(record, f.caretPad.size());
@@ -76,8 +77,8 @@ Status HeldFindings::replay(FindingSink& to) {
             std::size_t skeletonSize = 0;
             if (!take(spill_, f.cp) || !take(spill_, f.cls) || !take(spill_, f.reason) || !take(spill_, skeleton) ||
                 !take(spill_, skeletonSize) || !take(spill_, f.pos.line) || !take(spill_, f.pos.column) ||
-                !take(spill_, f.pos.byte) || !take(spill_, f.pos.index) || !takeText(spill_, f.context) ||
-                !takeText(spill_, f.caretPad)) {
+                !take(spill_, f.pos.byte) || !take(spill_, f.pos.index) || !take(spill_, f.lineHash) ||
+                !takeText(spill_, f.context) || !takeText(spill_, f.caretPad)) {
                 error_ = "temporary file for held findings: read failed";
                 break;
             }

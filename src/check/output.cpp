@@ -75,6 +75,9 @@ public:
         }
     }
 
+    // The log says it.
+    void skipped(std::string_view, std::string_view) override {}
+
     void finish(const std::array<std::uint64_t, kClassCount>&, ClassSet, std::uint64_t) override {}
 
 private:
@@ -86,7 +89,9 @@ private:
 
 class JsonOutput : public Output {
 public:
-    explicit JsonOutput(text::Writer& out) : json_(out) { json_.beginObject().key("findings").beginArray(); }
+    JsonOutput(text::Writer& out, bool lineHashes) : json_(out), lineHashes_(lineHashes) {
+        json_.beginObject().key("findings").beginArray();
+    }
 
     void input(std::string_view name) override { name_ = name; }
 
@@ -99,8 +104,9 @@ public:
             .member("cp", formatCodePoint(f.cp))
             .member("name", names_(f.cp))
             .member("class", className(f.cls))
-            .member("reason", reasonText(f))
-            .endObject();
+            .member("reason", reasonText(f));
+        if (lineHashes_) json_.member("line_hash", lineHashText(f.lineHash));
+        json_.endObject();
     }
 
     void finish(const std::array<std::uint64_t, kClassCount>& counts, ClassSet classes, std::uint64_t files) override {
@@ -108,18 +114,34 @@ public:
         for (std::size_t i = 0; i < kClassCount; ++i) {
             if ((classes & (1u << i)) != 0) json_.member(kClassNames[i], counts[i]);
         }
-        json_.endObject().member("files", files).endObject().newline();
+        json_.endObject().member("files", files);
+        // Only when there are any, so that other documents keep their bytes.
+        if (!skipped_.empty()) {
+            json_.key("skipped").beginArray();
+            for (const auto& [file, reason] : skipped_) {
+                json_.beginObject().member("file", file).member("reason", reason).endObject();
+            }
+            json_.endArray();
+        }
+        json_.endObject().newline();
+    }
+
+    void skipped(std::string_view name, std::string_view reason) override {
+        skipped_.emplace_back(std::string(name), std::string(reason));
     }
 
 private:
     text::JsonWriter json_;
+    bool lineHashes_;
     std::string name_;
     NameCache names_;
+    std::vector<std::pair<std::string, std::string>> skipped_;
 };
 
 class SarifOutput : public Output {
 public:
-    SarifOutput(text::Writer& out, std::string_view version, ClassSet classes) : json_(out) {
+    SarifOutput(text::Writer& out, std::string_view version, ClassSet classes, bool lineHashes)
+        : json_(out), lineHashes_(lineHashes) {
         json_.beginObject()
             .member("$schema", "https://json.schemastore.org/sarif-2.1.0.json")
             .member("version", "2.1.0")
@@ -179,28 +201,60 @@ public:
             .member("charLength", 1)
             .member("byteOffset", f.pos.byte)
             .endObject();
-        json_.endObject().endObject().endArray().endObject();  // the location, the locations, the result
+        json_.endObject().endObject().endArray();  // the location, the locations
+        if (lineHashes_) {
+            json_.key("partialFingerprints").beginObject().member(kLineHashKey, lineHashText(f.lineHash)).endObject();
+        }
+        json_.endObject();  // the result
+    }
+
+    void skipped(std::string_view name, std::string_view reason) override {
+        skipped_.emplace_back(artifactUri(name), std::string(reason));
     }
 
     void finish(const std::array<std::uint64_t, kClassCount>&, ClassSet, std::uint64_t) override {
-        json_.endArray().endObject().endArray().endObject().newline();  // the results, the run, the runs
+        json_.endArray();  // the results
+        // Inputs left out are the invocation's notifications, only when
+        // there are any, so that other logs keep their bytes.
+        if (!skipped_.empty()) {
+            json_.key("invocations").beginArray().beginObject().key("executionSuccessful").boolean(true);
+            json_.key("toolExecutionNotifications").beginArray();
+            for (const auto& [uri, reason] : skipped_) {
+                json_.beginObject().member("level", "warning");
+                json_.key("message").beginObject().member("text", "skipped: not text: " + reason).endObject();
+                json_.key("locations").beginArray().beginObject().key("physicalLocation").beginObject();
+                json_.key("artifactLocation").beginObject().member("uri", uri).endObject();
+                json_.endObject().endObject().endArray().endObject();  // the location, the locations, the notification
+            }
+            json_.endArray().endObject().endArray();  // the notifications, the invocation, the invocations
+        }
+        json_.endObject().endArray().endObject().newline();  // the run, the runs
     }
 
 private:
     text::JsonWriter json_;
+    bool lineHashes_;
     std::string uri_;
     NameCache names_;
+    std::vector<std::pair<std::string, std::string>> skipped_;  // their URIs and reasons
 };
 
 }  // namespace
 
 std::unique_ptr<Output> makeOutput(text::Writer& out, const OutputConfig& config) {
     switch (config.form) {
-    case Form::Json: return std::make_unique<JsonOutput>(out);
-    case Form::Sarif: return std::make_unique<SarifOutput>(out, config.toolVersion, config.classes);
+    case Form::Json: return std::make_unique<JsonOutput>(out, config.lineHashes);
+    case Form::Sarif: return std::make_unique<SarifOutput>(out, config.toolVersion, config.classes, config.lineHashes);
     case Form::Text: break;
     }
     return std::make_unique<TextOutput>(out, config.color);
+}
+
+std::string lineHashText(std::uint64_t hash) {
+    std::string out;
+    appendHex(out, static_cast<std::uint32_t>(hash >> 32), 8, HexCase::Lower);
+    appendHex(out, static_cast<std::uint32_t>(hash), 8, HexCase::Lower);
+    return out;
 }
 
 std::string characterName(CodePoint c) {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "check/checker.hpp"
 #include "text/writer.hpp"
@@ -18,6 +20,8 @@ class Output : public FindingSink {
 public:
     // The input the next findings belong to, as given ("-" for standard input).
     virtual void input(std::string_view name) = 0;
+    // An input left out as not text, and why ("NUL at byte 812").
+    virtual void skipped(std::string_view name, std::string_view reason) = 0;
     // Closes the document: the counts per class and the number of inputs.
     virtual void finish(const std::array<std::uint64_t, kClassCount>& counts, ClassSet classes,
                         std::uint64_t files) = 0;
@@ -30,6 +34,7 @@ struct OutputConfig {
     bool color = false;            // text only
     std::string_view toolVersion;  // SARIF only
     ClassSet classes = 0;          // SARIF only: nfc has a rule when asked for
+    bool lineHashes = false;       // JSON and SARIF: each finding's Finding::lineHash, for a later baseline
 };
 
 std::unique_ptr<Output> makeOutput(text::Writer& out, const OutputConfig& config);
@@ -40,6 +45,12 @@ std::string characterName(CodePoint c);
 
 // "U+202E".
 std::string codePointLabel(CodePoint c);
+
+// The key of the line hash among a SARIF result's partialFingerprints.
+inline constexpr std::string_view kLineHashKey = "lineHash/v1";
+
+// A line hash as written: sixteen lowercase hexadecimal digits.
+std::string lineHashText(std::uint64_t hash);
 
 // The name as a URI reference for SARIF: a relative reference for a
 // relative path, a file URI for an absolute one; bytes outside the

@@ -40,13 +40,21 @@ const std::string kSlashHelp80 = std::string(
                                  "      /check[:CLASSES]   Report where characters of these classes are (bidi,\n"
                                  "                         invisible, confusable, control, nonchar, unassigned;\n"
                                  "                         also private, bom, nonascii, nfc, spaces, or all)\n"
-                                 "                         instead of the report; exit status 2 when any is found\n"
+                                 "                         instead of the report; exit status 2 when any is\n"
+                                 "                         found, else 1 when an input could not be read, else 0\n"
                                  "      /allow:LIST        Never report these code points or ranges in a check\n"
                                  "                         (U+200D,U+2000-U+200A); implies /check\n"
                                  "      /scripts:LEVEL     In a check, the scripts one word may mix: highly (the\n"
                                  "                         default), moderately, single or ascii; implies /check\n"
                                  "      /sarif             Write the check's findings as SARIF 2.1.0; implies\n"
                                  "                         /check\n"
+                                 "      /binary:ACTION     What a check does with an input that is not text (a\n"
+                                 "                         NUL in its first 64 KiB and not UTF-16/32, or bytes\n"
+                                 "                         not valid in its encoding): skip it with a warning\n"
+                                 "                         (skip, the default) or fail it (error); implies /check\n"
+                                 "      /baseline:FILE     Report only findings not in FILE, an earlier /check\n"
+                                 "                         /json or /sarif output (matched by file, code point,\n"
+                                 "                         class and line text); implies /check\n"
                                  "      /inventory         List every distinct character with its count and first\n"
                                  "                         position\n"
                                  "      /segments:UNIT     Write each grapheme cluster, word or line (graphemes,\n"
@@ -126,16 +134,17 @@ TEST(ProgramName, LastSlashElement) {
 }
 
 TEST(RenderOption, BothStyles) {
-    const std::string posix[] = {"--version",     "--details",        "--json",     "--encoding", "-k, --keep-going",
-                                 "--files0-from", "--per-file",       "--color",    "--partial",  "--merge",
-                                 "--no-progress", "--measure",        "--check",    "--allow",    "--scripts",
-                                 "--sarif",       "--inventory",      "--segments", "-j, --jobs", "--summary",
-                                 "--ambiguous",   "--list-encodings", "-?",         "-h, --help"};
-    const std::string slash[] = {"/version",     "/details",        "/json",     "/encoding", "/k, /keep-going",
-                                 "/files0-from", "/per-file",       "/color",    "/partial",  "/merge",
-                                 "/no-progress", "/measure",        "/check",    "/allow",    "/scripts",
-                                 "/sarif",       "/inventory",      "/segments", "/j, /jobs", "/summary",
-                                 "/ambiguous",   "/list-encodings", "/?",        "/h, /help"};
+    const std::string posix[] = {"--version",     "--details",  "--json",      "--encoding",       "-k, --keep-going",
+                                 "--files0-from", "--per-file", "--color",     "--partial",        "--merge",
+                                 "--no-progress", "--measure",  "--check",     "--allow",          "--scripts",
+                                 "--sarif",       "--binary",   "--baseline",  "--inventory",      "--segments",
+                                 "-j, --jobs",    "--summary",  "--ambiguous", "--list-encodings", "-?",
+                                 "-h, --help"};
+    const std::string slash[] = {
+        "/version", "/details",   "/json",           "/encoding",    "/k, /keep-going", "/files0-from", "/per-file",
+        "/color",   "/partial",   "/merge",          "/no-progress", "/measure",        "/check",       "/allow",
+        "/scripts", "/sarif",     "/binary",         "/baseline",    "/inventory",      "/segments",    "/j, /jobs",
+        "/summary", "/ambiguous", "/list-encodings", "/?",           "/h, /help"};
     ASSERT_EQ(std::size(posix), kOptionTable.size());
     for (std::size_t i = 0; i < kOptionTable.size(); ++i) {
         EXPECT_EQ(renderOption(kOptionTable[i], Style::Posix), posix[i]);
@@ -198,6 +207,8 @@ void checkCases(Style style, const std::vector<ParseCase>& cases) {
             EXPECT_EQ(r.options.ambiguousWide, c.options.ambiguousWide) << label;
             EXPECT_EQ(r.options.scripts, c.options.scripts) << label;
             EXPECT_EQ(r.options.segments, c.options.segments) << label;
+            EXPECT_EQ(r.options.binary, c.options.binary) << label;
+            EXPECT_EQ(r.options.baseline, c.options.baseline) << label;
             break;
         }
     }
@@ -444,6 +455,25 @@ TEST(ParseCommandLine, ModeAndFormatDecidedOnce) {
                            with([](Options& o) { o.mode = Mode::Segments, o.segments = report::SegmentUnit::Words; })),
                    error({"--segments=chars"},
                          "invalid argument for flag `--segments' (expected graphemes, words or lines): `chars'"),
+               });
+}
+
+TEST(ParseCommandLine, BinaryAndBaselineAskForTheCheck) {
+    const auto check = [](BinaryMode binary, std::string baseline, Format format = Format::Text) {
+        return with(
+            [=](Options& o) { o.mode = Mode::Check, o.binary = binary, o.baseline = baseline, o.format = format; });
+    };
+    checkCases(Style::Posix,
+               {
+                   proceed({"--binary=error"}, {}, check(BinaryMode::Error, "")),
+                   proceed({"--binary", "skip", "x"}, {"x"}, check(BinaryMode::Skip, "")),
+                   proceed({"--baseline", "b.json", "--sarif"}, {}, check(BinaryMode::Skip, "b.json", Format::Sarif)),
+                   proceed({"--check", "--baseline=b.json", "--binary=error", "--json"}, {},
+                           check(BinaryMode::Error, "b.json", Format::Json)),
+                   error({"--binary=maybe"}, "invalid argument for flag `--binary' (expected skip or error): `maybe'"),
+                   error({"--binary"}, "expected argument for flag `--binary'"),
+                   error({"--baseline="}, "invalid argument for flag `--baseline': empty file name"),
+                   error({"--baseline=b", "--inventory"}, "flag `--check' cannot be combined with flag `--inventory'"),
                });
 }
 

@@ -328,6 +328,57 @@ TEST(Positions, ByteOrderMarkCountsAndCRLFCutByTheBuffer) {
     }
 }
 
+TEST(Positions, FirstNulWhateverTheFeed) {
+    Collect sink;
+    Checker checker({kDefaultClasses, {}, false}, sink);
+    for (int way = 0; way < 3; ++way) {
+        checker.begin(1u, 3);
+        const std::u32string points = U"ab\n\u00E9" + std::u32string(1, U'\0') + U"d" + std::u32string(1, U'\0');
+        if (way == 0) {
+            checker.feedAscii(reinterpret_cast<const unsigned char*>("ab\n"), 3);
+            for (const char32_t c : points.substr(3)) checker.feed(static_cast<CodePoint>(c));
+        } else if (way == 1) {
+            std::vector<CodePoint> block(points.begin(), points.end());
+            checker.feedBlock(block.data(), block.size());
+        } else {
+            for (const char32_t c : points) checker.feedGeneral(static_cast<CodePoint>(c));
+        }
+        const Position at = checker.firstNul();
+        EXPECT_EQ(at.line, 2u) << way;
+        EXPECT_EQ(at.column, 2u) << way;
+        EXPECT_EQ(at.byte, 3u + 5u) << way;  // after the mark, "ab\n" and the two bytes of U+00E9
+        EXPECT_EQ(at.index, 4u) << way;
+        checker.end();
+    }
+}
+
+TEST(Contexts, LineHashOfTheCutWithoutMarks) {
+    const std::string zwsp = "\xE2\x80\x8B";
+    const std::string line = std::string(100, 'a') + zwsp + std::string(100, 'b');
+    const std::pair<std::string, std::string> cases[] = {
+        {"x" + zwsp + " = 1;\nnext\n", "x" + zwsp + " = 1;"},
+        {"x" + zwsp + "\r\n", "x" + zwsp},
+        {line + "\n", std::string(48, 'a') + zwsp + std::string(48, 'b')},
+    };
+    for (const auto& [text, cut] : cases) {
+        Collect sink;
+        CheckConfig config{kDefaultClasses, {}, true};
+        config.lineHashes = true;
+        Checker checker(config, sink);
+        checker.begin(1u, 0);
+        std::vector<CodePoint> points;
+        for (std::string_view rest = text; !rest.empty();) {
+            const text::Utf8Step step = text::decodeUtf8(rest);
+            points.push_back(step.codePoint);
+            rest.remove_prefix(static_cast<std::size_t>(step.length));
+        }
+        checker.feedBlock(points.data(), points.size());
+        checker.end();
+        ASSERT_EQ(sink.found.size(), 1u) << text;
+        EXPECT_EQ(sink.found[0].lineHash, lineHash(cut)) << text;
+    }
+}
+
 TEST(Contexts, LineCutAroundTheFindingWithCaret) {
     const std::vector<Finding> got = check(u8(U"\tx = \"\u202E\";\n"), kDefaultClasses, "", 1 << 16, true);
     ASSERT_EQ(got.size(), 1u);

@@ -115,6 +115,9 @@ TEST(BashCompletion, TheRenderedScript) {
                   {{"--files0-from", "=", "li"}, {"list0"}},
                   {{"--files0-from", "no"}, {"notes.txt"}},
                   {{"--check", "=", "bidi,co"}, {"bidi,confusable", "bidi,control"}},
+                  {{"--bin"}, {"--binary="}},
+                  {{"--binary", "=", ""}, {"skip", "error"}},
+                  {{"--baseline", "=", "no"}, {"notes.txt"}},
               });
 }
 

@@ -34,10 +34,11 @@ TEST(KeepGoing, ReportsTheInputsReadInFull) {
         {"--json"},
         {"--details"},
         {"--details", "--json"},
-        {"--check"},
-        {"--check", "-j1"},
-        {"--check", "--json"},
-        {"--check", "--sarif"},
+        // (A check skips an input that is not text unless told to fail it.)
+        {"--check", "--binary=error"},
+        {"--check", "--binary=error", "-j1"},
+        {"--check", "--binary=error", "--json"},
+        {"--check", "--binary=error", "--sarif"},
         {"--inventory"},
         {"--inventory", "--json"},
     };
@@ -48,7 +49,8 @@ TEST(KeepGoing, ReportsTheInputsReadInFull) {
         for (const char* a : {"good.txt", "more.txt"}) goodOnly.emplace_back(a);
         const RunResult want = runIn(f, goodOnly);
         ASSERT_NE(want.status, 1);
-        expectResult(runIn(f, args), {want.out, errors, 1}, describeArgs({.args = args}));
+        // A check that found something says so before that an input failed.
+        expectResult(runIn(f, args), {want.out, errors, want.status == 2 ? 2 : 1}, describeArgs({.args = args}));
     }
     // Nothing failed: nothing changes.
     const RunResult plain = runIn(f, {"good.txt", "more.txt"});
@@ -73,9 +75,9 @@ TEST(KeepGoing, HoldsTheFindingsOfALargeInput) {
                               "\" line=6001 column=1 bytes=ff\n";
     for (const char* jobs : {"-j1", "-j2"}) {
         for (const char* form : {"--check", "--sarif"}) {
-            const std::vector<std::string> mode = form == std::string("--check")
-                                                      ? std::vector<std::string>{form, jobs}
-                                                      : std::vector<std::string>{"--check", form, jobs};
+            std::vector<std::string> mode = form == std::string("--check")
+                                                ? std::vector<std::string>{form, jobs}
+                                                : std::vector<std::string>{"--check", form, jobs};
             const auto with = [&](std::vector<std::string> more) {
                 std::vector<std::string> args = mode;
                 args.insert(args.end(), more.begin(), more.end());
@@ -84,7 +86,22 @@ TEST(KeepGoing, HoldsTheFindingsOfALargeInput) {
             const RunResult all = runIn(f, with({"big.txt", "good.txt"}));
             ASSERT_EQ(all.status, 2);
             expectResult(runIn(f, with({"-k", "big.txt", "good.txt"})), {all.out, "", 2}, std::string(jobs) + form);
-            expectResult(runIn(f, with({"-k", "bigbad.txt", "good.txt"})), {runIn(f, with({"good.txt"})).out, error, 1},
+            const std::string goodOnly = runIn(f, with({"good.txt"})).out;
+            // Skipped as not text, with or without -k: its findings held
+            // and dropped all the same.
+            const std::string skipped =
+                "level=WARN msg=\"skipped: not text\" source=bigbad.txt reason=\"invalid UTF-8 at byte " +
+                std::to_string(big.size()) + "\"\n";
+            const RunResult skip = runIn(f, with({"bigbad.txt", "good.txt"}));
+            EXPECT_EQ(skip.err, skipped) << jobs << form;
+            EXPECT_EQ(skip.status, 2) << jobs << form;
+            EXPECT_EQ(runIn(f, with({"-k", "bigbad.txt", "good.txt"})).out, skip.out) << jobs << form;
+            if (form == std::string("--check")) {
+                EXPECT_EQ(skip.out, goodOnly) << jobs;
+            }
+            // Failed with --binary=error, found in good.txt: status 2.
+            mode.push_back("--binary=error");
+            expectResult(runIn(f, with({"-k", "bigbad.txt", "good.txt"})), {goodOnly, error, 2},
                          std::string(jobs) + form + " bad");
         }
     }
@@ -194,6 +211,7 @@ TEST(WiderEncoding, WarnsOfUtf16AndUtf32ReadAsUtf8) {
     const struct {
         std::string bytes;
         std::string err;
+        std::string binary = "";  // why a check skips it
     } cases[] = {
         {widen(text, 2, false),
          "level=WARN msg=\"input looks like UTF-16LE; use --encoding\" source=- nuls=" + n + "\n"},
@@ -204,8 +222,8 @@ TEST(WiderEncoding, WarnsOfUtf16AndUtf32ReadAsUtf8) {
         {widen(text, 4, true), "level=WARN msg=\"input looks like UTF-32BE; use --encoding\" source=- nuls=" +
                                    std::to_string(3 * text.size()) + "\n"},
         // NULs without the pattern, too few NULs, or a byte-order mark: no hint.
-        {std::string("ab\0\0cd\0\0", 8), ""},
-        {text + std::string("\0", 1), ""},
+        {std::string("ab\0\0cd\0\0", 8), "", "NUL at byte 2"},
+        {text + std::string("\0", 1), "", "NUL at byte " + n},
         {"\xEF\xBB\xBF" + widen(text, 2, false), ""},
     };
     const std::vector<std::string> modes[] = {
@@ -219,6 +237,13 @@ TEST(WiderEncoding, WarnsOfUtf16AndUtf32ReadAsUtf8) {
             // An encoding asked for is taken as meant: no hint.
             EXPECT_EQ(silent.err, "") << mode[0];
             EXPECT_NE(silent.status, 1) << mode[0];
+            // A check skips a guess with NULs in no such pattern as not text.
+            if (mode[0] == "--check" && !c.binary.empty()) {
+                const RunResult skipped = runTallix({.args = mode, .stdinBytes = c.bytes});
+                EXPECT_EQ(skipped.err, "level=WARN msg=\"skipped: not text\" source=- reason=\"" + c.binary + "\"\n");
+                EXPECT_EQ(skipped.status, 0);
+                continue;
+            }
             // The report itself is the same.
             expectResult(runTallix({.args = mode, .stdinBytes = c.bytes}), {silent.out, c.err, silent.status},
                          mode[0] + " " + c.err);

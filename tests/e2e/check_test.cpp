@@ -111,10 +111,11 @@ TEST(Check, PositionsInUtf16WithAMark) {
 TEST(Check, ErrorsKeepTheirMessagesAndStatusOne) {
     Files files;
     files.write("bad.txt", "caf\xC3\xA9 \xE2\x80\x8B\n\xFF");
-    // Findings before the bad byte are reported; the document is closed.
-    expectRun({.args = {"--check", "bad.txt"}, .workDir = files.dir()},
+    // With --binary=error, findings before the bad byte are reported; the
+    // document is closed.
+    expectRun({.args = {"--check", "--binary=error", "bad.txt"}, .workDir = files.dir()},
               {"bad.txt:1:6: invisible: U+200B ZERO WIDTH SPACE\ncaf\xC3\xA9 <U+200B>\n     ^\n",
-               "level=ERROR msg=\"bad.txt: invalid UTF-8 at byte 10\" line=2 column=1 bytes=ff\n", 1});
+               "level=ERROR msg=\"bad.txt: invalid UTF-8 at byte 10\" line=2 column=1 bytes=ff\n", 2});
     expectRun({.args = {"--check", "--json", "missing.txt"}, .workDir = files.dir()},
               {"{\"findings\":[],\"counts\":{\"bidi\":0,\"invisible\":0,\"confusable\":0,\"control\":0,\"nonchar\":0,"
                "\"unassigned\":0},\"files\":0}\n",
@@ -130,11 +131,12 @@ TEST(Check, BatchOptions) {
     Files files;
     files.write("a.txt", "x\xE2\x80\x8B\n");
     files.write("b.txt", "y\x07\n");
-    // A missing input between two checked ones: both checked, status 1.
+    // A missing input between two checked ones: both checked, status 2 as
+    // something was found.
     expectRun({.args = {"--check", "-k", "a.txt", "missing.txt", "b.txt"}, .workDir = files.dir()},
               {"a.txt:1:2: invisible: U+200B ZERO WIDTH SPACE\nx<U+200B>\n ^\n"
                "b.txt:1:2: control: U+0007 ALERT\ny<U+0007>\n ^\n",
-               kMissingTxt, 1});
+               kMissingTxt, 2});
     // Names from a NUL-separated list.
     expectRun({.args = {"--check", "--json", "--files0-from=-"},
                .stdinBytes = std::string("b.txt\0", 6),

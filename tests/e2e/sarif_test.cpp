@@ -47,8 +47,16 @@ TEST(Sarif, ValidatesWithoutErrors) {
     files.write("a b.c", "/* \xE2\x80\xAE } */\nuser = p\xD0\xB0ypal;\n");
     files.write("clean.txt", "nothing here\n");
     files.write("ctl.txt", "x\x07y\xEF\xBF\xBF\n");
-    const RunResult r = runIn(files, {"--sarif", "--check=all", "a b.c", "clean.txt", files.path("ctl.txt")});
+    // Skipped as not text: the invocation's notifications.
+    files.write("logo.png", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
+    files.write("data.bin", std::string("RIFF\0\0", 6));
+    // With a baseline, results carry line hashes among their fingerprints.
+    files.write("empty.json", "{\"findings\":[]}");
+    const RunResult r = runIn(files, {"--sarif", "--check=all", "--baseline=empty.json", "a b.c", "clean.txt",
+                                      files.path("ctl.txt"), "logo.png", "data.bin"});
     ASSERT_EQ(r.status, 2) << r.err;
+    ASSERT_NE(r.out.find("\"toolExecutionNotifications\""), std::string::npos) << r.out;
+    ASSERT_NE(r.out.find("\"partialFingerprints\""), std::string::npos) << r.out;
     files.write("out.sarif", r.out);
 
     const std::string log = files.path("validator.txt");
