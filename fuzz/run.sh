@@ -7,8 +7,8 @@
 #   fuzz/run.sh [build-dir]
 #
 # Settings from the environment:
-#   FUZZ_RUNS     inputs per target (default: 200000 for the cheap decode and
-#                 options targets, 20000 for the whole run)
+#   FUZZ_RUNS     inputs per target (default: 200000 for the cheap decode,
+#                 options and policy targets, 20000 for the whole run)
 #   FUZZ_TIMEOUT  seconds one input may take before it counts as a hang (default 10)
 #   FUZZ_JOBS     build jobs (default 2)
 #   FUZZ_SEED     the fuzzer's random seed (default 1, so that a run is
@@ -33,7 +33,7 @@ for target in "$build"/fuzz/fuzz_*; do
     [[ -x "$target" ]] || continue
     name=${target##*/fuzz_}
     case $name in
-        decode|options) runs=${FUZZ_RUNS:-200000} ;;
+        decode|options|policy) runs=${FUZZ_RUNS:-200000} ;;
         *) runs=${FUZZ_RUNS:-20000} ;;
     esac
     corpus=$work/corpus-$name

@@ -5,9 +5,12 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/stages.hpp"
@@ -18,6 +21,7 @@
 #include "check/output.hpp"
 #include "pipeline/consumer.hpp"
 #include "pipeline/read.hpp"
+#include "policy/policy.hpp"
 #include "scan/encoding.hpp"
 #include "text/writer.hpp"
 #include "version/version.hpp"
@@ -119,10 +123,13 @@ public:
 // in full.
 class InputGate final : public check::FindingSink {
 public:
-    InputGate(check::Output& out, bool holding) : out_(out), holding_(holding) {}
+    InputGate(check::Output& out, bool holding, const policy::Matcher* paths)
+        : out_(out), holding_(holding), paths_(paths) {}
 
     // An input begins.
     void open(const std::string& name) {
+        // The code points the policy allows under this input's path.
+        if (paths_ != nullptr) pathAllow_ = paths_->rule(name).allow;
         if (holding_) {
             name_ = name;
             return;
@@ -132,6 +139,7 @@ public:
     }
 
     void finding(const check::Finding& f) override {
+        if (!pathAllow_.empty() && allowedHere(f.cp)) return;
         if (holding_) {
             held_.finding(f);
         } else {
@@ -155,6 +163,10 @@ public:
     std::uint64_t files() const { return files_; }
 
 private:
+    bool allowedHere(CodePoint c) const {
+        return std::any_of(pathAllow_.begin(), pathAllow_.end(),
+                           [c](const check::AllowRange& r) { return c >= r.lo && c <= r.hi; });
+    }
     void pass(const check::Finding& f) {
         ++counts_[static_cast<std::size_t>(f.cls)];
         out_.finding(f);
@@ -167,6 +179,8 @@ private:
 
     check::Output& out_;
     bool holding_;
+    const policy::Matcher* paths_;
+    std::vector<check::AllowRange> pathAllow_;
     std::string name_;
     check::HeldFindings held_;
     Passing passing_{*this};
@@ -383,24 +397,26 @@ bool colourOn(const Options& options, int fd) {
     return look.form == LogForm::Console && look.colour;
 }
 
-}  // namespace
-
-int runCheck(const Options& options, const CheckInputs& inputs, const RunIO& io, Logger& log) {
+// The check of `inputs` with its classes and allowed code points settled,
+// and the policy's paths when there is a policy.
+int checkInputs(const Options& options, check::ClassSet classes, std::vector<check::AllowRange> allow,
+                const policy::Matcher* paths, const CheckInputs& inputs, const RunIO& io, Logger& log) {
     text::Writer out(io.out, "/dev/stdout");
     check::OutputConfig outConfig;
     outConfig.form = options.sarif ? check::Form::Sarif : options.json ? check::Form::Json : check::Form::Text;
     outConfig.color = colourOn(options, io.out);
     outConfig.toolVersion = version::builtSettings().version;
-    outConfig.classes = options.checkClasses;
+    outConfig.classes = classes;
     std::unique_ptr<check::Output> output = check::makeOutput(out, outConfig);
-    const check::CheckConfig config{options.checkClasses, options.allow, outConfig.form == check::Form::Text};
-    InputGate gate(*output, options.keepGoing);
+    check::CheckConfig config{classes, std::move(allow), outConfig.form == check::Form::Text};
+    config.inlineAllow = true;
+    InputGate gate(*output, options.keepGoing, paths);
     CheckConsumer consumer(config, gate, out);
     const pipeline::Outcome outcome =
         pipeline::readInputs(requestFor(options, inputs, io), consumer, hooksFor(inputs, log));
     if (inputs.stopProgress) inputs.stopProgress();
     const std::array<std::uint64_t, check::kClassCount>& counts = gate.counts();
-    output->finish(counts, options.checkClasses, gate.files());
+    output->finish(counts, classes, gate.files());
     const Status written = out.flush();
     const int found = std::any_of(counts.begin(), counts.end(), [](std::uint64_t n) { return n > 0; }) ? 2 : 0;
     const std::uint64_t failures = outcome.failures;
@@ -415,6 +431,50 @@ int runCheck(const Options& options, const CheckInputs& inputs, const RunIO& io,
         return 1;
     }
     return failures > 0 ? 1 : found;
+}
+
+// The working folder, absolute; empty when it cannot be told.
+std::string workingFolder() {
+    std::error_code ec;
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    return ec ? std::string() : cwd.string();
+}
+
+}  // namespace
+
+int runCheck(const Options& options, const CheckInputs& given, const RunIO& io, Logger& log) {
+    // The policy file: named, or found here or above, unless --no-config.
+    const std::string cwd = workingFolder();
+    std::optional<policy::Found> found;
+    if (!options.noConfig && (!cwd.empty() || !options.config.empty())) {
+        Result<std::optional<policy::Found>> loaded = policy::loadPolicy(options.config, cwd);
+        if (!loaded) {
+            if (given.stopProgress) given.stopProgress();
+            log.error(loaded.error());
+            return 1;
+        }
+        found = std::move(*loaded);
+    }
+    check::ClassSet classes = options.checkClasses;
+    std::vector<check::AllowRange> allow = options.allow;
+    std::optional<policy::Matcher> paths;
+    std::vector<std::string> kept;
+    std::optional<CheckInputs> narrowed;
+    if (found) {
+        if (found->policy.classes && !options.classesGiven) classes = *found->policy.classes;
+        allow.insert(allow.end(), found->policy.allow.begin(), found->policy.allow.end());
+        if (!found->policy.exclude.empty() || !found->policy.allowPaths.empty()) paths.emplace(*found, cwd);
+        if (!found->policy.exclude.empty() && !given.names.empty()) {
+            // Excluded inputs are not read at all.
+            for (const std::string& name : given.names) {
+                if (!paths->rule(name).excluded) kept.push_back(name);
+            }
+            narrowed.emplace(CheckInputs{kept, given.none || kept.empty(), given.encoding, given.jobs, given.reading,
+                                         given.stopProgress});
+        }
+    }
+    return checkInputs(options, classes, std::move(allow), paths ? &*paths : nullptr, narrowed ? *narrowed : given, io,
+                       log);
 }
 
 int runInventory(const Options& options, const CheckInputs& inputs, const RunIO& io, Logger& log) {

@@ -224,7 +224,7 @@ constexpr std::pair<OptionId, OptionId> kClashes[] = {
     {OptionId::Check, OptionId::Merge},       {OptionId::Check, OptionId::Measure},
     {OptionId::Inventory, OptionId::Details}, {OptionId::Inventory, OptionId::PerFile},
     {OptionId::Inventory, OptionId::Partial}, {OptionId::Inventory, OptionId::Merge},
-    {OptionId::Inventory, OptionId::Measure},
+    {OptionId::Inventory, OptionId::Measure}, {OptionId::Config, OptionId::NoConfig},
 };
 
 // The mode of the first of these options given; the report when none is.
@@ -326,6 +326,7 @@ private:
             case OptionId::KeepGoing: result_.options.keepGoing = true; break;
             case OptionId::Merge: result_.options.merge = true; break;
             case OptionId::NoProgress: result_.options.noProgress = true; break;
+            case OptionId::NoConfig: result_.options.noConfig = true; break;
             case OptionId::Measure: result_.options.measure = true; break;
             case OptionId::HelpShort:
             case OptionId::Help:
@@ -343,13 +344,15 @@ private:
             case OptionId::FilesFrom:
             case OptionId::Color:
             case OptionId::Check:
-            case OptionId::Allow: break;
+            case OptionId::Allow:
+            case OptionId::Config: break;
             case OptionId::Jobs: break;
             }
             return true;
         }
         if (valueOptional(def.id) && !value) {
             result_.options.checkClasses = check::kDefaultClasses;
+            result_.options.classesGiven = false;
             return true;
         }
 
@@ -400,6 +403,7 @@ private:
             Result<check::ClassSet> classes = check::parseClasses(given);
             if (!classes) return fail("invalid argument for flag `" + rendered(def) + "': " + classes.error().text());
             result_.options.checkClasses = *classes;
+            result_.options.classesGiven = true;
             break;
         }
         case OptionId::Allow: {
@@ -408,6 +412,7 @@ private:
             result_.options.allow.insert(result_.options.allow.end(), allow->begin(), allow->end());
             break;
         }
+        case OptionId::Config: result_.options.config = std::move(given); break;
         case OptionId::Jobs:
             if (const std::optional<unsigned> jobs = parseJobs(given)) {
                 result_.options.jobs = *jobs;

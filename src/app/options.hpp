@@ -52,6 +52,8 @@ enum class OptionId : std::uint8_t {
     Sarif,
     Inventory,
     Jobs,
+    Config,
+    NoConfig,
     HelpShort,
     Help
 };
@@ -101,7 +103,10 @@ struct Options {
     bool measure = false;
     check::ClassSet checkClasses = check::kDefaultClasses;  // Mode::Check
     std::vector<check::AllowRange> allow{};
-    unsigned jobs = 0;  // threads; 0 means one per CPU available
+    bool classesGiven = false;  // --check=CLASSES: the policy file's classes give way
+    std::string config;         // --config: the policy file of the check
+    bool noConfig = false;      // --no-config: no policy file at all
+    unsigned jobs = 0;          // threads; 0 means one per CPU available
 };
 
 // What a shell offers after an option that takes a value, when the option
@@ -140,7 +145,7 @@ struct OptionDef {
 constexpr bool valueOptional(OptionId id) { return id == OptionId::Check; }
 
 // Every option, in help order within each group.
-inline constexpr std::array<OptionDef, 19> kOptionTable{{
+inline constexpr std::array<OptionDef, 21> kOptionTable{{
     {OptionId::Version, Group::Application, '\0', "version", "", "Show version and exit"},
     {OptionId::Details, Group::Application, '\0', "details", "", "Report properties for each character"},
     {OptionId::Json, Group::Application, '\0', "json", "", "Emit one JSON document on stdout"},
@@ -175,6 +180,9 @@ inline constexpr std::array<OptionDef, 19> kOptionTable{{
      false,
      false,
      ValueHint::None},
+    {OptionId::Config, Group::Application, '\0', "config", "FILE",
+     "Read the check's policy from FILE, not from .tallix.toml in this folder or a parent"},
+    {OptionId::NoConfig, Group::Application, '\0', "no-config", "", "Read no policy file in a check"},
     {OptionId::Sarif, Group::Application, '\0', "sarif", "", "Write the check's findings as SARIF 2.1.0"},
     {OptionId::Inventory, Group::Application, '\0', "inventory", "",
      "List every distinct character with its count and first position"},

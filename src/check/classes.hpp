@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,5 +72,9 @@ struct AllowRange {
 // "U+200D,U+2000-U+200A": code points (U+ optional, 1 to 6 hex digits) and
 // ranges; anything else is an error naming the item.
 Result<std::vector<AllowRange>> parseAllow(std::string_view list);
+
+// One code point or range, "U+00A0", "U+2000-U+200A" or "U+2000..U+200A"
+// (U+ optional); nothing when it is not one.
+std::optional<AllowRange> parseAllowItem(std::string_view item);
 
 }  // namespace tallix::check

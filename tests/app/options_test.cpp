@@ -42,6 +42,9 @@ const std::string kSlashHelp80 = std::string(
                                  "                         the report; exit status 2 when any is found\n"
                                  "      /allow:LIST        Never report these code points or ranges in a check\n"
                                  "                         (U+200D,U+2000-U+200A)\n"
+                                 "      /config:FILE       Read the check's policy from FILE, not from\n"
+                                 "                         .tallix.toml in this folder or a parent\n"
+                                 "      /no-config         Read no policy file in a check\n"
                                  "      /sarif             Write the check's findings as SARIF 2.1.0\n"
                                  "      /inventory         List every distinct character with its count and first\n"
                                  "                         position\n"
@@ -113,14 +116,15 @@ TEST(ProgramName, LastSlashElement) {
 }
 
 TEST(RenderOption, BothStyles) {
-    const std::string posix[] = {"--version",     "--details",  "--json",  "--encoding", "-k, --keep-going",
-                                 "--files0-from", "--per-file", "--color", "--partial",  "--merge",
-                                 "--no-progress", "--measure",  "--check", "--allow",    "--sarif",
-                                 "--inventory",   "-j, --jobs", "-?",      "-h, --help"};
-    const std::string slash[] = {"/version",     "/details",  "/json",  "/encoding", "/k, /keep-going",
-                                 "/files0-from", "/per-file", "/color", "/partial",  "/merge",
-                                 "/no-progress", "/measure",  "/check", "/allow",    "/sarif",
-                                 "/inventory",   "/j, /jobs", "/?",     "/h, /help"};
+    const std::string posix[] = {"--version",     "--details",  "--json",      "--encoding", "-k, --keep-going",
+                                 "--files0-from", "--per-file", "--color",     "--partial",  "--merge",
+                                 "--no-progress", "--measure",  "--check",     "--allow",    "--config",
+                                 "--no-config",   "--sarif",    "--inventory", "-j, --jobs", "-?",
+                                 "-h, --help"};
+    const std::string slash[] = {"/version",  "/details", "/json",    "/encoding",  "/k, /keep-going", "/files0-from",
+                                 "/per-file", "/color",   "/partial", "/merge",     "/no-progress",    "/measure",
+                                 "/check",    "/allow",   "/config",  "/no-config", "/sarif",          "/inventory",
+                                 "/j, /jobs", "/?",       "/h, /help"};
     ASSERT_EQ(std::size(posix), kOptionTable.size());
     for (std::size_t i = 0; i < kOptionTable.size(); ++i) {
         EXPECT_EQ(renderOption(kOptionTable[i], Style::Posix), posix[i]);
@@ -439,6 +443,7 @@ TEST(ParseCommandLine, FirstClashingPairIsReported) {
                                  clash({"--inventory", "--partial"}, "inventory", "partial"),
                                  clash({"--inventory", "--merge"}, "inventory", "merge"),
                                  clash({"--measure", "--inventory"}, "inventory", "measure"),
+                                 clash({"--no-config", "--config=p.toml"}, "config", "no-config"),
                              });
 }
 
@@ -447,6 +452,32 @@ TEST(ParseCommandLine, HelpIsWrappedToTheGivenWidth) {
     const ParseResult r = parseCommandLine(args, {Style::Posix, "tallix", 60});
     ASSERT_EQ(r.outcome, Outcome::Help);
     EXPECT_EQ(r.text, kPosixHelp60);
+}
+
+TEST(ParseCommandLine, PolicyFileOptions) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string config;
+        bool noConfig;
+        bool classesGiven;
+        Mode mode;
+    };
+    const Case cases[] = {
+        {{"--config=ci/p.toml", "--check"}, "ci/p.toml", false, false, Mode::Check},
+        {{"--config", "p.toml"}, "p.toml", false, false, Mode::Report},  // a check's setting only
+        {{"--no-config", "--sarif"}, "", true, false, Mode::Check},
+        {{"--check=bidi"}, "", false, true, Mode::Check},
+        {{"--check=bidi", "--check"}, "", false, false, Mode::Check},  // the default classes again
+        {{"--allow=20"}, "", false, false, Mode::Check},
+    };
+    for (const Case& c : cases) {
+        const ParseResult r = parseCommandLine(c.args, ParseConfig{Style::Posix, "tallix", 80});
+        ASSERT_EQ(r.outcome, ParseResult::Outcome::Proceed) << r.text;
+        EXPECT_EQ(r.options.config, c.config);
+        EXPECT_EQ(r.options.noConfig, c.noConfig);
+        EXPECT_EQ(r.options.classesGiven, c.classesGiven);
+        EXPECT_EQ(r.options.mode, c.mode);
+    }
 }
 
 }  // namespace
