@@ -397,10 +397,11 @@ bool colourOn(const Options& options, int fd) {
     return look.form == LogForm::Console && look.colour;
 }
 
-// The check of `inputs` with its classes and allowed code points settled,
-// and the policy's paths when there is a policy.
-int checkInputs(const Options& options, check::ClassSet classes, std::vector<check::AllowRange> allow,
-                const policy::Matcher* paths, const CheckInputs& inputs, const RunIO& io, Logger& log) {
+// The check of `inputs` with the options the policy settled, and the
+// policy's paths when there are any.
+int checkInputs(const Options& options, const policy::Matcher* paths, const CheckInputs& inputs, const RunIO& io,
+                Logger& log) {
+    const check::ClassSet classes = options.checkClasses;
     text::Writer out(io.out, "/dev/stdout");
     check::OutputConfig outConfig;
     outConfig.form = options.sarif ? check::Form::Sarif : options.json ? check::Form::Json : check::Form::Text;
@@ -408,7 +409,7 @@ int checkInputs(const Options& options, check::ClassSet classes, std::vector<che
     outConfig.toolVersion = version::builtSettings().version;
     outConfig.classes = classes;
     std::unique_ptr<check::Output> output = check::makeOutput(out, outConfig);
-    check::CheckConfig config{classes, std::move(allow), outConfig.form == check::Form::Text};
+    check::CheckConfig config{classes, options.allow, outConfig.form == check::Form::Text};
     config.inlineAllow = true;
     InputGate gate(*output, options.keepGoing, paths);
     CheckConsumer consumer(config, gate, out);
@@ -455,14 +456,14 @@ int runCheck(const Options& options, const CheckInputs& given, const RunIO& io, 
         }
         found = std::move(*loaded);
     }
-    check::ClassSet classes = options.checkClasses;
-    std::vector<check::AllowRange> allow = options.allow;
+    Options settled = options;
     std::optional<policy::Matcher> paths;
     std::vector<std::string> kept;
     std::optional<CheckInputs> narrowed;
     if (found) {
-        if (found->policy.classes && !options.classesGiven) classes = *found->policy.classes;
-        allow.insert(allow.end(), found->policy.allow.begin(), found->policy.allow.end());
+        if (found->policy.classes && !options.classesGiven) settled.checkClasses = *found->policy.classes;
+        settled.allow.insert(settled.allow.end(), found->policy.allow.begin(), found->policy.allow.end());
+        settled.policyScripts = found->policy.scripts;
         if (!found->policy.exclude.empty() || !found->policy.allowPaths.empty()) paths.emplace(*found, cwd);
         if (!found->policy.exclude.empty() && !given.names.empty()) {
             // Excluded inputs are not read at all.
@@ -473,8 +474,7 @@ int runCheck(const Options& options, const CheckInputs& given, const RunIO& io, 
                                          given.stopProgress});
         }
     }
-    return checkInputs(options, classes, std::move(allow), paths ? &*paths : nullptr, narrowed ? *narrowed : given, io,
-                       log);
+    return checkInputs(settled, paths ? &*paths : nullptr, narrowed ? *narrowed : given, io, log);
 }
 
 int runInventory(const Options& options, const CheckInputs& inputs, const RunIO& io, Logger& log) {

@@ -106,7 +106,10 @@ struct Options {
     bool classesGiven = false;  // --check=CLASSES: the policy file's classes give way
     std::string config;         // --config: the policy file of the check
     bool noConfig = false;      // --no-config: no policy file at all
-    unsigned jobs = 0;          // threads; 0 means one per CPU available
+    // The script level a policy file names (highly, moderately, single or
+    // ascii; checked when read), empty when none does.
+    std::string policyScripts;
+    unsigned jobs = 0;  // threads; 0 means one per CPU available
 };
 
 // What a shell offers after an option that takes a value, when the option

@@ -408,6 +408,7 @@ void Checker::merge(const std::vector<Finding>& decided) {
         e.blocked = true;
         ++counts_[static_cast<std::size_t>(Class::Confusable)];
         ++total_;
+        if (inlineAllow_) holdLine(d.pos);
         queue_.push_back(std::move(e));
         state_ |= kQueued;
     }
@@ -439,14 +440,7 @@ std::uint64_t Checker::report(CodePoint c, ClassSet mask, Reason reason, const P
     ++total_;
     queue_.push_back(std::move(e));
     state_ |= kQueued;
-    if (inlineAllow_ && heldLine_ != cur_.line && p.line == cur_.line) {
-        // The line's findings wait for its end; what it holds so far is
-        // read for marks now.
-        heldLine_ = cur_.line;
-        marks_.clear();
-        markedTo_ = cur_.lineStart;
-        markRead(false);
-    }
+    if (inlineAllow_) holdLine(p);
     if (queue_.size() > kMaxPending) {
         if ((state_ & kWordOpen) != 0 && !words_.givenUp) wordGiveUp();
         release(true);
@@ -535,6 +529,16 @@ void Checker::buildContext(Entry& e) {
     }
     e.f.context.assign(ctx, cn);
     e.f.caretPad.assign(pad, pn);
+}
+
+void Checker::holdLine(const Position& p) {
+    if (heldLine_ == cur_.line || p.line != cur_.line) return;
+    // The line's findings wait for its end; what it holds so far is read
+    // for marks now.
+    heldLine_ = cur_.line;
+    marks_.clear();
+    markedTo_ = cur_.lineStart;
+    markRead(false);
 }
 
 void Checker::markRead(bool lineEnded) {

@@ -254,8 +254,10 @@ private:
     // sequence number, or 0 when nothing was queued.
     std::uint64_t report(CodePoint c, ClassSet mask, Reason reason, const Position& p, bool waitBidi = false);
     void buildContext(Entry& e);
-    // Inline allow marks: the held line read from where it was last read to
-    // now, and its findings that the marks allow taken out once it ends.
+    // Inline allow marks: a finding at `p` on the current line holds its
+    // findings; the held line read from where it was last read to now, and
+    // its findings that the marks allow taken out once it ends.
+    void holdLine(const Position& p);
     void markRead(bool lineEnded);
     void dropAllowed();
     void buildDue(bool lineEnded);

@@ -241,7 +241,9 @@ Result<std::optional<Found>> loadPolicy(const std::string& path, const std::stri
 }
 
 Matcher::Matcher(const Found& found, std::string cwd)
-    : folder_(found.folder), cwd_(std::move(cwd)), exclude_(found.policy.exclude),
+    : folder_(found.folder),
+      cwd_(std::move(cwd)),
+      exclude_(found.policy.exclude),
       allowPaths_(found.policy.allowPaths) {}
 
 InputRule Matcher::rule(std::string_view name) const {

@@ -62,6 +62,9 @@ TEST(InlineAllow, MarksLetTheirLineThrough) {
         {U"a\u200Bb \u202E <!-- tallix-allow: U+2000..U+200F, bidi -->\n", {}},
         {U"p\u0430y \u202E /* tallix-allow: confusable */\n", {"1:5:U+202E bidi"}},
         {U"a\u200Bb # tallix-allow: all\n", {}},
+        // A word's verdict alone on its line.
+        {U"p\u0430ypal = 1  # tallix-allow: confusable\nx\n", {}},
+        {U"p\u0430ypal = 1  # tallix-allow: bidi\n", {"1:2:U+0430 confusable"}},
         // A list that names nothing allows nothing; the list ends at an item
         // that names nothing.
         {U"a\u200Bb # tallix-allow: nothing,U+200B\n", {"1:2:U+200B invisible"}},
@@ -99,11 +102,11 @@ TEST(InlineAllow, ReadsMarksCutAtTheEndOfAStretch) {
         bool any;
     };
     const Case cases[] = {
-        {U"abc tallix-allow", false, 4, false},         // a list may follow
-        {U"abc tallix-allow", true, 16, true},          // the line ended: all
-        {U"abc tallix-allow: U+20", false, 4, false},   // the list may go on
+        {U"abc tallix-allow", false, 4, false},          // a list may follow
+        {U"abc tallix-allow", true, 16, true},           // the line ended: all
+        {U"abc tallix-allow: U+20", false, 4, false},    // the list may go on
         {U"abc tallix-allow: U+20 x", false, 13, true},  // the list ended
-        {U"abc tallix-al", false, 2, false},            // a mark may be cut
+        {U"abc tallix-al", false, 2, false},             // a mark may be cut
         {U"abc", false, 0, false},
     };
     for (const Case& c : cases) {

@@ -33,15 +33,16 @@ TEST(Policy, GoodFiles) {
         EXPECT_EQ(p->scripts, "");
         EXPECT_TRUE(p->allow.empty() && p->allowPaths.empty() && p->exclude.empty());
     }
-    const Result<Policy> p = parsePolicy("# a policy\n"
-                                         "classes = \"bidi,nonascii\"\n"
-                                         "scripts = \"moderately\"\n"
-                                         "allow = [\"U+00A0\", \"U+2000..U+200A\", \"202f-202F\"]\n"
-                                         "exclude = [\"fuzz/corpus/**\", \"*.png\"]\n"
-                                         "[allow-paths]\n"
-                                         "\"docs/**\" = [\"U+3000\"]\n"
-                                         "\"*.md\" = []\n",
-                                         ".tallix.toml");
+    const Result<Policy> p = parsePolicy(
+        "# a policy\n"
+        "classes = \"bidi,nonascii\"\n"
+        "scripts = \"moderately\"\n"
+        "allow = [\"U+00A0\", \"U+2000..U+200A\", \"202f-202F\"]\n"
+        "exclude = [\"fuzz/corpus/**\", \"*.png\"]\n"
+        "[allow-paths]\n"
+        "\"docs/**\" = [\"U+3000\"]\n"
+        "\"*.md\" = []\n",
+        ".tallix.toml");
     ASSERT_TRUE(p) << p.error().text();
     EXPECT_EQ(p->classes, bit(Class::Bidi) | bit(Class::Nonascii));
     EXPECT_EQ(p->scripts, "moderately");
@@ -73,8 +74,7 @@ TEST(Policy, BadFilesNameTheFileLineAndKey) {
         {"allow = [\"U+110000\"]\n", "p.toml:1: key \"allow\": \"U+110000\" is not a code point or range"},
         {"\nclasses = \"bidi,foo\"\n", "p.toml:2: key \"classes\": unknown class `foo'"},
         {"classes = [\"bidi\"]\n", "p.toml:1: key \"classes\": expected a string"},
-        {"scripts = \"loose\"\n",
-         "p.toml:1: key \"scripts\": \"loose\" is not highly, moderately, single or ascii"},
+        {"scripts = \"loose\"\n", "p.toml:1: key \"scripts\": \"loose\" is not highly, moderately, single or ascii"},
         {"exclude = [\"/abs/**\"]\n",
          "p.toml:1: key \"exclude\": \"/abs/**\" is not a path relative to the policy file's folder"},
         {"exclude = [\"\"]\n", "p.toml:1: key \"exclude\": \"\" is not a path relative to the policy file's folder"},
