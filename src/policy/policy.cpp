@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "policy/glob.hpp"
@@ -146,6 +148,117 @@ void readKey(std::string_view key, const toml::node& n, Policy& p, Errors& error
     }
 }
 
+// The line of the first character beyond ASCII outside a string or a
+// comment, or escaped or after a line-ending backslash in a multi-line basic
+// string: never TOML, and where toml++ 3.3 asks whether a character is white
+// space, which it cannot answer for all of them. 0 when there is none.
+std::uint32_t strayLine(std::string_view t) {
+    enum class In : std::uint8_t { Text, Comment, Basic, Literal, LongBasic, LongLiteral };
+    In in = In::Text;
+    std::uint32_t line = 1;
+    std::size_t i = t.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    const auto at = [&](std::size_t k, std::string_view s) { return t.substr(k, s.size()) == s; };
+    const auto high = [&](std::size_t k) { return k < t.size() && static_cast<unsigned char>(t[k]) >= 0x80; };
+    while (i < t.size()) {
+        const char c = t[i];
+        if (c == '\n') ++line;
+        switch (in) {
+        case In::Text:
+            if (high(i)) return line;
+            if (c == '#') {
+                in = In::Comment;
+            } else if (at(i, "\"\"\"")) {
+                in = In::LongBasic;
+                i += 2;
+            } else if (c == '"') {
+                in = In::Basic;
+            } else if (at(i, "'''")) {
+                in = In::LongLiteral;
+                i += 2;
+            } else if (c == '\'') {
+                in = In::Literal;
+            }
+            break;
+        case In::Comment:
+            if (c == '\n') in = In::Text;
+            break;
+        case In::Basic:
+            if (c == '\\') {
+                ++i;
+                if (i < t.size() && t[i] == '\n') ++line;
+            } else if (c == '"' || c == '\n') {
+                in = In::Text;
+            }
+            break;
+        case In::Literal:
+            if (c == '\'' || c == '\n') in = In::Text;
+            break;
+        case In::LongBasic:
+            if (c == '\\') {
+                if (high(i + 1)) return line;
+                if (i + 1 < t.size() && (t[i + 1] == ' ' || t[i + 1] == '\t' || t[i + 1] == '\r' || t[i + 1] == '\n')) {
+                    // A line-ending backslash: the white space after it is
+                    // skipped, and the character that ends it looked at.
+                    ++i;
+                    while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\r' || t[i] == '\n')) {
+                        if (t[i] == '\n') ++line;
+                        ++i;
+                    }
+                    if (high(i)) return line;
+                    continue;
+                }
+                ++i;
+            } else if (at(i, "\"\"\"")) {
+                in = In::Text;
+                i += 2;
+            }
+            break;
+        case In::LongLiteral:
+            if (at(i, "'''")) {
+                in = In::Text;
+                i += 2;
+            }
+            break;
+        }
+        ++i;
+    }
+    return 0;
+}
+
+// Whether toml++ 3.3 cannot tell if `c` is white space: its table leaves
+// these blocks to a switch that has no case for them (a trap under the
+// sanitizers, undefined otherwise).
+bool untold(std::uint32_t c) {
+    if (c < 0xA1 || c > 0xFEFE || c == 0x3000) return false;
+    const std::uint32_t block = (c - 0xA0) / 0x3FA;
+    return block == 0 || block == 11 || block == 63;
+}
+
+// `t` with every untold character replaced by one of the same length that
+// toml++ can tell (U+0500, U+E000), so that a parse of it places errors on
+// the same lines; nothing when there is none.
+std::optional<std::string> withoutUntold(std::string_view t) {
+    std::optional<std::string> out;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const auto b = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(t[k])); };
+        const auto cont = [&](std::size_t k) { return k < t.size() && (b(k) & 0xC0) == 0x80; };
+        std::uint32_t c = 0;
+        std::size_t n = 0;
+        if (b(i) >= 0xC2 && b(i) <= 0xDF && cont(i + 1)) {
+            c = ((b(i) & 0x1F) << 6) | (b(i + 1) & 0x3F);
+            n = 2;
+        } else if (b(i) >= 0xE0 && b(i) <= 0xEF && cont(i + 1) && cont(i + 2)) {
+            c = ((b(i) & 0x0F) << 12) | ((b(i + 1) & 0x3F) << 6) | (b(i + 2) & 0x3F);
+            n = 3;
+        }
+        if (n == 0 || !untold(c)) continue;
+        if (!out) out.emplace(t);
+        out->replace(i, n, n == 2 ? "\xD4\x80" : "\xEE\x80\x80");
+        i += n - 1;
+    }
+    return out;
+}
+
 bool isKnown(std::string_view key) {
     return key == "classes" || key == "scripts" || key == "allow" || key == "exclude" || key == "allow-paths";
 }
@@ -191,6 +304,21 @@ std::string relativeTo(std::string_view name, const std::string& cwd, const std:
 }  // namespace
 
 Result<Policy> parsePolicy(std::string_view text, std::string_view shown) {
+    if (const std::optional<std::string> told = withoutUntold(text)) {
+        // Errors from the text toml++ can read; a text that is TOML holds
+        // characters beyond ASCII in strings and comments only, where they
+        // are safe but after a line-ending backslash.
+        toml::parse_result trial = toml::parse(*told, shown);
+        if (!trial) {
+            const toml::parse_error& e = trial.error();
+            return fail(std::string(shown) + ":" + std::to_string(e.source().begin.line) + ": " +
+                        std::string(e.description()));
+        }
+        if (const std::uint32_t line = strayLine(text); line != 0) {
+            return fail(std::string(shown) + ":" + std::to_string(line) +
+                        ": a character beyond ASCII after a backslash");
+        }
+    }
     toml::parse_result parsed = toml::parse(text, shown);
     if (!parsed) {
         const toml::parse_error& e = parsed.error();

@@ -73,19 +73,20 @@ TEST(Policy, AllowsPathsAndExclusionsInEveryForm) {
     expectResult(runIn(files, {"--check"}, kSpaces), {"-" + kZeroWidthText.substr(5), "", 2}, "stdin");
     // Without the policy, everything.
     args = {"--check", "--no-config", "a.txt", "docs/b.txt"};
-    expectResult(runIn(files, args),
-                 {"a.txt:1:2: invisible: U+00A0 NO-BREAK SPACE (shows as a space)\nx<U+00A0>y<U+200B>z\n ^\n" +
-                      kZeroWidthText +
-                      "docs/b.txt:1:2: invisible: U+00A0 NO-BREAK SPACE (shows as a space)\nx<U+00A0>y<U+200B>z\n ^\n"
-                      "docs/b.txt:1:4: invisible: U+200B ZERO WIDTH SPACE\nx<U+00A0>y<U+200B>z\n          ^\n",
-                  "", 2},
-                 "--no-config");
+    expectResult(
+        runIn(files, args),
+        {"a.txt:1:2: invisible: U+00A0 NO-BREAK SPACE (shows as a space)\nx<U+00A0>y<U+200B>z\n ^\n" + kZeroWidthText +
+             "docs/b.txt:1:2: invisible: U+00A0 NO-BREAK SPACE (shows as a space)\nx<U+00A0>y<U+200B>z\n ^\n"
+             "docs/b.txt:1:4: invisible: U+200B ZERO WIDTH SPACE\nx<U+00A0>y<U+200B>z\n          ^\n",
+         "", 2},
+        "--no-config");
     // Every input excluded: nothing is read, not even standard input.
-    expectResult(runIn(files, {"--check", "--json", "c.bin"}, kSpaces),
-                 {"{\"findings\":[],\"counts\":{\"bidi\":0,\"invisible\":0,\"confusable\":0,\"control\":0,\"nonchar\":0,"
-                  "\"unassigned\":0},\"files\":0}\n",
-                  "", 0},
-                 "all excluded");
+    expectResult(
+        runIn(files, {"--check", "--json", "c.bin"}, kSpaces),
+        {"{\"findings\":[],\"counts\":{\"bidi\":0,\"invisible\":0,\"confusable\":0,\"control\":0,\"nonchar\":0,"
+         "\"unassigned\":0},\"files\":0}\n",
+         "", 0},
+        "all excluded");
     // Outside the check, no policy is read.
     files.write(".tallix.toml", "nonsense");
     EXPECT_EQ(runIn(files, {"--json", "a.txt"}).status, 0);
@@ -111,13 +112,12 @@ TEST(Policy, FoundInAParentAndNamedWithConfig) {
                       std::string("../../") + kZeroWidthText,
                   "", 2},
                  "--config outside its folder");
-    expectResult(inDeeper({"--check", "--config=none.toml", "../../a.txt"}),
-                 {"",
-                  "level=ERROR msg=\"open failed: path none.toml: open none.toml: No such file or directory\"\n", 1},
-                 "missing --config");
+    expectResult(
+        inDeeper({"--check", "--config=none.toml", "../../a.txt"}),
+        {"", "level=ERROR msg=\"open failed: path none.toml: open none.toml: No such file or directory\"\n", 1},
+        "missing --config");
     expectResult(inDeeper({"--check", "--config=p.toml", "--no-config"}),
-                 {"", "flag `--config' cannot be combined with flag `--no-config'\n", 1},
-                 "clash");
+                 {"", "flag `--config' cannot be combined with flag `--no-config'\n", 1}, "clash");
 }
 
 TEST(Policy, ClassesGiveWayToTheCommandLine) {

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "check/classes.hpp"
@@ -34,21 +35,22 @@ TEST(Policy, GoodFiles) {
         EXPECT_TRUE(p->allow.empty() && p->allowPaths.empty() && p->exclude.empty());
     }
     const Result<Policy> p = parsePolicy(
-        "# a policy\n"
+        "# a policy, caf\xC3\xA9 \xE3\x80\x81\n"
         "classes = \"bidi,nonascii\"\n"
         "scripts = \"moderately\"\n"
         "allow = [\"U+00A0\", \"U+2000..U+200A\", \"202f-202F\"]\n"
         "exclude = [\"fuzz/corpus/**\", \"*.png\"]\n"
         "[allow-paths]\n"
         "\"docs/**\" = [\"U+3000\"]\n"
-        "\"*.md\" = []\n",
+        "\"*.md\" = []\n"
+        "'docs/\xE3\x81\x82/**' = [] # \xE3\x81\x82\n",
         ".tallix.toml");
     ASSERT_TRUE(p) << p.error().text();
     EXPECT_EQ(p->classes, bit(Class::Bidi) | bit(Class::Nonascii));
     EXPECT_EQ(p->scripts, "moderately");
     EXPECT_TRUE(sameRanges(p->allow, {{0xA0, 0xA0}, {0x2000, 0x200A}, {0x202F, 0x202F}}));
     EXPECT_EQ(p->exclude, (std::vector<std::string>{"fuzz/corpus/**", "*.png"}));
-    ASSERT_EQ(p->allowPaths.size(), 2u);
+    ASSERT_EQ(p->allowPaths.size(), 3u);
     // Keys of a table come in their sorted order.
     EXPECT_EQ(p->allowPaths[0].glob, "*.md");
     EXPECT_TRUE(p->allowPaths[0].allow.empty());
@@ -89,6 +91,8 @@ TEST(Policy, BadFilesNameTheFileLineAndKey) {
         {"scripts = \"x\"\nallow = [\"y\"]\n",
          "p.toml:1: key \"scripts\": \"x\" is not highly, moderately, single or ascii"},
         {"allow = [\"y\"]\nscripts = \"x\"\n", "p.toml:1: key \"allow\": \"y\" is not a code point or range"},
+        // Beyond ASCII after a line-ending backslash of a multi-line string.
+        {"x = \"\"\"a\\\n\n  \xE2\xBB\xBF\"\"\"\n", "p.toml:3: a character beyond ASCII after a backslash"},
     };
     for (const Case& c : cases) {
         const Result<Policy> p = parsePolicy(c.text, "p.toml");
@@ -102,6 +106,19 @@ TEST(Policy, BadFilesNameTheFileLineAndKey) {
         const Result<Policy> p = parsePolicy(text, "p.toml");
         ASSERT_FALSE(p) << text;
         EXPECT_TRUE(p.error().text().starts_with("p.toml:")) << p.error().text();
+    }
+    // Characters beyond ASCII outside strings: the reader's words too, on
+    // the right line.
+    const std::pair<std::string_view, std::string_view> stray[] = {
+        {"allow = [\"U+00A0\"]\n\xC3\xA9 = 1\n", "p.toml:2: "},
+        {"scripts = \"highly\"\xE3\x80\x81\n", "p.toml:1: "},
+        {"x = \"\"\"a\\\xC3\xA9\"\"\"\n", "p.toml:1: "},
+        {"x = 1[//\"\xEF\xB1\xBF\"\n", "p.toml:1: "},
+    };
+    for (const auto& [text, head] : stray) {
+        const Result<Policy> p = parsePolicy(text, "p.toml");
+        ASSERT_FALSE(p) << text;
+        EXPECT_TRUE(p.error().text().starts_with(head)) << p.error().text();
     }
     EXPECT_TRUE(parsePolicy("\nscripts = \"highly\"\nscripts = \"single\"\n", "p.toml")
                     .error()
