@@ -7,9 +7,9 @@
 #   fuzz/run.sh [build-dir]
 #
 # Settings from the environment:
-#   FUZZ_RUNS     inputs per target (default: 200000 for the cheap decode and
-#                 options targets, 20000 for the whole run and the baseline
-#                 reader, which writes and reads back a document each time)
+#   FUZZ_RUNS     inputs per target (default: 200000 for the cheap decode,
+#                 options and policy targets, 20000 for the whole run and the
+#                 baseline reader, which writes and reads back a document each time)
 #   FUZZ_TIMEOUT  seconds one input may take before it counts as a hang (default 10)
 #   FUZZ_JOBS     build jobs (default 2)
 #   FUZZ_CXXFLAGS the compiler flags of the build (default: -O1 with line tables)
@@ -38,7 +38,7 @@ for target in "$build"/fuzz/fuzz_*; do
     [[ -x "$target" ]] || continue
     name=${target##*/fuzz_}
     case $name in
-        decode|options) runs=${FUZZ_RUNS:-200000} ;;
+        decode|options|policy) runs=${FUZZ_RUNS:-200000} ;;
         *) runs=${FUZZ_RUNS:-20000} ;;
     esac
     corpus=$work/corpus-$name

@@ -9,10 +9,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/log.hpp"
@@ -27,6 +30,7 @@
 #include "pipeline/consumer.hpp"
 #include "pipeline/read.hpp"
 #include "pipeline/settle.hpp"
+#include "policy/policy.hpp"
 #include "scan/encoding.hpp"
 #include "scan/legacy_lengths.hpp"
 #include "text/writer.hpp"
@@ -132,11 +136,13 @@ public:
 // baseline, the findings it knows are left out here.
 class InputGate final : public check::FindingSink {
 public:
-    InputGate(check::Output& out, bool holding, check::Baseline* baseline)
-        : out_(out), holding_(holding), baseline_(baseline) {}
+    InputGate(check::Output& out, bool holding, check::Baseline* baseline, const policy::Matcher* paths)
+        : out_(out), holding_(holding), baseline_(baseline), paths_(paths) {}
 
     // An input begins.
     void open(const std::string& name) {
+        // The code points the policy allows under this input's path.
+        if (paths_ != nullptr) pathAllow_ = paths_->rule(name).allow;
         name_ = name;
         if (holding_) return;
         ++files_;
@@ -151,6 +157,7 @@ public:
     }
 
     void finding(const check::Finding& f) override {
+        if (!pathAllow_.empty() && allowedHere(f.cp)) return;
         if (holding_) {
             held_.finding(f);
         } else {
@@ -178,6 +185,10 @@ public:
     std::uint64_t files() const { return files_; }
 
 private:
+    bool allowedHere(CodePoint c) const {
+        return std::any_of(pathAllow_.begin(), pathAllow_.end(),
+                           [c](const check::AllowRange& r) { return c >= r.lo && c <= r.hi; });
+    }
     void pass(const check::Finding& f) {
         if (baseline_ != nullptr && baseline_->take(name_, f)) return;
         ++counts_[static_cast<std::size_t>(f.cls)];
@@ -192,6 +203,8 @@ private:
     check::Output& out_;
     bool holding_;
     check::Baseline* baseline_;
+    const policy::Matcher* paths_;
+    std::vector<check::AllowRange> pathAllow_;
     std::string name_;
     bool skipped_ = false;  // the input now closing was skipped
     check::HeldFindings held_;
@@ -525,13 +538,15 @@ Result<check::Baseline> readBaseline(const std::string& name) {
     return baseline;
 }
 
-}  // namespace
-
-int runCheck(const Options& options, const CheckInputs& inputs, const RunIO& io, Logger& log) {
+// The check of `inputs` with the options the policy settled, and the
+// policy's paths when there are any.
+int checkInputs(const Options& options, const policy::Matcher* paths, const CheckInputs& inputs, const RunIO& io,
+                Logger& log) {
     std::optional<check::Baseline> baseline;
     if (!options.baseline.empty()) {
         Result<check::Baseline> read = readBaseline(options.baseline);
         if (!read) {
+            if (inputs.stopProgress) inputs.stopProgress();
             log.error(read.error());
             return 1;
         }
@@ -547,11 +562,13 @@ int runCheck(const Options& options, const CheckInputs& inputs, const RunIO& io,
     std::unique_ptr<check::Output> output = check::makeOutput(out, outConfig);
     check::CheckConfig config{options.checkClasses, options.allow, outConfig.form == check::Form::Text, true,
                               options.scripts};
+    config.inlineAllow = true;
     // A baseline matches findings by the text of their lines.
     if (baseline) config.contexts = config.lineHashes = true;
     // An input skipped as not text leaves none of its findings: they are
     // held until it has been read in full, as with --keep-going.
-    InputGate gate(*output, options.keepGoing || options.binary == BinaryMode::Skip, baseline ? &*baseline : nullptr);
+    InputGate gate(*output, options.keepGoing || options.binary == BinaryMode::Skip, baseline ? &*baseline : nullptr,
+                   paths);
     CheckConsumer consumer(config, gate, out, options.binary, !inputs.encoding.has_value(), log);
     const pipeline::Outcome outcome =
         pipeline::readInputs(requestFor(options, inputs, io), consumer, hooksFor(inputs, log));
@@ -574,6 +591,54 @@ int runCheck(const Options& options, const CheckInputs& inputs, const RunIO& io,
         return 1;
     }
     return status;
+}
+
+// The working folder, absolute; empty when it cannot be told.
+std::string workingFolder() {
+    std::error_code ec;
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    return ec ? std::string() : cwd.string();
+}
+
+}  // namespace
+
+int runCheck(const Options& options, const CheckInputs& given, const RunIO& io, Logger& log) {
+    // The policy file: named, or found here or above, unless --no-config.
+    const std::string cwd = workingFolder();
+    std::optional<policy::Found> found;
+    if (!options.noConfig && (!cwd.empty() || !options.config.empty())) {
+        Result<std::optional<policy::Found>> loaded = policy::loadPolicy(options.config, cwd);
+        if (!loaded) {
+            if (given.stopProgress) given.stopProgress();
+            log.error(loaded.error());
+            return 1;
+        }
+        found = std::move(*loaded);
+    }
+    Options settled = options;
+    std::optional<policy::Matcher> paths;
+    std::vector<std::string> kept;
+    std::optional<CheckInputs> narrowed;
+    if (found) {
+        if (found->policy.classes && !options.classesGiven) settled.checkClasses = *found->policy.classes;
+        settled.allow.insert(settled.allow.end(), found->policy.allow.begin(), found->policy.allow.end());
+        // The command line's --scripts wins over the file's level.
+        if (!found->policy.scripts.empty() && !options.given.has(OptionId::Scripts)) {
+            if (const std::optional<check::ScriptLevel> level = check::parseScriptLevel(found->policy.scripts)) {
+                settled.scripts = *level;
+            }
+        }
+        if (!found->policy.exclude.empty() || !found->policy.allowPaths.empty()) paths.emplace(*found, cwd);
+        if (!found->policy.exclude.empty() && !given.names.empty()) {
+            // Excluded inputs are not read at all.
+            for (const std::string& name : given.names) {
+                if (!paths->rule(name).excluded) kept.push_back(name);
+            }
+            narrowed.emplace(CheckInputs{kept, given.none || kept.empty(), given.encoding, given.jobs, given.reading,
+                                         given.stopProgress});
+        }
+    }
+    return checkInputs(settled, paths ? &*paths : nullptr, narrowed ? *narrowed : given, io, log);
 }
 
 int runInventory(const Options& options, const CheckInputs& inputs, const RunIO& io, Logger& log) {

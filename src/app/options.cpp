@@ -236,6 +236,7 @@ constexpr std::pair<OptionId, OptionId> kClashes[] = {
     {OptionId::Segments, OptionId::PerFile},   {OptionId::Segments, OptionId::Partial},
     {OptionId::Segments, OptionId::Merge},     {OptionId::Segments, OptionId::Measure},
     {OptionId::Segments, OptionId::KeepGoing}, {OptionId::Segments, OptionId::Summary},
+    {OptionId::Config, OptionId::NoConfig},
 };
 
 // The mode of the first of these options given; the report when none is.
@@ -333,6 +334,7 @@ private:
             case OptionId::KeepGoing: result_.options.keepGoing = true; break;
             case OptionId::Merge: result_.options.merge = true; break;
             case OptionId::NoProgress: result_.options.noProgress = true; break;
+            case OptionId::NoConfig: result_.options.noConfig = true; break;
             case OptionId::Measure: result_.options.measure = true; break;
             case OptionId::HelpShort:
             case OptionId::Help:
@@ -357,12 +359,14 @@ private:
             case OptionId::Scripts: break;
             case OptionId::Binary:
             case OptionId::Baseline: break;
+            case OptionId::Config: break;
             case OptionId::Jobs: break;
             }
             return true;
         }
         if (valueOptional(def.id) && !value) {
             result_.options.checkClasses = check::kDefaultClasses;
+            result_.options.classesGiven = false;
             return true;
         }
 
@@ -413,6 +417,7 @@ private:
             Result<check::ClassSet> classes = check::parseClasses(given);
             if (!classes) return fail("invalid argument for flag `" + rendered(def) + "': " + classes.error().text());
             result_.options.checkClasses = *classes;
+            result_.options.classesGiven = true;
             break;
         }
         case OptionId::Allow: {
@@ -452,6 +457,7 @@ private:
             if (given.empty()) return fail("invalid argument for flag `" + rendered(def) + "': empty file name");
             result_.options.baseline = std::move(given);
             break;
+        case OptionId::Config: result_.options.config = std::move(given); break;
         case OptionId::Jobs:
             if (const std::optional<unsigned> jobs = parseJobs(given)) {
                 result_.options.jobs = *jobs;

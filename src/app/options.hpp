@@ -61,6 +61,8 @@ enum class OptionId : std::uint8_t {
     Summary,
     Ambiguous,
     ListEncodings,
+    Config,
+    NoConfig,
     HelpShort,
     Help
 };
@@ -122,7 +124,10 @@ struct Options {
     check::ScriptLevel scripts = check::ScriptLevel::Highly;  // the scripts one word may mix in a check
     report::SegmentUnit segments = report::SegmentUnit::Graphemes;  // Mode::Segments
     BinaryMode binary = BinaryMode::Skip;                           // Mode::Check
-    std::string baseline;  // an earlier check's JSON or SARIF output; empty when none
+    std::string baseline;       // an earlier check's JSON or SARIF output; empty when none
+    bool classesGiven = false;  // --check=CLASSES: the policy file's classes give way
+    std::string config;         // --config: the policy file of the check
+    bool noConfig = false;      // --no-config: no policy file at all
 };
 
 // What a shell offers after an option that takes a value, when the option
@@ -235,6 +240,9 @@ inline constexpr auto kOptionTable = std::to_array<OptionDef>({
     {OptionId::Baseline, Group::Application, '\0', "baseline", "FILE",
      "Report only findings not in FILE, an earlier --check --json or --sarif output (matched by file, code "
      "point, class and line text); implies --check"},
+    {OptionId::Config, Group::Application, '\0', "config", "FILE",
+     "Read the check's policy from FILE, not from .tallix.toml in this folder or a parent"},
+    {OptionId::NoConfig, Group::Application, '\0', "no-config", "", "Read no policy file in a check"},
     {OptionId::Inventory, Group::Application, '\0', "inventory", "",
      "List every distinct character with its count and first position"},
     {OptionId::Segments, Group::Application, '\0', "segments", "UNIT",

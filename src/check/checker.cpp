@@ -54,7 +54,8 @@ Checker::Checker(CheckConfig config, FindingSink& sink)
                   config.scripts != ScriptLevel::Ascii),
       nfc_((classes_ & bit(Class::Nfc)) != 0),
       words_((classes_ & bit(Class::Confusable)) != 0, (classes_ & bit(Class::Invisible)) != 0, config.scripts),
-      nfcWatch_(nfc_) {
+      nfcWatch_(nfc_),
+      inlineAllow_(config.inlineAllow) {
     wide_ = selectRun(config.vectors ? RunLevel::Avx512 : RunLevel::Portable) == RunLevel::Avx512;
 }
 
@@ -65,6 +66,7 @@ void Checker::begin(unsigned unitBytes, std::uint64_t start, scan::LegacyLengths
     nfcWatch_.begin();
     nfcSettled_ = false;
     releasedEnd_ = 0;
+    heldLine_ = 0;
     if (nfc_) state_ |= kNfcOpen;
 }
 
@@ -160,6 +162,20 @@ void Checker::feedAscii(const unsigned char* p, std::size_t n) {
 }
 
 std::uint64_t Checker::untilDue() const {
+    if (heldLine_ != 0) {
+        // The held line is read for marks before the window lets go of it.
+        const std::uint64_t read = cur_.index - markedTo_;
+        const std::uint64_t due = Cursor::kRing / 2 > read ? Cursor::kRing / 2 - read : 0;
+        if (due == 0) return 0;
+        const std::uint64_t column = cur_.index - cur_.lineStart;
+        for (std::size_t k = firstUnbuilt_; k < queue_.size(); ++k) {
+            const Entry& e = queue_[k];
+            if (e.built) continue;
+            const std::uint64_t cut = e.f.pos.column + kContextSide + 1;
+            return std::min(due, cut > column ? cut - column : 0);
+        }
+        return due;
+    }
     const std::uint64_t column = cur_.index - cur_.lineStart;
     for (std::size_t k = firstUnbuilt_; k < queue_.size(); ++k) {
         const Entry& e = queue_[k];
@@ -325,6 +341,11 @@ void Checker::lineEnd() {
             }
         }
     });
+    if (heldLine_ != 0) {
+        markRead(true);
+        dropAllowed();
+        heldLine_ = 0;
+    }
     if ((state_ & kQueued) != 0) {
         buildDue(true);
         release(false);
@@ -455,6 +476,7 @@ void Checker::merge(const std::vector<Finding>& decided) {
         }
         ++counts_[static_cast<std::size_t>(Class::Confusable)];
         ++total_;
+        if (inlineAllow_) holdLine(d.pos);
         queue_.push_back(std::move(e));
         state_ |= kQueued;
     }
@@ -486,6 +508,7 @@ std::uint64_t Checker::report(CodePoint c, ClassSet mask, Reason reason, const P
     ++total_;
     queue_.push_back(std::move(e));
     state_ |= kQueued;
+    if (inlineAllow_) holdLine(p);
     if (queue_.size() > kMaxPending) {
         if ((state_ & kWordOpen) != 0 && !words_.givenUp) wordGiveUp();
         release(true);
@@ -609,9 +632,49 @@ void Checker::buildContext(Entry& e) {
     }
 }
 
+void Checker::holdLine(const Position& p) {
+    if (heldLine_ == cur_.line || p.line != cur_.line) return;
+    // The line's findings wait for its end; what it holds so far is read
+    // for marks now.
+    heldLine_ = cur_.line;
+    marks_.clear();
+    markedTo_ = cur_.lineStart;
+    markRead(false);
+}
+
+void Checker::markRead(bool lineEnded) {
+    const std::uint64_t oldest = cur_.index > Cursor::kRing ? cur_.index - Cursor::kRing : 0;
+    const std::uint64_t from = std::max({markedTo_, cur_.lineStart, oldest});
+    char32_t text[Cursor::kRing]{};
+    const auto n = static_cast<std::size_t>(cur_.index - from);
+    for (std::size_t k = 0; k < n; ++k) text[k] = cur_.ring[(from + k) % Cursor::kRing];
+    std::size_t read = marks_.read(text, n, lineEnded);
+    // A list as long as the window is read no further.
+    if (read == 0 && n == Cursor::kRing) read = 1;
+    markedTo_ = from + read;
+}
+
+void Checker::dropAllowed() {
+    if (!marks_.any()) return;
+    const auto allowedHere = [this](const Entry& e) {
+        return e.f.pos.line == heldLine_ && marks_.allows(e.f.cp, e.f.cls);
+    };
+    for (const Entry& e : queue_) {
+        if (!allowedHere(e)) continue;
+        --counts_[static_cast<std::size_t>(e.f.cls)];
+        --total_;
+    }
+    std::erase_if(queue_, allowedHere);
+    firstUnbuilt_ = 0;
+    while (firstUnbuilt_ < queue_.size() && queue_[firstUnbuilt_].built) ++firstUnbuilt_;
+}
+
 void Checker::release(bool force) {
+    if (heldLine_ != 0 && cur_.index - markedTo_ >= Cursor::kRing / 2) markRead(false);
     while (!queue_.empty()) {
         Entry& e = queue_.front();
+        // The findings of a line read for marks wait for its end.
+        if (!force && e.f.pos.line == heldLine_) break;
         // A finding at or after the start of a segment whose NFC answer is
         // still to come waits for it: the nfc finding may belong before it.
         if (!force && (state_ & kNfcOpen) != 0 && nfcWatch_.waits(e.f.pos)) break;

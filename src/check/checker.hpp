@@ -28,6 +28,7 @@
 #include "check/classes.hpp"
 #include "check/cursor.hpp"
 #include "check/finding.hpp"
+#include "check/inline_allow.hpp"
 #include "check/invisible.hpp"
 #include "check/nfc_watch.hpp"
 #include "check/words.hpp"
@@ -49,6 +50,7 @@ struct CheckConfig {
     bool vectors = true;    // sixteen code points at a time where the processor can (off to test the rest)
     ScriptLevel scripts = ScriptLevel::Highly;  // the scripts one word may mix
     bool lineHashes = false;                    // a hash of each finding's line cut (Finding::lineHash); needs contexts
+    bool inlineAllow = false;  // a line's "tallix-allow" marks let its findings through (inline_allow.hpp)
 };
 
 class Checker {
@@ -270,6 +272,12 @@ private:
     // sequence number, or 0 when nothing was queued.
     std::uint64_t report(CodePoint c, ClassSet mask, Reason reason, const Position& p, bool waitBidi = false);
     void buildContext(Entry& e);
+    // Inline allow marks: a finding at `p` on the current line holds its
+    // findings; the held line read from where it was last read to now, and
+    // its findings that the marks allow taken out once it ends.
+    void holdLine(const Position& p);
+    void markRead(bool lineEnded);
+    void dropAllowed();
     void buildDue(bool lineEnded);
     void release(bool force);
     void closeBidi(std::uint64_t seq);
@@ -299,6 +307,12 @@ private:
     BidiNesting bidi_;
     InvisibleContext invisible_;
     NfcWatch nfcWatch_;
+    bool inlineAllow_ = false;
+    InlineAllow marks_;
+    // The line whose findings wait for its end to be read for marks (0:
+    // none), and the index it has been read up to.
+    std::uint64_t heldLine_ = 0;
+    std::uint64_t markedTo_ = 0;
 
     std::deque<Entry> queue_;
     std::size_t firstUnbuilt_ = 0;

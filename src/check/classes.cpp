@@ -79,4 +79,17 @@ Result<std::vector<AllowRange>> parseAllow(std::string_view list) {
     return out;
 }
 
+std::optional<AllowRange> parseAllowItem(std::string_view item) {
+    std::size_t cut = item.find("..");
+    std::size_t skip = 2;
+    if (cut == std::string_view::npos) {
+        cut = item.find('-');
+        skip = 1;
+    }
+    const CodePoint lo = parseCodePoint(item.substr(0, cut));
+    const CodePoint hi = cut == std::string_view::npos ? lo : parseCodePoint(item.substr(cut + skip));
+    if (lo < 0 || hi < 0 || hi < lo) return std::nullopt;
+    return AllowRange{lo, hi};
+}
+
 }  // namespace tallix::check

@@ -92,4 +92,8 @@ struct AllowRange {
 // ranges; anything else is an error naming the item.
 Result<std::vector<AllowRange>> parseAllow(std::string_view list);
 
+// One code point or range, "U+00A0", "U+2000-U+200A" or "U+2000..U+200A"
+// (U+ optional); nothing when it is not one.
+std::optional<AllowRange> parseAllowItem(std::string_view item);
+
 }  // namespace tallix::check

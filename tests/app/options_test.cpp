@@ -55,6 +55,9 @@ const std::string kSlashHelp80 = std::string(
                                  "      /baseline:FILE     Report only findings not in FILE, an earlier /check\n"
                                  "                         /json or /sarif output (matched by file, code point,\n"
                                  "                         class and line text); implies /check\n"
+                                 "      /config:FILE       Read the check's policy from FILE, not from\n"
+                                 "                         .tallix.toml in this folder or a parent\n"
+                                 "      /no-config         Read no policy file in a check\n"
                                  "      /inventory         List every distinct character with its count and first\n"
                                  "                         position\n"
                                  "      /segments:UNIT     Write each grapheme cluster, word or line (graphemes,\n"
@@ -134,17 +137,17 @@ TEST(ProgramName, LastSlashElement) {
 }
 
 TEST(RenderOption, BothStyles) {
-    const std::string posix[] = {"--version",     "--details",  "--json",      "--encoding",       "-k, --keep-going",
-                                 "--files0-from", "--per-file", "--color",     "--partial",        "--merge",
-                                 "--no-progress", "--measure",  "--check",     "--allow",          "--scripts",
-                                 "--sarif",       "--binary",   "--baseline",  "--inventory",      "--segments",
-                                 "-j, --jobs",    "--summary",  "--ambiguous", "--list-encodings", "-?",
-                                 "-h, --help"};
+    const std::string posix[] = {"--version",        "--details",  "--json",     "--encoding", "-k, --keep-going",
+                                 "--files0-from",    "--per-file", "--color",    "--partial",  "--merge",
+                                 "--no-progress",    "--measure",  "--check",    "--allow",    "--scripts",
+                                 "--sarif",          "--binary",   "--baseline", "--config",   "--no-config",
+                                 "--inventory",      "--segments", "-j, --jobs", "--summary",  "--ambiguous",
+                                 "--list-encodings", "-?",         "-h, --help"};
     const std::string slash[] = {
-        "/version", "/details",   "/json",           "/encoding",    "/k, /keep-going", "/files0-from", "/per-file",
-        "/color",   "/partial",   "/merge",          "/no-progress", "/measure",        "/check",       "/allow",
-        "/scripts", "/sarif",     "/binary",         "/baseline",    "/inventory",      "/segments",    "/j, /jobs",
-        "/summary", "/ambiguous", "/list-encodings", "/?",           "/h, /help"};
+        "/version",  "/details",  "/json",    "/encoding",    "/k, /keep-going", "/files0-from", "/per-file",
+        "/color",    "/partial",  "/merge",   "/no-progress", "/measure",        "/check",       "/allow",
+        "/scripts",  "/sarif",    "/binary",  "/baseline",    "/config",         "/no-config",   "/inventory",
+        "/segments", "/j, /jobs", "/summary", "/ambiguous",   "/list-encodings", "/?",           "/h, /help"};
     ASSERT_EQ(std::size(posix), kOptionTable.size());
     for (std::size_t i = 0; i < kOptionTable.size(); ++i) {
         EXPECT_EQ(renderOption(kOptionTable[i], Style::Posix), posix[i]);
@@ -517,6 +520,7 @@ TEST(ParseCommandLine, FirstClashingPairIsReported) {
                                  clash({"--segments=lines", "--partial"}, "segments", "partial"),
                                  clash({"--segments=lines", "--merge"}, "segments", "merge"),
                                  clash({"--segments=lines", "--measure"}, "segments", "measure"),
+                                 clash({"--no-config", "--config=p.toml"}, "config", "no-config"),
                              });
 }
 
@@ -525,6 +529,32 @@ TEST(ParseCommandLine, HelpIsWrappedToTheGivenWidth) {
     const ParseResult r = parseCommandLine(args, {Style::Posix, "tallix", 60});
     ASSERT_EQ(r.outcome, Outcome::Help);
     EXPECT_EQ(r.text, kPosixHelp60);
+}
+
+TEST(ParseCommandLine, PolicyFileOptions) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string config;
+        bool noConfig;
+        bool classesGiven;
+        Mode mode;
+    };
+    const Case cases[] = {
+        {{"--config=ci/p.toml", "--check"}, "ci/p.toml", false, false, Mode::Check},
+        {{"--config", "p.toml"}, "p.toml", false, false, Mode::Report},  // a check's setting only
+        {{"--no-config", "--sarif"}, "", true, false, Mode::Check},
+        {{"--check=bidi"}, "", false, true, Mode::Check},
+        {{"--check=bidi", "--check"}, "", false, false, Mode::Check},  // the default classes again
+        {{"--allow=20"}, "", false, false, Mode::Check},
+    };
+    for (const Case& c : cases) {
+        const ParseResult r = parseCommandLine(c.args, ParseConfig{Style::Posix, "tallix", 80});
+        ASSERT_EQ(r.outcome, ParseResult::Outcome::Proceed) << r.text;
+        EXPECT_EQ(r.options.config, c.config);
+        EXPECT_EQ(r.options.noConfig, c.noConfig);
+        EXPECT_EQ(r.options.classesGiven, c.classesGiven);
+        EXPECT_EQ(r.options.mode, c.mode);
+    }
 }
 
 }  // namespace
