@@ -8,7 +8,7 @@
 #
 # Settings from the environment:
 #   FUZZ_RUNS     inputs per target (default: 200000 for the cheap decode and
-#                 options targets, 20000 for the whole run)
+#                 options targets, 50000 for the filters, 20000 for the whole run)
 #   FUZZ_TIMEOUT  seconds one input may take before it counts as a hang (default 10)
 #   FUZZ_JOBS     build jobs (default 2)
 #   FUZZ_SEED     the fuzzer's random seed (default 1, so that a run is
@@ -34,6 +34,7 @@ for target in "$build"/fuzz/fuzz_*; do
     name=${target##*/fuzz_}
     case $name in
         decode|options) runs=${FUZZ_RUNS:-200000} ;;
+        filter) runs=${FUZZ_RUNS:-50000} ;;
         *) runs=${FUZZ_RUNS:-20000} ;;
     esac
     corpus=$work/corpus-$name

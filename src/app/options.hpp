@@ -6,12 +6,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "check/classes.hpp"
+#include "measure/kind.hpp"
 #include "scan/encoding.hpp"
 
 namespace tallix::app {
@@ -51,6 +53,9 @@ enum class OptionId : std::uint8_t {
     Allow,
     Sarif,
     Inventory,
+    Normalize,
+    Strip,
+    OutputEncoding,
     Jobs,
     HelpShort,
     Help
@@ -61,7 +66,7 @@ enum class Group : std::uint8_t { Application, Help };
 // aggregate, or the details when there is a single character), or one of
 // the others. --merge is not a mode: it says where the counts come from
 // (partial documents), and goes with the report, --per-file or --partial.
-enum class Mode : std::uint8_t { Report, Details, PerFile, Check, Inventory, Partial };
+enum class Mode : std::uint8_t { Report, Details, PerFile, Check, Inventory, Partial, Filter };
 
 // What the output is written as, decided once from the options. Partial
 // documents are JSON whatever it says.
@@ -102,6 +107,11 @@ struct Options {
     check::ClassSet checkClasses = check::kDefaultClasses;  // Mode::Check
     std::vector<check::AllowRange> allow{};
     unsigned jobs = 0;  // threads; 0 means one per CPU available
+    // Mode::Filter: the text written in a normalization form, without the
+    // characters of these classes, in this encoding (none: each input's own).
+    std::optional<measure::Form> normalize;
+    check::ClassSet stripClasses = 0;
+    std::optional<scan::Encoding> outputEncoding = scan::Encoding::Utf8;
 };
 
 // What a shell offers after an option that takes a value, when the option
@@ -115,6 +125,25 @@ inline constexpr auto kCheckClassNames = [] {
     names[check::kClassCount] = "all";
     return names;
 }();
+
+// The values of --normalize, in the order of measure::Form.
+inline constexpr std::array<std::string_view, 4> kFormNames{"nfc", "nfd", "nfkc", "nfkd"};
+
+// What --strip may name: the classes but nfc (what --normalize mends), and "all".
+inline constexpr auto kStripClassNames = [] {
+    std::array<std::string_view, check::kClassCount> names{};
+    for (std::size_t i = 0; i + 1 < check::kClassCount; ++i) names[i] = check::kClassNames[i];
+    names[check::kClassCount - 1] = "all";
+    return names;
+}();
+
+// The values of --output-encoding: "same", and the encodings read.
+inline constexpr std::array<std::string_view, 6> kOutputEncodingNames{"same",
+                                                                      scan::kEncodingLabels[0],
+                                                                      scan::kEncodingLabels[1],
+                                                                      scan::kEncodingLabels[2],
+                                                                      scan::kEncodingLabels[3],
+                                                                      scan::kEncodingLabels[4]};
 
 // The values of --color.
 inline constexpr std::array<std::string_view, 3> kColorWhenNames{"auto", "always", "never"};
@@ -140,7 +169,7 @@ struct OptionDef {
 constexpr bool valueOptional(OptionId id) { return id == OptionId::Check; }
 
 // Every option, in help order within each group.
-inline constexpr std::array<OptionDef, 19> kOptionTable{{
+inline constexpr std::array<OptionDef, 22> kOptionTable{{
     {OptionId::Version, Group::Application, '\0', "version", "", "Show version and exit"},
     {OptionId::Details, Group::Application, '\0', "details", "", "Report properties for each character"},
     {OptionId::Json, Group::Application, '\0', "json", "", "Emit one JSON document on stdout"},
@@ -178,6 +207,16 @@ inline constexpr std::array<OptionDef, 19> kOptionTable{{
     {OptionId::Sarif, Group::Application, '\0', "sarif", "", "Write the check's findings as SARIF 2.1.0"},
     {OptionId::Inventory, Group::Application, '\0', "inventory", "",
      "List every distinct character with its count and first position"},
+    {OptionId::Normalize, Group::Application, '\0', "normalize", "FORM",
+     "Write the text in this normalization form (nfc, nfd, nfkc or nfkd) instead of the report", kFormNames},
+    {OptionId::Strip, Group::Application, '\0', "strip", "CLASSES",
+     "Write the text without the characters the check reports in these classes (as for --check, with "
+     "--allow; not nfc) instead of the report; with --normalize, stripped first",
+     kStripClassNames, false, true},
+    {OptionId::OutputEncoding, Group::Application, '\0', "output-encoding", "NAME",
+     "Encoding of the text --normalize and --strip write: UTF-8 (the default), UTF-16LE, UTF-16BE, UTF-32LE, "
+     "UTF-32BE, or same (each input's own)",
+     kOutputEncodingNames},
     {OptionId::Jobs,
      Group::Application,
      'j',

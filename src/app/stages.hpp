@@ -43,4 +43,8 @@ int runCheck(const Options& options, const CheckInputs& inputs, const RunIO& io,
 // The inputs as an inventory of their distinct characters.
 int runInventory(const Options& options, const CheckInputs& inputs, const RunIO& io, Logger& log);
 
+// The text of the inputs through the filters the options ask for
+// (--strip, --normalize) on standard output; status 1 on any error.
+int runFilter(const Options& options, const CheckInputs& inputs, const RunIO& io, Logger& log);
+
 }  // namespace tallix::app
