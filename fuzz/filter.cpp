@@ -19,9 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1) return 0;
     const std::uint8_t settings = data[0];
     const std::size_t step = 1 + (settings & 15u);
-    const check::ClassSet choices[] = {check::kDefaultClasses, check::bit(check::Class::Invisible),
-                                       check::bit(check::Class::Bidi) | check::bit(check::Class::Invisible),
-                                       static_cast<check::ClassSet>(check::kAllClasses & ~check::bit(check::Class::Nfc))};
+    const check::ClassSet choices[] = {
+        check::kDefaultClasses, check::bit(check::Class::Invisible),
+        check::bit(check::Class::Bidi) | check::bit(check::Class::Invisible),
+        static_cast<check::ClassSet>(check::kAllClasses & ~check::bit(check::Class::Nfc))};
     const check::ClassSet strip = choices[(settings >> 4) & 3u];
     const filter::testing::Text x = filter::testing::textFrom(data + 1, size - 1);
     const std::string failed = filter::testing::failedProperty(x, strip, step);

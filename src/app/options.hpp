@@ -210,8 +210,9 @@ inline constexpr std::array<OptionDef, 22> kOptionTable{{
     {OptionId::Normalize, Group::Application, '\0', "normalize", "FORM",
      "Write the text in this normalization form (nfc, nfd, nfkc or nfkd) instead of the report", kFormNames},
     {OptionId::Strip, Group::Application, '\0', "strip", "CLASSES",
-     "Write the text without the characters the check reports in these classes (as for --check, with "
-     "--allow; not nfc) instead of the report; with --normalize, stripped first",
+     "Write the text without the characters the check finds in these classes (bidi, invisible, confusable, "
+     "control, nonchar, unassigned, private, bom, nonascii, or all; --allow applies) instead of the report; "
+     "before --normalize",
      kStripClassNames, false, true},
     {OptionId::OutputEncoding, Group::Application, '\0', "output-encoding", "NAME",
      "Encoding of the text --normalize and --strip write: UTF-8 (the default), UTF-16LE, UTF-16BE, UTF-32LE, "

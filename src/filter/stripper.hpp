@@ -40,11 +40,11 @@ private:
     check::Checker checker_;
     Stage& out_;
     bool open_ = false;
-    std::uint64_t taken_ = 0;            // code points of the input so far
-    std::uint64_t base_ = 0;             // the index of held_[0]
-    std::vector<CodePoint> held_;        // taken, not yet written on or left out
-    std::vector<std::uint64_t> found_;   // indices handed on as findings, still held
-    std::vector<std::uint64_t> cuts_;    // the cuts of one release
+    std::uint64_t taken_ = 0;           // code points of the input so far
+    std::uint64_t base_ = 0;            // the index of held_[0]
+    std::vector<CodePoint> held_;       // taken, not yet written on or left out
+    std::vector<std::uint64_t> found_;  // indices handed on as findings, still held
+    std::vector<std::uint64_t> cuts_;   // the cuts of one release
     std::array<std::uint64_t, check::kClassCount> counts_{};
 };
 

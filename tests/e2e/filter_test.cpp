@@ -50,8 +50,7 @@ TEST(Filter, OutputsAndMessages) {
     // "Å" in UTF-16LE with a mark, and a text with a bad byte on line 2.
     files.write("a16.txt", std::string("\xFF\xFE\x41\x00\x0A\x03\x0A\x00", 8));
     files.write("bad.txt", "ok\ncafe\xCC\x81 \xFFrest\n");
-    const std::string badError =
-        "level=ERROR msg=\"bad.txt: invalid UTF-8 at byte 10\" line=2 column=7 bytes=ff\n";
+    const std::string badError = "level=ERROR msg=\"bad.txt: invalid UTF-8 at byte 10\" line=2 column=7 bytes=ff\n";
     struct Case {
         std::vector<std::string> args;
         std::string in;
@@ -61,7 +60,11 @@ TEST(Filter, OutputsAndMessages) {
         {{"--normalize=nfc"}, "cafe\xCC\x81 A\xCC\x8A\n", {"caf\xC3\xA9 \xC3\x85\n", "", 0}},
         {{"--normalize=nfd"}, "caf\xC3\xA9\n", {"cafe\xCC\x81\n", "", 0}},
         {{"--normalize=nfkc"}, "\xEF\xAC\x81 \xE2\x91\xA0 e\xCC\x81", {"fi 1 \xC3\xA9", "", 0}},
-        {{"--normalize=nfkd"}, "\xE2\x84\xAB\xEF\xAC\x81", {"A\xCC\x8A" "fi", "", 0}},
+        {{"--normalize=nfkd"},
+         "\xE2\x84\xAB\xEF\xAC\x81",
+         {"A\xCC\x8A"
+          "fi",
+          "", 0}},
         // Marks put in canonical order; Hangul composed and decomposed.
         {{"--normalize", "nfc"}, "a\xCC\x81\xCC\xA3\n", {"\xE1\xBA\xA1\xCC\x81\n", "", 0}},
         {{"--normalize=nfc"}, "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8", {"\xEA\xB0\x81", "", 0}},
@@ -69,11 +72,18 @@ TEST(Filter, OutputsAndMessages) {
         // Inputs one after the other, as cat writes them.
         {{"--normalize=nfkc", "a.txt", "b.txt"}, "", {"caf\xC3\xA9\nfi 1\n", "", 0}},
         // A mark is kept, in the output encoding.
-        {{"--normalize=nfc"}, "\xEF\xBB\xBF" "e\xCC\x81", {"\xEF\xBB\xBF\xC3\xA9", "", 0}},
+        {{"--normalize=nfc"},
+         "\xEF\xBB\xBF"
+         "e\xCC\x81",
+         {"\xEF\xBB\xBF\xC3\xA9", "", 0}},
         {{"--normalize=nfc", "a16.txt"}, "", {"\xEF\xBB\xBF\xC3\x85\n", "", 0}},
-        {{"--normalize=nfc", "--output-encoding=same", "a16.txt"}, "", {std::string("\xFF\xFE\xC5\x00\x0A\x00", 6), "", 0}},
+        {{"--normalize=nfc", "--output-encoding=same", "a16.txt"},
+         "",
+         {std::string("\xFF\xFE\xC5\x00\x0A\x00", 6), "", 0}},
         {{"--normalize=nfd", "--output-encoding=utf-32be"}, "\xC3\xA9", {std::string("\0\0\0e\0\0\x03\x01", 8), "", 0}},
-        {{"--normalize=nfd", "--output-encoding=UTF-16BE"}, "\xF0\x9F\x98\x80", {std::string("\xD8\x3D\xDE\x00", 4), "", 0}},
+        {{"--normalize=nfd", "--output-encoding=UTF-16BE"},
+         "\xF0\x9F\x98\x80",
+         {std::string("\xD8\x3D\xDE\x00", 4), "", 0}},
         // Decoding errors: the usual message and status, what came before
         // the bad byte written.
         {{"--normalize=nfc", "bad.txt"}, "", {"ok\ncaf\xC3\xA9 ", badError, 1}},
@@ -93,7 +103,10 @@ TEST(Filter, OutputsAndMessages) {
           infoLine("bidi", 0) + infoLine("invisible", 0) + infoLine("confusable", 0) + infoLine("control", 0) +
               infoLine("nonchar", 0) + infoLine("unassigned", 0) + infoLine("private", 0) + infoLine("bom", 0),
           0}},
-        {{"--strip=nonascii"}, "caf\xC3\xA9 \xE2\x82\xAC" "1\n", {"caf 1\n", infoLine("nonascii", 2), 0}},
+        {{"--strip=nonascii"},
+         "caf\xC3\xA9 \xE2\x82\xAC"
+         "1\n",
+         {"caf 1\n", infoLine("nonascii", 2), 0}},
         {{"--strip=invisible,control", "kept.txt"}, "", {kKept, infoLine("invisible", 0) + infoLine("control", 0), 0}},
         // Stripped first, then normalized: the mark after the stripped
         // space joins the letter before it.
@@ -103,12 +116,16 @@ TEST(Filter, OutputsAndMessages) {
         // Options that do not go together, and bad values.
         {{"--normalize=nfc", "--json"}, "", {"", "flag `--normalize' cannot be combined with flag `--json'\n", 1}},
         {{"--strip=bidi", "--check"}, "", {"", "flag `--strip' cannot be combined with flag `--check'\n", 1}},
-        {{"--normalize=nfd", "--details"}, "", {"", "flag `--normalize' cannot be combined with flag `--details'\n", 1}},
+        {{"--normalize=nfd", "--details"},
+         "",
+         {"", "flag `--normalize' cannot be combined with flag `--details'\n", 1}},
         {{"--strip=bidi", "--sarif"}, "", {"", "flag `--strip' cannot be combined with flag `--sarif'\n", 1}},
         {{"--normalize=nfc", "--inventory"},
          "",
          {"", "flag `--normalize' cannot be combined with flag `--inventory'\n", 1}},
-        {{"--normalize=nfc", "--measure"}, "", {"", "flag `--normalize' cannot be combined with flag `--measure'\n", 1}},
+        {{"--normalize=nfc", "--measure"},
+         "",
+         {"", "flag `--normalize' cannot be combined with flag `--measure'\n", 1}},
         {{"--normalize=nfx"},
          "",
          {"", "invalid argument for flag `--normalize' (expected nfc, nfd, nfkc or nfkd): `nfx'\n", 1}},
@@ -116,9 +133,7 @@ TEST(Filter, OutputsAndMessages) {
          "",
          {"", "invalid argument for flag `--strip': class `nfc' cannot be stripped (use --normalize=nfc)\n", 1}},
         {{"--strip=bogus"}, "", {"", "invalid argument for flag `--strip': unknown class `bogus'\n", 1}},
-        {{"--output-encoding=same"},
-         "",
-         {"", "flag `--output-encoding' needs flag `--normalize' or `--strip'\n", 1}},
+        {{"--output-encoding=same"}, "", {"", "flag `--output-encoding' needs flag `--normalize' or `--strip'\n", 1}},
         {{"--normalize=nfc", "--output-encoding=latin1"},
          "x",
          {"",
@@ -268,7 +283,8 @@ TEST(Filter, RandomTextsAgainstNode) {
     for (const CodePoint c : dt::kPool) pool.push_back(c);
     for (const CodePoint c : {0x41, 0x61, 0x20, 0x1100, 0x1161, 0x11A8, 0xAC00, 0xD7A3, 0x0F73, 0x0344, 0x1F600})
         pool.push_back(c);
-    std::erase_if(pool, [&](CodePoint c) { return !known(c) || (c >= 0xD800 && c <= 0xDFFF) || c == '\n' || c == '\r'; });
+    std::erase_if(pool,
+                  [&](CodePoint c) { return !known(c) || (c >= 0xD800 && c <= 0xDFFF) || c == '\n' || c == '\r'; });
     ASSERT_GT(pool.size(), 5000u);
     std::mt19937 rng(20240611);
     std::string input;

@@ -58,8 +58,9 @@ TEST(Filter, LongRunOfMarks) {
 // Seeded random texts, cut into runs of every size, hold every property.
 TEST(Filter, PropertiesOnRandomTexts) {
     std::mt19937 rng(7);
-    const check::ClassSet strips[] = {check::kDefaultClasses, check::bit(check::Class::Invisible),
-                                      static_cast<check::ClassSet>(check::kAllClasses & ~check::bit(check::Class::Nfc))};
+    const check::ClassSet strips[] = {
+        check::kDefaultClasses, check::bit(check::Class::Invisible),
+        static_cast<check::ClassSet>(check::kAllClasses & ~check::bit(check::Class::Nfc))};
     for (int round = 0; round < 600; ++round) {
         std::vector<std::uint8_t> bytes(3 * (rng() % 60));
         for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(rng());

@@ -94,8 +94,7 @@ inline std::string failedProperty(const Text& x, check::ClassSet strip, std::siz
     }
     if (normalized(normalized(x, measure::Form::NFD), measure::Form::NFC, step) != normalized(x, measure::Form::NFC))
         return "nfc(nfd(x)) differs from nfc(x)";
-    if (normalized(normalized(x, measure::Form::NFKD), measure::Form::NFKC, step) !=
-        normalized(x, measure::Form::NFKC))
+    if (normalized(normalized(x, measure::Form::NFKD), measure::Form::NFKC, step) != normalized(x, measure::Form::NFKC))
         return "nfkc(nfkd(x)) differs from nfkc(x)";
     if (strip == 0) return "";
     std::array<std::uint64_t, check::kClassCount> counts{};
