@@ -27,11 +27,13 @@ void Normalizer::codePoints(const CodePoint* p, std::size_t n) {
     std::size_t i = 0;
     while (i < n) {
         const CodePoint c = p[i];
-        const measure::Kind& k = measure::kindOf(c);
-        if (c >= plainBelow_ && !cutBefore(k)) {
-            take(c, k);
-            ++i;
-            continue;
+        if (c >= plainBelow_) {
+            const measure::Kind& k = measure::kindOf(c);
+            if (!cutBefore(k)) {
+                take(c, k);
+                ++i;
+                continue;
+            }
         }
         // A cut: what is held is final, and so is the run of cuts from here
         // but its last character, which may yet take marks.
