@@ -3,7 +3,8 @@
 // streaming filter is the text normalized at once, however it is cut into
 // runs; normalizing twice changes nothing (nfc(nfc(x)) == nfc(x) for all
 // four forms); nfc(nfd(x)) == nfc(x); and stripping leaves exactly the
-// characters the check does not report in the stripped classes.
+// characters the check does not report in the stripped classes, and (but
+// for confusable) nothing the check of what is left reports in them.
 //
 // Input layout: one byte of settings (the run length, the stripped
 // classes), then the text.

@@ -60,13 +60,14 @@ TEST(Filter, PropertiesOnRandomTexts) {
     std::mt19937 rng(7);
     const check::ClassSet strips[] = {
         check::kDefaultClasses, check::bit(check::Class::Invisible),
-        static_cast<check::ClassSet>(check::kAllClasses & ~check::bit(check::Class::Nfc))};
-    for (int round = 0; round < 600; ++round) {
+        static_cast<check::ClassSet>(check::kAllClasses & ~check::bit(check::Class::Nfc)),
+        static_cast<check::ClassSet>(check::kDefaultClasses & ~check::bit(check::Class::Confusable))};
+    for (int round = 0; round < 800; ++round) {
         std::vector<std::uint8_t> bytes(3 * (rng() % 60));
         for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(rng());
         const Text x = testing::textFrom(bytes.data(), bytes.size());
         const std::size_t step = 1 + rng() % 9;
-        const std::string failed = testing::failedProperty(x, strips[round % 3], step);
+        const std::string failed = testing::failedProperty(x, strips[round % 4], step);
         EXPECT_EQ(failed, "") << "round " << round;
         if (!failed.empty()) break;
     }

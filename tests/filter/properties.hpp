@@ -3,7 +3,8 @@
 // text is cut into runs, is the whole text normalized at once; normalizing
 // again changes nothing; NFC of NFD is NFC (and NFKC of NFKD is NFKC);
 // stripping leaves exactly the characters the check did not report, and the
-// check of what is left reports none of the stripped classes.
+// check of what is left reports none of the stripped classes (but
+// confusable: see failedProperty).
 #pragma once
 
 #include <cstdint>
@@ -110,6 +111,11 @@ inline std::string failedProperty(const Text& x, check::ClassSet strip, std::siz
     std::uint64_t total = 0;
     for (const std::uint64_t n : counts) total += n;
     if (total != found.size()) return "the counts of stripped characters differ from the findings";
+    // What is left holds nothing the check reports in those classes; with
+    // confusable, taking a character out may join two words of different
+    // scripts into one the check then reports, so not for it.
+    if ((strip & check::bit(check::Class::Confusable)) == 0 && !findings(kept, strip).empty())
+        return "the check of the stripped text reports a stripped class";
     return "";
 }
 
