@@ -7,6 +7,7 @@
 // input order.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,16 +63,37 @@ public:
 class Place {
 public:
     void take(const CodePoint* p, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) {
-            if (p[i] < 0x0E) [[unlikely]]
-                note(p[i], n_ + i);
+        std::size_t i = 0;
+        // Sixteen at a time while none is below U+000E.
+        for (; n - i >= 16; i += 16) {
+            bool low = false;
+            for (std::size_t k = 0; k < 16; ++k) low |= p[i + k] < 0x0E;
+            if (low) {
+                for (std::size_t k = 0; k < 16; ++k) {
+                    if (p[i + k] < 0x0E) note(p[i + k], n_ + i + k);
+                }
+            }
+        }
+        for (; i < n; ++i) {
+            if (p[i] < 0x0E) note(p[i], n_ + i);
         }
         n_ += n;
     }
     void take(const unsigned char* p, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) {
-            if (p[i] < 0x0E) [[unlikely]]
-                note(p[i], n_ + i);
+        std::size_t i = 0;
+        // Eight at a time while none is below 0x0E: adding 0x72 to an ASCII
+        // byte sets its high bit exactly when it is 0x0E or above.
+        constexpr std::uint64_t kHigh = 0x8080808080808080u;
+        for (; n - i >= 8; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            if (((w + 0x7272727272727272u) & kHigh) == kHigh) continue;
+            for (std::size_t k = 0; k < 8; ++k) {
+                if (p[i + k] < 0x0E) note(p[i + k], n_ + i + k);
+            }
+        }
+        for (; i < n; ++i) {
+            if (p[i] < 0x0E) note(p[i], n_ + i);
         }
         n_ += n;
     }

@@ -89,6 +89,11 @@ TEST(Filter, OutputsAndMessages) {
         {{"--normalize=nfc", "bad.txt"}, "", {"ok\ncaf\xC3\xA9 ", badError, 1}},
         {{"--normalize=nfc", "-k", "bad.txt", "a.txt"}, "", {"ok\ncaf\xC3\xA9 caf\xC3\xA9\n", badError, 1}},
         {{"--strip=invisible", "bad.txt"}, "", {"ok\ncafe\xCC\x81 ", badError + infoLine("invisible", 0), 1}},
+        // The warnings of the report: UTF-16 read as UTF-8.
+        {{"--normalize=nfc"},
+         std::string("A\0B\0C\0D\0\n\0", 10),
+         {std::string("A\0B\0C\0D\0\n\0", 10),
+          "level=WARN msg=\"input looks like UTF-16LE; use --encoding\" source=- nuls=5\n", 0}},
         // Stripping: the check's classes, its allow list, the counts logged.
         {{"--strip=bidi,invisible", "attack.c"},
          "",
