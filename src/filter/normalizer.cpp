@@ -21,7 +21,14 @@ constexpr CodePoint plainBelow(measure::Form f) {
 }  // namespace
 
 Normalizer::Normalizer(measure::Form form, Stage& out)
-    : form_(form), shift_(2 * static_cast<unsigned>(form)), plainBelow_(plainBelow(form)), out_(out) {}
+    : form_(form),
+      shift_(2 * static_cast<unsigned>(form)),
+      plainBelow_(plainBelow(form)),
+      out_(out),
+      composes_(form == measure::Form::NFC || form == measure::Form::NFKC),
+      decompShift_(form == measure::Form::NFKC ? 2 * static_cast<unsigned>(measure::Form::NFKD)
+                                               : 2 * static_cast<unsigned>(measure::Form::NFD)),
+      decompBelow_(plainBelow(form == measure::Form::NFKC ? measure::Form::NFKD : measure::Form::NFD)) {}
 
 void Normalizer::codePoints(const CodePoint* p, std::size_t n) {
     std::size_t i = 0;
@@ -41,7 +48,7 @@ void Normalizer::codePoints(const CodePoint* p, std::size_t n) {
         std::size_t j = i + 1;
         while (j < n && (p[j] < plainBelow_ || cutBefore(measure::kindOf(p[j])))) ++j;
         out_.codePoints(p + i, j - 1 - i);
-        segment_.push_back(p[j - 1]);
+        start(p[j - 1]);
         i = j;
     }
 }
@@ -50,7 +57,7 @@ void Normalizer::ascii(const unsigned char* p, std::size_t n) {
     if (n == 0) return;
     writeSegment();
     out_.ascii(p, n - 1);
-    segment_.push_back(p[n - 1]);
+    segment_.push_back(p[n - 1]);  // ASCII never decomposes
 }
 
 void Normalizer::finish() {
@@ -59,7 +66,9 @@ void Normalizer::finish() {
 }
 
 void Normalizer::take(CodePoint c, const measure::Kind& k) {
-    if (((k.qc >> shift_) & 3u) != 0 || (k.ccc != 0 && k.ccc < lastCcc_)) suspect_ = true;
+    const bool unordered = k.ccc != 0 && k.ccc < lastCcc_;
+    if (((k.qc >> shift_) & 3u) != 0 || unordered) suspect_ = true;
+    if (unordered || ((k.qc >> decompShift_) & 3u) != 0) decompose_ = true;
     lastCcc_ = k.ccc;
     segment_.push_back(c);
     if (segment_.size() >= kSegmentLimit) [[unlikely]]
@@ -68,7 +77,12 @@ void Normalizer::take(CodePoint c, const measure::Kind& k) {
 
 void Normalizer::writeSegment() {
     if (segment_.empty()) return;
-    if (suspect_) {
+    if (suspect_ && composes_ && !decompose_) {
+        // Decomposed and in order already (the NFD of a composed text): only
+        // composed.
+        measure::composeInPlace(segment_);
+        out_.codePoints(segment_.data(), segment_.size());
+    } else if (suspect_) {
         scratch_.clear();
         measure::normalize(segment_, form_, scratch_);
         out_.codePoints(scratch_.data(), scratch_.size());
@@ -77,6 +91,7 @@ void Normalizer::writeSegment() {
     }
     segment_.clear();
     suspect_ = false;
+    decompose_ = false;
     lastCcc_ = 0;
 }
 

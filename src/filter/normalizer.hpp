@@ -35,6 +35,11 @@ private:
     // Whether the text may be cut before a character of kind k.
     bool cutBefore(const measure::Kind& k) const { return k.ccc == 0 && ((k.qc >> shift_) & 3u) == 0; }
     void take(CodePoint c, const measure::Kind& k);
+    // The first character of a segment, a starter with "yes" in the form.
+    void start(CodePoint c) {
+        segment_.push_back(c);
+        if (composes_ && c >= decompBelow_ && ((measure::kindOf(c).qc >> decompShift_) & 3u) != 0) decompose_ = true;
+    }
     void writeSegment();
 
     measure::Form form_;
@@ -45,7 +50,13 @@ private:
     std::vector<CodePoint> segment_;  // since the last cut
     std::vector<CodePoint> scratch_;
     bool suspect_ = false;  // the segment must be normalized
+    // For NFC and NFKC: the segment is not decomposed and ordered already,
+    // so composing it is not enough.
+    bool decompose_ = false;
     std::uint8_t lastCcc_ = 0;
+    bool composes_;         // NFC or NFKC
+    unsigned decompShift_;  // the quick-check bits of NFD or NFKD
+    CodePoint decompBelow_;
 };
 
 }  // namespace tallix::filter
