@@ -5,6 +5,7 @@
 // neither the check nor any normalization form joins the two sides: each
 // piece is filtered on its own, ahead on the run's threads, and written in
 // input order.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -25,13 +26,14 @@
 namespace tallix::app {
 namespace {
 
-// Pieces of a large file filtered ahead of their turn: about this many
-// bytes each; a longer one (a very long line) is filtered at its turn.
+// Pieces of a large file filtered ahead of their turn: at most this many
+// bytes each (fewer on many threads); a piece four times as long (a very
+// long line) is filtered at its turn.
 constexpr std::uint64_t kFilterPiece = std::uint64_t{256} << 10;
-constexpr std::uint64_t kHeldPiece = 4 * kFilterPiece;
-// The most bytes of output a part filtered ahead holds; one that makes more
-// is filtered again at its turn, writing as it goes.
-constexpr std::size_t kHeldOutput = std::size_t{1} << 20;
+// The output all parts filtered ahead hold at most (four parts per thread
+// are under way); a part that makes more than its share is filtered again at
+// its turn, writing as it goes.
+constexpr std::uint64_t kHeldOutputs = std::uint64_t{8} << 20;
 
 class WriterSink final : public filter::ByteSink {
 public:
@@ -42,12 +44,13 @@ private:
     text::Writer& out_;
 };
 
-// Output held for a part, up to kHeldOutput bytes.
+// Output held for a part, up to `most` bytes.
 class HeldSink final : public filter::ByteSink {
 public:
+    explicit HeldSink(std::size_t most) : most_(most) {}
     void write(std::string_view bytes) override {
         if (full) return;
-        if (text.size() + bytes.size() > kHeldOutput) {
+        if (text.size() + bytes.size() > most_) {
             full = true;
             std::string().swap(text);
             return;
@@ -56,6 +59,9 @@ public:
     }
     std::string text;
     bool full = false;
+
+private:
+    std::size_t most_;
 };
 
 // Where decoding stands in an input: the lines ended (LF, CR LF or a lone
@@ -135,7 +141,7 @@ private:
 // begins.
 class FilterPart final : public pipeline::Consumer {
 public:
-    explicit FilterPart(const filter::FilterConfig& config) : filter_(config, sink_) {}
+    FilterPart(const filter::FilterConfig& config, std::size_t held) : sink_(held), filter_(config, sink_) {}
 
     void begin(const pipeline::Begin& input) override { filter_.begin(input.encoding, false); }
     void codePoints(const CodePoint* p, std::size_t n) override {
@@ -166,8 +172,8 @@ private:
 // The filter of the run, writing on standard output as it goes.
 class FilterConsumer final : public pipeline::Consumer {
 public:
-    FilterConsumer(const filter::FilterConfig& config, text::Writer& out)
-        : config_(config), out_(out), sink_(out), filter_(config, sink_) {}
+    FilterConsumer(const filter::FilterConfig& config, std::size_t held, text::Writer& out)
+        : config_(config), held_(held), out_(out), sink_(out), filter_(config, sink_) {}
 
     void begin(const pipeline::Begin& input) override {
         if (input.kind != pipeline::Begin::Kind::Piece) place_ = Place();
@@ -189,7 +195,7 @@ public:
         return read;
     }
 
-    std::unique_ptr<pipeline::Consumer> fork() override { return std::make_unique<FilterPart>(config_); }
+    std::unique_ptr<pipeline::Consumer> fork() override { return std::make_unique<FilterPart>(config_, held_); }
 
     void follow(pipeline::Consumer& part) override {
         const auto& done = static_cast<const FilterPart&>(part);
@@ -214,6 +220,7 @@ public:
 
 private:
     const filter::FilterConfig& config_;
+    std::size_t held_;
     text::Writer& out_;
     WriterSink sink_;
     filter::Filter filter_;
@@ -230,8 +237,11 @@ int runFilter(const Options& options, const CheckInputs& inputs, const RunIO& io
     config.allow = options.allow;
     config.output = options.outputEncoding;
 
+    // Each part's share of the output held, and pieces a quarter of that.
+    const std::uint64_t held = std::max<std::uint64_t>(kHeldOutputs / (4 * std::uint64_t{inputs.jobs}), 64 << 10);
+    const std::uint64_t piece = std::clamp<std::uint64_t>(held / 4, 16 << 10, kFilterPiece);
     text::Writer out(io.out, "/dev/stdout");
-    FilterConsumer consumer(config, out);
+    FilterConsumer consumer(config, static_cast<std::size_t>(held), out);
     pipeline::Request request;
     request.stdinFd = io.in;
     request.names = inputs.names;
@@ -239,9 +249,9 @@ int runFilter(const Options& options, const CheckInputs& inputs, const RunIO& io
     request.encoding = inputs.encoding;
     request.jobs = inputs.jobs;
     request.keepGoing = options.keepGoing;
-    request.aheadBelow = 2 * kFilterPiece;
-    request.pieceSize = kFilterPiece;
-    request.pieceHeld = kHeldPiece;
+    request.aheadBelow = 2 * piece;
+    request.pieceSize = piece;
+    request.pieceHeld = 4 * piece;
     pipeline::Hooks hooks;
     hooks.reading = inputs.reading;
     hooks.told = [&log](const pipeline::Diagnostic& warning) { tell(log, warning); };
