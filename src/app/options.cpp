@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "app/encoding_name.hpp"
 #include "text/utf8.hpp"
 
 namespace tallix::app {
@@ -35,9 +36,11 @@ constexpr std::size_t helpLineLength(const OptionDef& d, Style style) {
     return n;
 }
 
-// Each help line leaves at least one space before its description.
+// Each help line leaves at least one space before its description, but
+// that of --output-encoding, whose description starts on the next line.
 static_assert(std::ranges::all_of(kOptionTable, [](const OptionDef& d) {
-    return helpLineLength(d, Style::Posix) < kHelpColumn && helpLineLength(d, Style::Slash) < kHelpColumn;
+    return d.id == OptionId::OutputEncoding ||
+           (helpLineLength(d, Style::Posix) < kHelpColumn && helpLineLength(d, Style::Slash) < kHelpColumn);
 }));
 
 std::string helpLine(const OptionDef& d, Style style) {
@@ -201,6 +204,17 @@ std::optional<std::string> unquoteLiteral(std::string_view s) {
     return out;
 }
 
+// Whether a class list names "all" among its items.
+bool namesAll(std::string_view list) {
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        if (trim(list.substr(0, comma)) == "all") return true;
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
 // A thread count: decimal digits only, 1 to kMaxJobs.
 std::optional<unsigned> parseJobs(std::string_view s) {
     if (s.empty() || s.size() > 5) return std::nullopt;
@@ -236,7 +250,18 @@ constexpr std::pair<OptionId, OptionId> kClashes[] = {
     {OptionId::Segments, OptionId::PerFile},   {OptionId::Segments, OptionId::Partial},
     {OptionId::Segments, OptionId::Merge},     {OptionId::Segments, OptionId::Measure},
     {OptionId::Segments, OptionId::KeepGoing}, {OptionId::Segments, OptionId::Summary},
-    {OptionId::Config, OptionId::NoConfig},
+    {OptionId::Config, OptionId::NoConfig},    {OptionId::Normalize, OptionId::Details},
+    {OptionId::Normalize, OptionId::Json},     {OptionId::Normalize, OptionId::Sarif},
+    {OptionId::Normalize, OptionId::Check},    {OptionId::Normalize, OptionId::Inventory},
+    {OptionId::Normalize, OptionId::PerFile},  {OptionId::Normalize, OptionId::Partial},
+    {OptionId::Normalize, OptionId::Merge},    {OptionId::Normalize, OptionId::Measure},
+    {OptionId::Strip, OptionId::Details},      {OptionId::Strip, OptionId::Json},
+    {OptionId::Strip, OptionId::Sarif},        {OptionId::Strip, OptionId::Check},
+    {OptionId::Strip, OptionId::Inventory},    {OptionId::Strip, OptionId::PerFile},
+    {OptionId::Strip, OptionId::Partial},      {OptionId::Strip, OptionId::Merge},
+    {OptionId::Strip, OptionId::Measure},      {OptionId::Normalize, OptionId::Segments},
+    {OptionId::Strip, OptionId::Segments},     {OptionId::Normalize, OptionId::Summary},
+    {OptionId::Strip, OptionId::Summary},
 };
 
 // The mode of the first of these options given; the report when none is.
@@ -244,7 +269,7 @@ constexpr std::pair<OptionId, OptionId> kClashes[] = {
 constexpr std::pair<OptionId, Mode> kModes[] = {
     {OptionId::Check, Mode::Check},       {OptionId::Inventory, Mode::Inventory}, {OptionId::Partial, Mode::Partial},
     {OptionId::Segments, Mode::Segments}, {OptionId::PerFile, Mode::PerFile},     {OptionId::Details, Mode::Details},
-    {OptionId::Summary, Mode::Summary},
+    {OptionId::Summary, Mode::Summary},   {OptionId::Normalize, Mode::Filter},    {OptionId::Strip, Mode::Filter},
 };
 
 class Parser {
@@ -360,6 +385,9 @@ private:
             case OptionId::Binary:
             case OptionId::Baseline: break;
             case OptionId::Config: break;
+            case OptionId::Normalize:
+            case OptionId::Strip:
+            case OptionId::OutputEncoding: break;
             case OptionId::Jobs: break;
             }
             return true;
@@ -458,6 +486,40 @@ private:
             result_.options.baseline = std::move(given);
             break;
         case OptionId::Config: result_.options.config = std::move(given); break;
+        case OptionId::Normalize: {
+            const auto* form = std::ranges::find(kFormNames, given);
+            if (form == kFormNames.end()) {
+                return fail("invalid argument for flag `" + rendered(def) + "' (expected nfc, nfd, nfkc or nfkd): `" +
+                            given + "'");
+            }
+            result_.options.normalize = static_cast<measure::Form>(form - kFormNames.begin());
+            break;
+        }
+        case OptionId::Strip: {
+            Result<check::ClassSet> classes = check::parseClasses(given);
+            if (!classes) return fail("invalid argument for flag `" + rendered(def) + "': " + classes.error().text());
+            if ((*classes & check::bit(check::Class::Nfc)) != 0) {
+                if (!namesAll(given)) {
+                    return fail("invalid argument for flag `" + rendered(def) +
+                                "': class `nfc' cannot be stripped (use --normalize=nfc)");
+                }
+                *classes &= static_cast<check::ClassSet>(~check::bit(check::Class::Nfc));
+            }
+            result_.options.stripClasses = *classes;
+            break;
+        }
+        case OptionId::OutputEncoding: {
+            const Result<std::optional<scan::Encoding>> encoding = parseEncoding(given);
+            if (given == "same") {
+                result_.options.outputEncoding.reset();
+            } else if (encoding && *encoding && !scan::isLegacy(**encoding)) {
+                result_.options.outputEncoding = **encoding;
+            } else {
+                return fail("invalid argument for flag `" + rendered(def) +
+                            "' (expected same, UTF-8, UTF-16LE, UTF-16BE, UTF-32LE or UTF-32BE): `" + given + "'");
+            }
+            break;
+        }
         case OptionId::Jobs:
             if (const std::optional<unsigned> jobs = parseJobs(given)) {
                 result_.options.jobs = *jobs;
@@ -484,8 +546,10 @@ private:
     void checkCombinations() {
         Options& o = result_.options;
         // --sarif, --allow and --scripts ask for the check by themselves, and
-        // so do --binary and --baseline.
-        if (o.given.has(OptionId::Sarif) || o.given.has(OptionId::Allow) || o.given.has(OptionId::Scripts) ||
+        // so do --binary and --baseline (--allow and --scripts go with
+        // --strip too).
+        const bool checkOptions = o.given.has(OptionId::Allow) || o.given.has(OptionId::Scripts);
+        if (o.given.has(OptionId::Sarif) || (checkOptions && !o.given.has(OptionId::Strip)) ||
             o.given.has(OptionId::Binary) || o.given.has(OptionId::Baseline)) {
             o.given.add(OptionId::Check);
         }
@@ -500,6 +564,12 @@ private:
             } else if (o.given.has(pair.first) && o.given.has(pair.second)) {
                 return clash(pair.first, pair.second);
             }
+        }
+        if (o.given.has(OptionId::OutputEncoding) && !o.given.has(OptionId::Normalize) &&
+            !o.given.has(OptionId::Strip)) {
+            fail("flag `" + rendered(optionDef(OptionId::OutputEncoding)) + "' needs flag `" +
+                 rendered(optionDef(OptionId::Normalize)) + "' or `" + rendered(optionDef(OptionId::Strip)) + "'");
+            return;
         }
         for (const auto& [id, mode] : kModes) {
             if (o.given.has(id)) {
@@ -666,7 +736,12 @@ std::string helpText(Style style, std::string_view program, int width) {
             if (d.group != g.group) continue;
             const std::string line = helpLine(d, style);
             out += line;
-            out.append(kHelpColumn - line.size(), ' ');
+            if (line.size() >= kHelpColumn) {
+                out += '\n';
+                out.append(kHelpColumn, ' ');
+            } else {
+                out.append(kHelpColumn - line.size(), ' ');
+            }
             out += wrapText(styledDescription(d.description, style), w - static_cast<int>(kHelpColumn),
                             static_cast<int>(kHelpColumn));
             out += '\n';

@@ -6,12 +6,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "check/classes.hpp"
+#include "measure/kind.hpp"
 #include "report/printer.hpp"
 #include "report/segments.hpp"
 #include "scan/encoding.hpp"
@@ -57,6 +59,9 @@ enum class OptionId : std::uint8_t {
     Baseline,
     Inventory,
     Segments,
+    Normalize,
+    Strip,
+    OutputEncoding,
     Jobs,
     Summary,
     Ambiguous,
@@ -78,7 +83,7 @@ enum class BinaryMode : std::uint8_t {
 // aggregate, or the details when there is a single character), the
 // aggregate whatever the length (--summary), or one of the others. --merge is not a mode: it says where the counts come
 // from (partial documents), and goes with the report, --per-file or --partial.
-enum class Mode : std::uint8_t { Report, Details, PerFile, Check, Inventory, Partial, Summary, Segments };
+enum class Mode : std::uint8_t { Report, Details, PerFile, Check, Inventory, Partial, Summary, Segments, Filter };
 
 // What the output is written as: the flags that select a format say which
 // in the option table.
@@ -128,6 +133,11 @@ struct Options {
     bool classesGiven = false;  // --check=CLASSES: the policy file's classes give way
     std::string config;         // --config: the policy file of the check
     bool noConfig = false;      // --no-config: no policy file at all
+    // Mode::Filter: the text written in a normalization form, without the
+    // characters of these classes, in this encoding (none: each input's own).
+    std::optional<measure::Form> normalize;
+    check::ClassSet stripClasses = 0;
+    std::optional<scan::Encoding> outputEncoding = scan::Encoding::Utf8;
 };
 
 // What a shell offers after an option that takes a value, when the option
@@ -141,6 +151,29 @@ inline constexpr auto kCheckClassNames = [] {
     names[check::kClassCount] = "all";
     return names;
 }();
+
+// The values of --normalize, in the order of measure::Form.
+inline constexpr std::array<std::string_view, 4> kFormNames{"nfc", "nfd", "nfkc", "nfkd"};
+
+// What --strip may name: the classes but nfc (what --normalize mends), and "all".
+inline constexpr auto kStripClassNames = [] {
+    // Every class but nfc (the text is normalized instead), and "all".
+    std::array<std::string_view, check::kClassCount> names{};
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < check::kClassCount; ++i) {
+        if (i != static_cast<std::size_t>(check::Class::Nfc)) names[n++] = check::kClassNames[i];
+    }
+    names[n] = "all";
+    return names;
+}();
+
+// The values of --output-encoding: "same", and the encodings read.
+inline constexpr std::array<std::string_view, 6> kOutputEncodingNames{"same",
+                                                                      scan::kEncodingLabels[0],
+                                                                      scan::kEncodingLabels[1],
+                                                                      scan::kEncodingLabels[2],
+                                                                      scan::kEncodingLabels[3],
+                                                                      scan::kEncodingLabels[4]};
 
 // The values of --color.
 inline constexpr std::array<std::string_view, 3> kColorWhenNames{"auto", "always", "never"};
@@ -249,6 +282,18 @@ inline constexpr auto kOptionTable = std::to_array<OptionDef>({
      "Write each grapheme cluster, word or line (graphemes, words or lines) as a JSON line with its place, "
      "text and width instead of the report",
      report::kSegmentUnitNames},
+    {OptionId::Normalize, Group::Application, '\0', "normalize", "FORM",
+     "Write the text in this normalization form (nfc, nfd, nfkc or nfkd) instead of the report", kFormNames},
+    {OptionId::Strip, Group::Application, '\0', "strip", "CLASSES",
+     "Write the text without the characters the check finds in these classes (bidi, invisible, confusable, "
+     "control, nonchar, unassigned, private, bom, nonascii, spaces, or all; --allow applies) instead of the "
+     "report; "
+     "before --normalize",
+     kStripClassNames, false, true},
+    {OptionId::OutputEncoding, Group::Application, '\0', "output-encoding", "NAME",
+     "Encoding of the text --normalize and --strip write: UTF-8 (the default), UTF-16LE, UTF-16BE, UTF-32LE, "
+     "UTF-32BE, or same (each input's own)",
+     kOutputEncodingNames},
     {OptionId::Jobs,
      Group::Application,
      'j',

@@ -212,12 +212,14 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
     // while reading shares that terminal: the report of each input
     // (--per-file asks that even beside --partial), the findings.
     const char* term = std::getenv("TERM");
-    const bool showProgress =
-        !options.noProgress && isTerminal(io.err) && !(term != nullptr && std::string_view(term) == "dumb") &&
-        !((options.given.has(OptionId::PerFile) || options.mode == Mode::Check || options.mode == Mode::Segments) &&
-          isTerminal(io.out));
+    const bool showProgress = !options.noProgress && isTerminal(io.err) &&
+                              !(term != nullptr && std::string_view(term) == "dumb") &&
+                              !((options.given.has(OptionId::PerFile) || options.mode == Mode::Check ||
+                                 options.mode == Mode::Segments || options.mode == Mode::Filter) &&
+                                isTerminal(io.out));
     Progress progress(log, showProgress, showProgress ? knownSize(request, io.in) : 0, stdoutColumns(io.err));
-    if (options.mode == Mode::Check || options.mode == Mode::Inventory || options.mode == Mode::Segments) {
+    if (options.mode == Mode::Check || options.mode == Mode::Inventory || options.mode == Mode::Segments ||
+        options.mode == Mode::Filter) {
         const CheckInputs checked{request.names,
                                   request.noInputs,
                                   *encoding,
@@ -225,6 +227,7 @@ int runInputsAndReport(const Options& options, const std::vector<std::string>& f
                                   [&](std::string_view name) { progress.reading(name); },
                                   [&] { progress.stop(); }};
         if (options.mode == Mode::Segments) return runSegments(options, checked, io, log);
+        if (options.mode == Mode::Filter) return runFilter(options, checked, io, log);
         return options.mode == Mode::Check ? runCheck(options, checked, io, log)
                                            : runInventory(options, checked, io, log);
     }

@@ -46,5 +46,8 @@ int runInventory(const Options& options, const CheckInputs& inputs, const RunIO&
 // The inputs as JSON Lines of their segments (--segments), written as they
 // are read; status 1 on any error.
 int runSegments(const Options& options, const CheckInputs& inputs, const RunIO& io, Logger& log);
+// The text of the inputs through the filters the options ask for
+// (--strip, --normalize) on standard output; status 1 on any error.
+int runFilter(const Options& options, const CheckInputs& inputs, const RunIO& io, Logger& log);
 
 }  // namespace tallix::app

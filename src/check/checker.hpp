@@ -16,6 +16,7 @@
 // most kMaxWord characters of a pending word and kMaxPending findings.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -173,6 +174,31 @@ public:
     const std::array<std::uint64_t, 4>& nuls() const { return cur_.nuls; }
     // The position of the first of them (when there is one).
     const Position& firstNul() const { return cur_.firstNul; }
+
+    // The index of the first code point whose findings may not all be made
+    // yet (an open word, a joiner waiting for what follows): every finding
+    // before it has been handed on, or is held (forEachHeld).
+    std::uint64_t decidedBefore() const {
+        std::uint64_t d = cur_.index;
+        if ((state_ & kWordOpen) != 0 && !words_.givenUp) d = std::min(d, words_.start.index);
+        if ((state_ & kPendingJoiner) != 0) d = std::min(d, invisible_.joiner().pos.index);
+        // A word read as ASCII stays a finding only if its line ends
+        // without words of other scripts.
+        if ((state_ & kLineWatch) != 0) {
+            for (const Entry& e : queue_) {
+                if (e.waitLine && !e.dropped) d = std::min(d, e.f.pos.index);
+            }
+        }
+        return d;
+    }
+    // Calls f with each finding made and not handed on yet (not those left
+    // out after all).
+    template <class F>
+    void forEachHeld(F&& f) const {
+        for (const Entry& e : queue_) {
+            if (!e.dropped) f(e.f);
+        }
+    }
 
     // Findings per class so far, over every input.
     const std::array<std::uint64_t, kClassCount>& counts() const { return counts_; }

@@ -112,6 +112,8 @@ void recompose(std::vector<CodePoint>& s, std::size_t from) {
 
 }  // namespace
 
+void composeInPlace(std::vector<CodePoint>& s) { recompose(s, 0); }
+
 void normalize(std::span<const CodePoint> in, Form f, std::vector<CodePoint>& out) {
     const bool compat = f == Form::NFKC || f == Form::NFKD;
     const std::size_t from = out.size();

@@ -13,6 +13,10 @@ namespace tallix::measure {
 // Appends `in` in form f to `out`.
 void normalize(std::span<const CodePoint> in, Form f, std::vector<CodePoint>& out);
 
+// Composes `s` in place: the last step of NFC and NFKC, for a text that is
+// already decomposed (canonically or for compatibility) and in canonical order.
+void composeInPlace(std::vector<CodePoint>& s);
+
 inline std::vector<CodePoint> normalize(std::span<const CodePoint> in, Form f) {
     std::vector<CodePoint> out;
     normalize(in, f, out);

@@ -63,6 +63,17 @@ const std::string kSlashHelp80 = std::string(
                                  "      /segments:UNIT     Write each grapheme cluster, word or line (graphemes,\n"
                                  "                         words or lines) as a JSON line with its place, text\n"
                                  "                         and width instead of the report\n"
+                                 "      /normalize:FORM    Write the text in this normalization form (nfc, nfd,\n"
+                                 "                         nfkc or nfkd) instead of the report\n"
+                                 "      /strip:CLASSES     Write the text without the characters the check finds\n"
+                                 "                         in these classes (bidi, invisible, confusable,\n"
+                                 "                         control, nonchar, unassigned, private, bom, nonascii,\n"
+                                 "                         spaces, or all; /allow applies) instead of the report;\n"
+                                 "                         before /normalize\n"
+                                 "      /output-encoding:NAME\n"
+                                 "                         Encoding of the text /normalize and /strip write:\n"
+                                 "                         UTF-8 (the default), UTF-16LE, UTF-16BE, UTF-32LE,\n"
+                                 "                         UTF-32BE, or same (each input's own)\n"
                                  "  /j, /jobs:N            Decode with N threads (default: one per CPU)\n"
                                  "      /summary           Print the aggregate summary whatever the input's\n"
                                  "                         length, even for one character\n"
@@ -137,17 +148,20 @@ TEST(ProgramName, LastSlashElement) {
 }
 
 TEST(RenderOption, BothStyles) {
-    const std::string posix[] = {"--version",        "--details",  "--json",     "--encoding", "-k, --keep-going",
-                                 "--files0-from",    "--per-file", "--color",    "--partial",  "--merge",
-                                 "--no-progress",    "--measure",  "--check",    "--allow",    "--scripts",
-                                 "--sarif",          "--binary",   "--baseline", "--config",   "--no-config",
-                                 "--inventory",      "--segments", "-j, --jobs", "--summary",  "--ambiguous",
-                                 "--list-encodings", "-?",         "-h, --help"};
-    const std::string slash[] = {
-        "/version",  "/details",  "/json",    "/encoding",    "/k, /keep-going", "/files0-from", "/per-file",
-        "/color",    "/partial",  "/merge",   "/no-progress", "/measure",        "/check",       "/allow",
-        "/scripts",  "/sarif",    "/binary",  "/baseline",    "/config",         "/no-config",   "/inventory",
-        "/segments", "/j, /jobs", "/summary", "/ambiguous",   "/list-encodings", "/?",           "/h, /help"};
+    const std::string posix[] = {"--version",     "--details",  "--json",      "--encoding",       "-k, --keep-going",
+                                 "--files0-from", "--per-file", "--color",     "--partial",        "--merge",
+                                 "--no-progress", "--measure",  "--check",     "--allow",          "--scripts",
+                                 "--sarif",       "--binary",   "--baseline",  "--config",         "--no-config",
+                                 "--inventory",   "--segments", "--normalize", "--strip",          "--output-encoding",
+                                 "-j, --jobs",    "--summary",  "--ambiguous", "--list-encodings", "-?",
+                                 "-h, --help"};
+    const std::string slash[] = {"/version",     "/details",  "/json",      "/encoding",       "/k, /keep-going",
+                                 "/files0-from", "/per-file", "/color",     "/partial",        "/merge",
+                                 "/no-progress", "/measure",  "/check",     "/allow",          "/scripts",
+                                 "/sarif",       "/binary",   "/baseline",  "/config",         "/no-config",
+                                 "/inventory",   "/segments", "/normalize", "/strip",          "/output-encoding",
+                                 "/j, /jobs",    "/summary",  "/ambiguous", "/list-encodings", "/?",
+                                 "/h, /help"};
     ASSERT_EQ(std::size(posix), kOptionTable.size());
     for (std::size_t i = 0; i < kOptionTable.size(); ++i) {
         EXPECT_EQ(renderOption(kOptionTable[i], Style::Posix), posix[i]);
@@ -212,6 +226,9 @@ void checkCases(Style style, const std::vector<ParseCase>& cases) {
             EXPECT_EQ(r.options.segments, c.options.segments) << label;
             EXPECT_EQ(r.options.binary, c.options.binary) << label;
             EXPECT_EQ(r.options.baseline, c.options.baseline) << label;
+            EXPECT_EQ(r.options.normalize, c.options.normalize) << label;
+            EXPECT_EQ(r.options.stripClasses, c.options.stripClasses) << label;
+            EXPECT_EQ(r.options.outputEncoding, c.options.outputEncoding) << label;
             break;
         }
     }
@@ -480,6 +497,38 @@ TEST(ParseCommandLine, BinaryAndBaselineAskForTheCheck) {
                });
 }
 
+TEST(ParseCommandLine, FilterValues) {
+    const auto filter = [](std::optional<measure::Form> form, check::ClassSet strip,
+                           std::optional<scan::Encoding> output) {
+        return with([=](Options& o) {
+            o.mode = Mode::Filter, o.normalize = form, o.stripClasses = strip, o.outputEncoding = output;
+        });
+    };
+    const auto bit = [](check::Class c) { return check::bit(c); };
+    const auto noNfc = static_cast<check::ClassSet>(check::kAllClasses & ~bit(check::Class::Nfc));
+    checkCases(
+        Style::Posix,
+        {
+            proceed({"--normalize=nfkd"}, {}, filter(measure::Form::NFKD, 0, scan::Encoding::Utf8)),
+            proceed({"--normalize", "nfd", "--output-encoding=same"}, {}, filter(measure::Form::NFD, 0, {})),
+            proceed({"--strip=bidi,invisible", "--output-encoding", " utf-16be"}, {},
+                    filter({}, bit(check::Class::Bidi) | bit(check::Class::Invisible), scan::Encoding::Utf16Be)),
+            proceed({"--strip=all", "--normalize=nfc"}, {}, filter(measure::Form::NFC, noNfc, scan::Encoding::Utf8)),
+            proceed({"--strip=bidi", "--allow=U+200D"}, {}, filter({}, bit(check::Class::Bidi), scan::Encoding::Utf8)),
+            error({"--normalize=NFC"},
+                  "invalid argument for flag `--normalize' (expected nfc, nfd, nfkc or nfkd): `NFC'"),
+            error({"--strip=bidi,nfc"},
+                  "invalid argument for flag `--strip': class `nfc' cannot be stripped (use --normalize=nfc)"),
+            error({"--strip=x"}, "invalid argument for flag `--strip': unknown class `x'"),
+            error({"--strip"}, "expected argument for flag `--strip'"),
+            error({"--normalize=nfc", "--output-encoding=utf-16"},
+                  "invalid argument for flag `--output-encoding' (expected same, UTF-8, UTF-16LE, UTF-16BE, "
+                  "UTF-32LE or UTF-32BE): `utf-16'"),
+            error({"--output-encoding=same", "--check"},
+                  "flag `--output-encoding' needs flag `--normalize' or `--strip'"),
+        });
+}
+
 TEST(ParseCommandLine, FirstClashingPairIsReported) {
     const auto clash = [](std::vector<std::string> args, std::string_view a, std::string_view b) {
         return error(std::move(args),
@@ -521,6 +570,16 @@ TEST(ParseCommandLine, FirstClashingPairIsReported) {
                                  clash({"--segments=lines", "--merge"}, "segments", "merge"),
                                  clash({"--segments=lines", "--measure"}, "segments", "measure"),
                                  clash({"--no-config", "--config=p.toml"}, "config", "no-config"),
+                                 clash({"--json", "--normalize=nfc"}, "normalize", "json"),
+                                 clash({"--normalize=nfc", "--sarif"}, "normalize", "sarif"),
+                                 clash({"--normalize=nfc", "--allow=20"}, "normalize", "check"),
+                                 clash({"--normalize=nfc", "--per-file"}, "normalize", "per-file"),
+                                 clash({"--normalize=nfc", "--partial"}, "normalize", "partial"),
+                                 clash({"--normalize=nfc", "--merge"}, "normalize", "merge"),
+                                 clash({"--strip=bidi", "--details"}, "strip", "details"),
+                                 clash({"--strip=bidi", "--check=bidi"}, "strip", "check"),
+                                 clash({"--strip=bidi", "--inventory"}, "strip", "inventory"),
+                                 clash({"--strip=bidi", "--measure"}, "strip", "measure"),
                              });
 }
 

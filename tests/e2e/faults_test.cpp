@@ -103,6 +103,12 @@ TEST(StandardStreams, FullOrClosed) {
         {"segments to closed stdout",
          {.args = {"--segments=words"}, .stdinBytes = "AB", .closedFds = {1}},
          {"", closed, 1}},
+        {"filter to /dev/full",
+         {.args = {"--normalize=nfc"}, .stdinBytes = "AB", .redirects = {devFull}},
+         {"", full, 1}},
+        {"filter to closed stdout",
+         {.args = {"--strip=bidi"}, .stdinBytes = "AB", .closedFds = {1}},
+         {"", closed + "level=INFO msg=stripped class=bidi count=0\n", 1}},
         {"JSON to closed stdout", {.args = {"--json"}, .stdinBytes = "AB", .closedFds = {1}}, {"", closed, 1}},
         {"text to closed stdout", {.stdinBytes = "AAb", .closedFds = {1}}, {"", closed, 1}},
         {"version to closed stdout", {.args = {"--version"}, .closedFds = {1}}, {"", closed, 1}},
@@ -151,6 +157,7 @@ TEST(StandardStreams, ReaderClosesThePipeEarly) {
         {{"--check"}, zwsp, "-:1:1: inv", 2},
         {{"--check", "-k"}, zwsp, "-:1:1: inv", 2},
         {{"--segments=graphemes"}, zwsp, "{\"file\":\"-", 0},
+        {{"--normalize=nfd"}, std::string(200000, 'A'), "AAAAAAAAAA", 0},
     };
     for (const auto& c : cases) {
         Files f;
@@ -187,7 +194,8 @@ TEST(StandardStreams, ReaderGoneBeforeTheFirstWrite) {
     f.write("ab.txt", "AB");
     const std::string ab = f.path("ab.txt");
     const std::vector<std::vector<std::string>> runs = {
-        {ab}, {"--json", ab}, {"--per-file", ab}, {"--details", ab}, {"--help"}, {"--version"}};
+        {ab},       {"--json", ab}, {"--per-file", ab},     {"--details", ab},
+        {"--help"}, {"--version"},  {"--normalize=nfc", ab}};
     for (const auto& args : runs) {
         const int in = openFile("/dev/null", O_RDONLY);
         const int err = openFile(f.path("err.txt"), O_WRONLY | O_CREAT | O_TRUNC);

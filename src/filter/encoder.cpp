@@ -1,0 +1,114 @@
+#include "filter/encoder.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace tallix::filter {
+namespace {
+
+// One code unit of `bytes` bytes, little or big end first.
+inline char* putUnit(char* out, std::uint32_t v, unsigned bytes, bool big) {
+    for (unsigned i = 0; i < bytes; ++i) {
+        const unsigned shift = 8 * (big ? bytes - 1 - i : i);
+        *out++ = static_cast<char>((v >> shift) & 0xFF);
+    }
+    return out;
+}
+
+inline char* putUtf8(char* out, CodePoint c) {
+    const auto u = static_cast<std::uint32_t>(c);
+    if (u < 0x80) {
+        *out++ = static_cast<char>(u);
+    } else if (u < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (u >> 6));
+        *out++ = static_cast<char>(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (u >> 12));
+        *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | (u >> 18));
+        *out++ = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (u & 0x3F));
+    }
+    return out;
+}
+
+inline char* putUtf16(char* out, CodePoint c, bool big) {
+    const auto u = static_cast<std::uint32_t>(c);
+    if (u < 0x10000) return putUnit(out, u, 2, big);
+    const std::uint32_t v = u - 0x10000;
+    out = putUnit(out, 0xD800 | (v >> 10), 2, big);
+    return putUnit(out, 0xDC00 | (v & 0x3FF), 2, big);
+}
+
+// Code points per step, each at most four bytes in every encoding.
+constexpr std::size_t kStep = 1024;
+
+}  // namespace
+
+Encoder::Encoder(ByteSink& sink, scan::Encoding encoding)
+    : sink_(sink), encoding_(encoding), buf_(std::make_unique<char[]>(kBlock)) {}
+
+void Encoder::codePoints(const CodePoint* p, std::size_t n) {
+    while (n > 0) {
+        const std::size_t m = std::min(n, kStep);
+        room(4 * m);
+        char* out = buf_.get() + used_;
+        switch (encoding_) {
+        case scan::Encoding::Utf8:
+            for (std::size_t i = 0; i < m; ++i) out = putUtf8(out, p[i]);
+            break;
+        case scan::Encoding::Utf16Le:
+        case scan::Encoding::Utf16Be: {
+            const bool big = encoding_ == scan::Encoding::Utf16Be;
+            for (std::size_t i = 0; i < m; ++i) out = putUtf16(out, p[i], big);
+            break;
+        }
+        case scan::Encoding::Utf32Le:
+        case scan::Encoding::Utf32Be: {
+            const bool big = encoding_ == scan::Encoding::Utf32Be;
+            for (std::size_t i = 0; i < m; ++i) out = putUnit(out, static_cast<std::uint32_t>(p[i]), 4, big);
+            break;
+        }
+        }
+        used_ = static_cast<std::size_t>(out - buf_.get());
+        p += m;
+        n -= m;
+    }
+}
+
+void Encoder::ascii(const unsigned char* p, std::size_t n) {
+    if (encoding_ == scan::Encoding::Utf8) {
+        while (n > 0) {
+            if (used_ == kBlock) finish();
+            const std::size_t m = std::min(n, kBlock - used_);
+            std::memcpy(buf_.get() + used_, p, m);
+            used_ += m;
+            p += m;
+            n -= m;
+        }
+        return;
+    }
+    const unsigned width = scan::unitWidth(encoding_);
+    const bool big = encoding_ == scan::Encoding::Utf16Be || encoding_ == scan::Encoding::Utf32Be;
+    while (n > 0) {
+        const std::size_t m = std::min(n, kStep);
+        room(width * m);
+        char* out = buf_.get() + used_;
+        for (std::size_t i = 0; i < m; ++i) out = putUnit(out, p[i], width, big);
+        used_ = static_cast<std::size_t>(out - buf_.get());
+        p += m;
+        n -= m;
+    }
+}
+
+void Encoder::finish() {
+    if (used_ == 0) return;
+    sink_.write(std::string_view(buf_.get(), used_));
+    used_ = 0;
+}
+
+}  // namespace tallix::filter

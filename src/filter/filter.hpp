@@ -1,0 +1,65 @@
+// A text filter: the code points of an input, without the characters of the
+// stripped classes, in a normalization form, written as bytes of an output
+// encoding. Stripping comes first: the check judges the text as it was read.
+//
+// One Filter takes one input at a time (begin, code points, end) and hands
+// its bytes to a ByteSink in blocks; memory stays bounded whatever the
+// input. For one span of code points at once, normalizeToUtf8.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/code_point.hpp"
+#include "check/classes.hpp"
+#include "filter/encoder.hpp"
+#include "filter/normalizer.hpp"
+#include "filter/stripper.hpp"
+#include "measure/kind.hpp"
+#include "scan/encoding.hpp"
+
+namespace tallix::filter {
+
+struct FilterConfig {
+    std::optional<measure::Form> form;  // none: the text keeps its form
+    check::ClassSet strip = 0;          // the classes left out; none: nothing is
+    std::vector<check::AllowRange> allow;
+    std::optional<scan::Encoding> output;                     // none: each input's own encoding
+    check::ScriptLevel scripts = check::ScriptLevel::Highly;  // as the check's --scripts
+};
+
+class Filter {
+public:
+    Filter(const FilterConfig& config, ByteSink& sink);
+    Filter(const Filter&) = delete;
+    Filter& operator=(const Filter&) = delete;
+
+    // An input in `encoding` begins, or a piece of one at a line start; with
+    // `mark`, a byte-order mark is written first.
+    void begin(scan::Encoding encoding, bool mark);
+    void codePoints(const CodePoint* p, std::size_t n) { first_->codePoints(p, n); }
+    void ascii(const unsigned char* p, std::size_t n) { first_->ascii(p, n); }
+    // Ends the input: everything taken is written to the sink.
+    void end();
+
+    // The characters left out so far, per class.
+    std::array<std::uint64_t, check::kClassCount> stripped() const;
+
+private:
+    std::optional<scan::Encoding> output_;
+    Encoder encoder_;
+    std::optional<Normalizer> normalizer_;
+    std::optional<Stripper> stripper_;
+    Stage* first_ = nullptr;
+    bool open_ = false;
+};
+
+// `in` in form f, as UTF-8, appended to `out`.
+void normalizeToUtf8(std::span<const CodePoint> in, measure::Form f, std::string& out);
+
+}  // namespace tallix::filter

@@ -1,0 +1,107 @@
+#include "filter/stripper.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace tallix::filter {
+namespace {
+
+// Code points given to the checker at a time, so that what is held is
+// written on soon after its verdicts are made.
+constexpr std::size_t kStep = 4096;
+
+}  // namespace
+
+Stripper::Stripper(check::CheckConfig config, Stage& out) : checker_(std::move(config), *this), out_(out) {}
+
+void Stripper::begin(unsigned unitWidth) {
+    checker_.begin(unitWidth, 0);
+    open_ = true;
+    taken_ = 0;
+    base_ = 0;
+    held_.clear();
+    found_.clear();
+}
+
+void Stripper::codePoints(const CodePoint* p, std::size_t n) {
+    while (n > 0) {
+        const std::size_t m = std::min(n, kStep);
+        const bool direct = held_.empty();
+        checker_.feedBlock(p, m);
+        taken_ += m;
+        const std::uint64_t decided = checker_.decidedBefore();
+        bool clean = direct && decided == taken_ && found_.empty();
+        if (clean) checker_.forEachHeld([&](const check::Finding& f) { clean = clean && f.pos.index < base_; });
+        if (clean) {
+            out_.codePoints(p, m);
+            base_ = taken_;
+        } else {
+            held_.insert(held_.end(), p, p + m);
+            release(decided);
+        }
+        p += m;
+        n -= m;
+    }
+}
+
+void Stripper::ascii(const unsigned char* p, std::size_t n) {
+    while (n > 0) {
+        const std::size_t m = std::min(n, kStep);
+        const bool direct = held_.empty();
+        checker_.feedAscii(p, m);
+        taken_ += m;
+        const std::uint64_t decided = checker_.decidedBefore();
+        bool clean = direct && decided == taken_ && found_.empty();
+        if (clean) checker_.forEachHeld([&](const check::Finding& f) { clean = clean && f.pos.index < base_; });
+        if (clean) {
+            out_.ascii(p, m);
+            base_ = taken_;
+        } else {
+            for (std::size_t i = 0; i < m; ++i) held_.push_back(p[i]);
+            release(decided);
+        }
+        p += m;
+        n -= m;
+    }
+}
+
+void Stripper::finish() {
+    if (open_) {
+        checker_.end();
+        release(taken_);
+        open_ = false;
+    }
+    out_.finish();
+}
+
+void Stripper::finding(const check::Finding& f) {
+    ++counts_[static_cast<std::size_t>(f.cls)];
+    if (f.pos.index >= base_) found_.push_back(f.pos.index);
+}
+
+void Stripper::release(std::uint64_t before) {
+    if (before <= base_) return;
+    cuts_.clear();
+    std::erase_if(found_, [&](std::uint64_t i) {
+        if (i >= before) return false;
+        cuts_.push_back(i);
+        return true;
+    });
+    checker_.forEachHeld([&](const check::Finding& f) {
+        if (f.pos.index >= base_ && f.pos.index < before) cuts_.push_back(f.pos.index);
+    });
+    std::sort(cuts_.begin(), cuts_.end());
+    cuts_.erase(std::unique(cuts_.begin(), cuts_.end()), cuts_.end());
+    std::size_t from = 0;
+    for (const std::uint64_t cut : cuts_) {
+        const auto at = static_cast<std::size_t>(cut - base_);
+        if (at > from) out_.codePoints(held_.data() + from, at - from);
+        from = at + 1;
+    }
+    const auto end = static_cast<std::size_t>(before - base_);
+    if (end > from) out_.codePoints(held_.data() + from, end - from);
+    held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(end));
+    base_ = before;
+}
+
+}  // namespace tallix::filter

@@ -1,0 +1,51 @@
+// Text without the characters the check reports in some classes: the code
+// points go through a Checker of those classes (with the same allow list)
+// and are held until every finding about them is made; those found are left
+// out, the rest written on. What the checker holds back for its verdicts (a
+// word, a joiner waiting for the next character) bounds what is held here.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "base/code_point.hpp"
+#include "check/checker.hpp"
+#include "check/classes.hpp"
+#include "filter/encoder.hpp"
+
+namespace tallix::filter {
+
+class Stripper final : public Stage, private check::FindingSink {
+public:
+    Stripper(check::CheckConfig config, Stage& out);
+
+    // An input, or a piece of one at a line start, begins.
+    void begin(unsigned unitWidth);
+    void codePoints(const CodePoint* p, std::size_t n) override;
+    void ascii(const unsigned char* p, std::size_t n) override;
+    // Ends the input: every verdict is settled, the rest written on, and the
+    // next stage finished.
+    void finish() override;
+
+    // The characters left out, per class.
+    const std::array<std::uint64_t, check::kClassCount>& counts() const { return counts_; }
+
+private:
+    void finding(const check::Finding& f) override;
+    // Writes on the held code points before index `before`.
+    void release(std::uint64_t before);
+
+    check::Checker checker_;
+    Stage& out_;
+    bool open_ = false;
+    std::uint64_t taken_ = 0;           // code points of the input so far
+    std::uint64_t base_ = 0;            // the index of held_[0]
+    std::vector<CodePoint> held_;       // taken, not yet written on or left out
+    std::vector<std::uint64_t> found_;  // indices handed on as findings, still held
+    std::vector<std::uint64_t> cuts_;   // the cuts of one release
+    std::array<std::uint64_t, check::kClassCount> counts_{};
+};
+
+}  // namespace tallix::filter
