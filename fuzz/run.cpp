@@ -361,16 +361,19 @@ void checkPerFile(const std::string& out, std::size_t inputs, const std::vector<
     if (count == nullptr || *count != static_cast<std::int64_t>(totalWanted)) finding("the total's count", out);
 }
 
-// The check's run: the decoding error and status 1 for bad input; for good
-// input status 2 exactly when something was found, and with --json one
-// document whose findings lie within the input in order.
+// The check's run: an input that is not text (bad bytes, or a NUL early on)
+// skipped with its warning and nothing found in it; for good input status 2
+// exactly when something was found, and with --json one document whose
+// findings lie within the input in order.
 void checkCheck(const scan::reference::Decoded& want, std::string_view input, bool json, bool twice, int status,
                 const std::string& out, const std::vector<std::string_view>& errLines, const std::string& context) {
-    if (!want.error.empty()) {
-        const std::string lead = "level=ERROR msg=\"" + want.error + "\" line=";
-        bool named = false;
-        for (std::string_view line : errLines) named = named || line.starts_with(lead);
-        if (status != 1 || !named) finding("a check's input error", "expected " + want.error + "\n" + context);
+    bool skipped = false;
+    for (std::string_view line : errLines) {
+        skipped = skipped || line.find("skipped: not text") != std::string_view::npos;
+    }
+    const bool early = input.substr(0, std::size_t{1} << 16).find('\0') != std::string_view::npos;
+    if (!want.error.empty() || (skipped && early)) {
+        if (!skipped || status != 0) finding("a check's input that is not text", "expected a skip\n" + context);
         return;
     }
     for (std::string_view line : errLines) {

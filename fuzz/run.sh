@@ -9,8 +9,8 @@
 # Settings from the environment:
 #   FUZZ_RUNS     inputs per target (default: 200000 for the cheap decode,
 #                 options and policy targets, 50000 for the filters, 20000 for
-#                 the whole run and the baseline reader, which writes and reads
-#                 back a document each time)
+#                 the whole run, 3000 for the baseline reader, which writes and
+#                 reads back a document each time)
 #   FUZZ_TIMEOUT  seconds one input may take before it counts as a hang (default 10)
 #   FUZZ_JOBS     build jobs (default 2)
 #   FUZZ_CXXFLAGS the compiler flags of the build (default: -O1 with line tables)
@@ -41,6 +41,7 @@ for target in "$build"/fuzz/fuzz_*; do
     case $name in
         decode|options|policy) runs=${FUZZ_RUNS:-200000} ;;
         filter) runs=${FUZZ_RUNS:-50000} ;;
+        baseline) runs=${FUZZ_RUNS:-3000} ;;
         *) runs=${FUZZ_RUNS:-20000} ;;
     esac
     corpus=$work/corpus-$name
