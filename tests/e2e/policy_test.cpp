@@ -132,6 +132,19 @@ TEST(Policy, ClassesGiveWayToTheCommandLine) {
     EXPECT_EQ(runIn(files, {"--sarif", "--no-config", "a.txt"}).status, 0);
 }
 
+// The file's script level holds unless --scripts names one.
+TEST(Policy, ScriptLevelGivesWayToTheCommandLine) {
+    Files files;
+    files.write(".tallix.toml", "scripts = \"ascii\"\n");
+    files.write("a.txt", "caf\xC3\xA9\n");
+    expectResult(runIn(files, {"--check", "a.txt"}),
+                 {"a.txt:1:4: confusable: U+00E9 LATIN SMALL LETTER E WITH ACUTE (not ASCII in one word)\n"
+                  "caf<U+00E9>\n   ^\n",
+                  "", 2},
+                 "policy");
+    expectResult(runIn(files, {"--check", "--scripts=highly", "a.txt"}), {"", "", 0}, "command line");
+}
+
 TEST(Policy, MalformedFilesStopTheRun) {
     struct Case {
         std::string policy;

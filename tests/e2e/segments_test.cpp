@@ -71,6 +71,15 @@ TEST(Segments, SeveralInputsOneAfterTheOther) {
                "", 0});
 }
 
+// The width rule of the measures, --ambiguous included: U+00A1 is East
+// Asian Ambiguous.
+TEST(Segments, AmbiguousWidthAsAsked) {
+    for (const auto& [ambiguous, width] : {std::pair{"--ambiguous=narrow", 1}, std::pair{"--ambiguous=wide", 2}}) {
+        expectRun({.args = {"--segments=graphemes", ambiguous}, .stdinBytes = "\xC2\xA1x"},
+                  {rec("-", 1, 1, 0, 0, "\xC2\xA1", width) + rec("-", 1, 2, 2, 1, "x", 1), "", 0});
+    }
+}
+
 TEST(Segments, DecodingErrorMidway) {
     // The records of what was read, then the usual error.
     expectRun({.args = {"--segments=graphemes"},
