@@ -485,30 +485,6 @@ private:
     scan::NulPattern nuls_{};  // and its NULs
 };
 
-// The pipeline's request for a check or an inventory: small files are read
-// ahead, large ones in pieces of kCheckPiece bytes.
-pipeline::Request requestFor(const Options& options, const CheckInputs& inputs, const RunIO& io) {
-    pipeline::Request request;
-    request.stdinFd = io.in;
-    request.names = inputs.names;
-    request.none = inputs.none;
-    request.encoding = inputs.encoding;
-    request.jobs = inputs.jobs;
-    request.keepGoing = options.keepGoing;
-    request.aheadBelow = 2 * kCheckPiece;
-    request.pieceSize = kCheckPiece;
-    request.pieceHeld = kHeldPiece;
-    return request;
-}
-
-pipeline::Hooks hooksFor(const CheckInputs& inputs, Logger& log) {
-    pipeline::Hooks hooks;
-    hooks.reading = inputs.reading;
-    hooks.told = [&log](const pipeline::Diagnostic& warning) { tell(log, warning); };
-    hooks.failed = [&log](const Error& e) { log.error(e); };
-    return hooks;
-}
-
 // Colour on standard output as the log decides it for standard error.
 bool colourOn(const Options& options, int fd) {
     const LogLook look = logLook(isTerminal(fd), options.color, std::getenv("NO_COLOR"), std::getenv("TERM"));
@@ -601,6 +577,30 @@ std::string workingFolder() {
 }
 
 }  // namespace
+
+// The pipeline's request for a check or an inventory: small files are read
+// ahead, large ones in pieces of kCheckPiece bytes.
+pipeline::Request requestFor(const Options& options, const CheckInputs& inputs, const RunIO& io) {
+    pipeline::Request request;
+    request.stdinFd = io.in;
+    request.names = inputs.names;
+    request.none = inputs.none;
+    request.encoding = inputs.encoding;
+    request.jobs = inputs.jobs;
+    request.keepGoing = options.keepGoing;
+    request.aheadBelow = 2 * kCheckPiece;
+    request.pieceSize = kCheckPiece;
+    request.pieceHeld = kHeldPiece;
+    return request;
+}
+
+pipeline::Hooks hooksFor(const CheckInputs& inputs, Logger& log) {
+    pipeline::Hooks hooks;
+    hooks.reading = inputs.reading;
+    hooks.told = [&log](const pipeline::Diagnostic& warning) { tell(log, warning); };
+    hooks.failed = [&log](const Error& e) { log.error(e); };
+    return hooks;
+}
 
 int runCheck(const Options& options, const CheckInputs& given, const RunIO& io, Logger& log) {
     // The policy file: named, or found here or above, unless --no-config.

@@ -20,6 +20,7 @@
 #include "filter/filter.hpp"
 #include "pipeline/consumer.hpp"
 #include "pipeline/read.hpp"
+#include "pipeline/settle.hpp"
 #include "scan/encoding.hpp"
 #include "text/writer.hpp"
 
@@ -64,8 +65,8 @@ private:
     std::size_t most_;
 };
 
-// Where decoding stands in an input: the lines ended (LF, CR LF or a lone
-// CR), where the current line starts, and the NULs by index modulo 4.
+// Where decoding stands in an input: the code points below U+000E, found
+// quickly in each run, kept up in the pipeline's Whereabouts.
 class Place {
 public:
     void take(const CodePoint* p, std::size_t n) {
@@ -105,35 +106,16 @@ public:
     }
     // Takes what `part` took, begun at a line start, after what came before.
     void follow(const Place& part) {
-        for (std::size_t r = 0; r < 4; ++r) nuls_[(n_ + r) & 3] += part.nuls_[r];
-        lines_ += part.lines_;
-        lineStart_ = n_ + part.lineStart_;
-        if (part.crAt_ != kNone) crAt_ = n_ + part.crAt_;
+        where_.follow(part.where_, n_);
         n_ += part.n_;
     }
-    pipeline::Stop stop() const { return {lines_ + 1, n_ - lineStart_ + 1, nuls_, n_}; }
+    pipeline::Stop stop() const { return where_.at(n_); }
 
 private:
-    static constexpr std::uint64_t kNone = ~std::uint64_t{0} - 1;
-
-    void note(CodePoint c, std::uint64_t index) {
-        if (c == 0) {
-            ++nuls_[index & 3];
-        } else if (c == '\n') {
-            if (crAt_ + 1 != index) ++lines_;  // the CR before it ended the line
-            lineStart_ = index + 1;
-        } else if (c == '\r') {
-            ++lines_;
-            lineStart_ = index + 1;
-            crAt_ = index;
-        }
-    }
+    void note(CodePoint c, std::uint64_t index) { where_.note(c, index); }
 
     std::uint64_t n_ = 0;
-    std::uint64_t lines_ = 0;
-    std::uint64_t lineStart_ = 0;
-    std::uint64_t crAt_ = kNone;
-    scan::NulPattern nuls_{};
+    pipeline::Whereabouts where_;
 };
 
 // An input read ahead, or a piece of a large one, filtered into memory. It
@@ -246,21 +228,11 @@ int runFilter(const Options& options, const CheckInputs& inputs, const RunIO& io
     const std::uint64_t piece = std::clamp<std::uint64_t>(held / 4, 16 << 10, kFilterPiece);
     text::Writer out(io.out, "/dev/stdout");
     FilterConsumer consumer(config, static_cast<std::size_t>(held), out);
-    pipeline::Request request;
-    request.stdinFd = io.in;
-    request.names = inputs.names;
-    request.none = inputs.none;
-    request.encoding = inputs.encoding;
-    request.jobs = inputs.jobs;
-    request.keepGoing = options.keepGoing;
+    pipeline::Request request = requestFor(options, inputs, io);
     request.aheadBelow = 2 * piece;
     request.pieceSize = piece;
     request.pieceHeld = 4 * piece;
-    pipeline::Hooks hooks;
-    hooks.reading = inputs.reading;
-    hooks.told = [&log](const pipeline::Diagnostic& warning) { tell(log, warning); };
-    hooks.failed = [&log](const Error& e) { log.error(e); };
-    const pipeline::Outcome outcome = pipeline::readInputs(request, consumer, hooks);
+    const pipeline::Outcome outcome = pipeline::readInputs(request, consumer, hooksFor(inputs, log));
     if (inputs.stopProgress) inputs.stopProgress();
     const Status written = out.flush();
 

@@ -50,17 +50,13 @@ int runSegments(const Options& options, const CheckInputs& inputs, const RunIO& 
     SegmentConsumer consumer(
         out, report::SegmentConfig{options.segments, options.ambiguousWide ? measure::AmbiguousWidth::Wide
                                                                            : measure::AmbiguousWidth::Narrow});
-    pipeline::Request request;
-    request.stdinFd = io.in;
-    request.names = inputs.names;
-    request.none = inputs.none;
-    request.encoding = inputs.encoding;
+    // One thread, nothing read ahead: records are written as they are read.
+    pipeline::Request request = requestFor(options, inputs, io);
     request.jobs = 1;
-    pipeline::Hooks hooks;
-    hooks.reading = inputs.reading;
-    hooks.told = [&log](const pipeline::Diagnostic& warning) { tell(log, warning); };
-    hooks.failed = [&log](const Error& e) { log.error(e); };
-    const pipeline::Outcome outcome = pipeline::readInputs(request, consumer, hooks);
+    request.aheadBelow = 0;
+    request.pieceSize = 0;
+    request.pieceHeld = 0;
+    const pipeline::Outcome outcome = pipeline::readInputs(request, consumer, hooksFor(inputs, log));
     if (inputs.stopProgress) inputs.stopProgress();
     const Status written = out.flush();
     if (!written) {

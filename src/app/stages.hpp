@@ -10,6 +10,7 @@
 #include "app/log.hpp"
 #include "app/options.hpp"
 #include "app/run.hpp"
+#include "pipeline/read.hpp"
 #include "pipeline/settle.hpp"
 #include "scan/encoding.hpp"
 
@@ -35,6 +36,14 @@ struct CheckInputs {
     std::function<void(std::string_view name)> reading;
     std::function<void()> stopProgress;
 };
+
+// The pipeline's request for `inputs` as a check reads them: small files
+// read ahead, large ones in pieces; a mode that reads otherwise changes what
+// it needs.
+pipeline::Request requestFor(const Options& options, const CheckInputs& inputs, const RunIO& io);
+// The pipeline's hooks of every mode but the report's: the progress display
+// told of each input, warnings and failures said in the log.
+pipeline::Hooks hooksFor(const CheckInputs& inputs, Logger& log);
 
 // The inputs through the character check: its findings in the form the
 // options ask for; status 2 when anything was found, else 1 on any error.

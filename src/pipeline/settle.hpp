@@ -4,6 +4,7 @@
 // back as values; the caller says them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -69,10 +70,20 @@ public:
     // Where decoding stands after `codePoints` code points.
     Stop at(std::uint64_t codePoints) const { return {lines_ + 1, codePoints - lineStart_ + 1, nuls_, codePoints}; }
 
+    // Goes on with `part`, a stretch of the input begun at a line start
+    // after the first `offset` code points.
+    void follow(const Whereabouts& part, std::uint64_t offset) {
+        for (std::size_t r = 0; r < 4; ++r) nuls_[(offset + r) & 3] += part.nuls_[r];
+        lines_ += part.lines_;
+        lineStart_ = offset + part.lineStart_;
+        if (part.crAt_ != kNone) crAt_ = offset + part.crAt_;
+    }
+
 private:
+    static constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max() - 1;
     std::uint64_t lines_ = 0;
     std::uint64_t lineStart_ = 0;
-    std::uint64_t crAt_ = std::numeric_limits<std::uint64_t>::max() - 1;
+    std::uint64_t crAt_ = kNone;
     scan::NulPattern nuls_{};
 };
 
