@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "base/code_point.hpp"
@@ -56,7 +57,7 @@ Checker::Checker(CheckConfig config, FindingSink& sink)
       words_((classes_ & bit(Class::Confusable)) != 0, (classes_ & bit(Class::Invisible)) != 0, config.scripts),
       nfcWatch_(nfc_),
       inlineAllow_(config.inlineAllow) {
-    wide_ = selectRun(config.vectors ? RunLevel::Avx512 : RunLevel::Portable) == RunLevel::Avx512;
+    kernels_ = runKernels(selectRun(config.vectors ? RunLevel::Avx512 : RunLevel::Portable));
 }
 
 void Checker::begin(unsigned unitBytes, std::uint64_t start, scan::LegacyLengths* legacy) {
@@ -67,6 +68,8 @@ void Checker::begin(unsigned unitBytes, std::uint64_t start, scan::LegacyLengths
     nfcSettled_ = false;
     releasedEnd_ = 0;
     heldLine_ = 0;
+    clearLine_ = 0;
+    lineKinds_ = 0;
     if (nfc_) state_ |= kNfcOpen;
 }
 
@@ -86,6 +89,14 @@ bool Checker::allowed(CodePoint c) const {
 }
 
 void Checker::feedBlock(const CodePoint* p, std::size_t n) {
+    block_ = p;
+    blockSize_ = n;
+    blockBase_ = cur_.index;
+    feedBlockIn(p, n);
+    block_ = nullptr;
+}
+
+void Checker::feedBlockIn(const CodePoint* p, std::size_t n) {
     const auto printable = [](CodePoint c) { return static_cast<std::uint32_t>(c - 0x20) < 0x5F; };
     std::size_t i = 0;
     while (i < n) {
@@ -353,6 +364,7 @@ void Checker::lineEnd() {
     ++cur_.line;
     cur_.column = 0;
     cur_.lineStart = cur_.index;
+    lineKinds_ = 0;
     state_ &= ~kEmoji;
 }
 
@@ -365,6 +377,7 @@ void Checker::settleJoiner(const Info* next) {
 }
 
 void Checker::wordChar(CodePoint c, const Info& inf, const Position& p) {
+    lineKinds_ |= inf.flags;
     if ((state_ & kWordOpen) == 0) {
         state_ |= kWordOpen;
         words_.open(cur_, p);
@@ -391,6 +404,12 @@ void Checker::wordGiveUp() {
 void Checker::wordEnd() {
     state_ &= ~kWordOpen;
     if (words_.givenUp) return;
+    // Look-alikes alone after a word of another script on the line: ordinary
+    // text, whatever they spell.
+    if (words_.lookAlikesAlone() && (lineKinds_ & kUnlike) != 0) {
+        merge({});
+        return;
+    }
     merge(words_.decide(cur_));
 }
 
@@ -555,35 +574,45 @@ void Checker::buildContext(Entry& e) {
         cn = pn = 3;
     }
     static constexpr char kSpaces[kLabel + 1] = "          ";
-    // Whether the word around k holds ASCII letters or digits (its
-    // look-alikes are shown escaped), word by word across the cut.
-    std::uint64_t wordEnd = 0;
-    bool asciiWord = false;
-    const auto inAsciiWord = [&](std::uint64_t k) {
-        if (k >= wordEnd) {
-            wordEnd = k;
-            asciiWord = false;
-            while (wordEnd <= hi && (infoBits(static_cast<std::uint32_t>(cur_.at(wordEnd))) & kWord) != 0) {
-                asciiWord = asciiWord || cur_.at(wordEnd) < 0x80;
-                ++wordEnd;
+    // The cut's code points and their flags, looked up once.
+    constexpr std::size_t kCut = 2 * kContextSide + 1;
+    const auto m = static_cast<std::size_t>(hi - lo + 1);
+    CodePoint cps[kCut];
+    std::uint32_t flagsOf[kCut];
+    std::uint32_t any = 0;
+    for (std::size_t x = 0; x < m; ++x) {
+        cps[x] = cur_.at(lo + x);
+        flagsOf[x] = infoBits(static_cast<std::uint32_t>(cps[x]));
+        any |= flagsOf[x];
+    }
+    // Whether the run of word characters (within the cut) each one belongs
+    // to holds ASCII letters or digits: its look-alikes are shown escaped.
+    bool asciiWord[kCut] = {};
+    if ((any & kSkeleton) != 0) {
+        for (std::size_t x = 0; x < m;) {
+            if ((flagsOf[x] & kWord) == 0) {
+                ++x;
+                continue;
             }
-            for (std::uint64_t b = k; b > lo && (infoBits(static_cast<std::uint32_t>(cur_.at(b - 1))) & kWord) != 0;
-                 --b) {
-                asciiWord = asciiWord || cur_.at(b - 1) < 0x80;
-            }
+            std::size_t y = x;
+            bool ascii = false;
+            for (; y < m && (flagsOf[y] & kWord) != 0; ++y) ascii = ascii || cps[y] < 0x80;
+            std::fill(asciiWord + x, asciiWord + y, ascii);
+            x = y;
         }
-        return asciiWord;
-    };
+    }
     for (std::uint64_t k = lo; k <= hi; ++k) {
-        const CodePoint c = cur_.at(k);
+        const auto x = static_cast<std::size_t>(k - lo);
+        const CodePoint c = cps[x];
         const auto u = static_cast<std::uint32_t>(c);
         // The controls of ASCII are unprintable in the table, the tab too;
         // what has a class of its own, shows nothing by itself or joins the
         // character before is shown by its number, and so are look-alikes
-        // in a word of ASCII.
-        const std::uint32_t flags = infoBits(u);
+        // in a word of ASCII (or right after one).
+        const std::uint32_t flags = flagsOf[x];
+        const bool inAsciiWord = (flags & kWord) != 0 ? asciiWord[x] : x > 0 && asciiWord[x - 1];
         const bool escape = k == col || (u != '\t' && (flags & (kShown | kUnprintable | kZeroWidth)) != 0) ||
-                            ((flags & kSkeleton) != 0 && inAsciiWord(k));
+                            ((flags & kSkeleton) != 0 && inAsciiWord);
         std::size_t width;
         if (escape) {
             const std::size_t at = cn;
@@ -633,7 +662,11 @@ void Checker::buildContext(Entry& e) {
 }
 
 void Checker::holdLine(const Position& p) {
-    if (heldLine_ == cur_.line || p.line != cur_.line) return;
+    if (heldLine_ == cur_.line || clearLine_ == cur_.line || p.line != cur_.line) return;
+    if (lineClear()) {
+        clearLine_ = cur_.line;
+        return;
+    }
     // The line's findings wait for its end; what it holds so far is read
     // for marks now.
     heldLine_ = cur_.line;
@@ -642,16 +675,93 @@ void Checker::holdLine(const Position& p) {
     markRead(false);
 }
 
+namespace {
+
+// Whether a[0..n) holds "x-", without a branch per character.
+template <class Char>
+bool holdsPair(const Char* a, std::size_t n) {
+    unsigned found = 0;
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        found |= static_cast<unsigned>(a[k] == static_cast<Char>('x')) &
+                 static_cast<unsigned>(a[k + 1] == static_cast<Char>('-'));
+    }
+    return found != 0;
+}
+
+}  // namespace
+
+bool Checker::lineClear() const {
+    if (block_ == nullptr || cur_.index < blockBase_ || cur_.index - blockBase_ > blockSize_) return false;
+    // A mark holds "x-": only a line with that pair needs a closer look.
+    static_assert(InlineAllow::kMark.find(U"x-") != std::u32string_view::npos);
+    // The line's end in the block, sixteen code points at a time first.
+    const auto next = static_cast<std::size_t>(cur_.index - blockBase_);
+    const CodePoint* p = block_;
+    std::size_t end = next;
+    for (; blockSize_ - end >= 16; end += 16) {
+        unsigned stop = 0;
+        for (std::size_t k = 0; k < 16; ++k) {
+            stop |= static_cast<unsigned>(p[end + k] == '\n') | static_cast<unsigned>(p[end + k] == '\r');
+        }
+        if (stop != 0) break;
+    }
+    while (end < blockSize_ && p[end] != '\n' && p[end] != '\r') ++end;
+    if (end == blockSize_) return false;
+    // The line read so far, as far back as the window goes, then the block
+    // up to the line's end; a pair may straddle the window's wrap and the
+    // block's start.
+    const std::uint64_t oldest = cur_.index > Cursor::kRing ? cur_.index - Cursor::kRing : 0;
+    const std::uint64_t from = std::max(cur_.lineStart, oldest);
+    const std::uint64_t back = cur_.index - from;
+    const auto first = static_cast<std::size_t>(from % Cursor::kRing);
+    const std::size_t span = std::min<std::size_t>(back, Cursor::kRing - first);
+    const char32_t* ring = cur_.ring.data();
+    bool pair = holdsPair(p + next, end - next) || holdsPair(ring + first, span) ||
+                holdsPair(ring, static_cast<std::size_t>(back) - span);
+    if (span < back) pair = pair || (ring[Cursor::kRing - 1] == U'x' && ring[0] == U'-');
+    if (back > 0 && next < end) pair = pair || (ring[(cur_.index - 1) % Cursor::kRing] == U'x' && p[next] == '-');
+    if (!pair) return true;
+    // The pair is there: the mark looked for in full.
+    const std::uint64_t size = back + (end - next);
+    const auto at = [&](std::uint64_t k) -> char32_t {
+        return k < back ? cur_.ring[(from + k) % Cursor::kRing]
+                        : static_cast<char32_t>(p[next + static_cast<std::size_t>(k - back)]);
+    };
+    const std::u32string_view mark = InlineAllow::kMark;
+    for (std::uint64_t k = 0; k + mark.size() <= size; ++k) {
+        if (at(k) != mark[0]) continue;
+        std::size_t m = 1;
+        while (m < mark.size() && at(k + m) == mark[m]) ++m;
+        if (m == mark.size()) return false;
+    }
+    return true;
+}
+
 void Checker::markRead(bool lineEnded) {
     const std::uint64_t oldest = cur_.index > Cursor::kRing ? cur_.index - Cursor::kRing : 0;
     const std::uint64_t from = std::max({markedTo_, cur_.lineStart, oldest});
-    char32_t text[Cursor::kRing]{};
     const auto n = static_cast<std::size_t>(cur_.index - from);
-    for (std::size_t k = 0; k < n; ++k) text[k] = cur_.ring[(from + k) % Cursor::kRing];
-    std::size_t read = marks_.read(text, n, lineEnded);
+    // Most lines hold no mark: up to the first place one could start (the
+    // whole mark, or its start cut by the end of what is read) nothing is
+    // copied or parsed.
+    const std::u32string_view mark = InlineAllow::kMark;
+    std::size_t at = 0;
+    for (; at < n; ++at) {
+        if (cur_.ring[(from + at) % Cursor::kRing] != mark[0]) continue;
+        std::size_t k = 1;
+        while (k < mark.size() && at + k < n && cur_.ring[(from + at + k) % Cursor::kRing] == mark[k]) ++k;
+        if (k == mark.size() || at + k == n) break;
+    }
+    if (at == n) {
+        markedTo_ = from + n;
+        return;
+    }
+    char32_t text[Cursor::kRing];
+    for (std::size_t k = at; k < n; ++k) text[k - at] = cur_.ring[(from + k) % Cursor::kRing];
+    std::size_t read = marks_.read(text, n - at, lineEnded);
     // A list as long as the window is read no further.
-    if (read == 0 && n == Cursor::kRing) read = 1;
-    markedTo_ = from + read;
+    if (read == 0 && at == 0 && n == Cursor::kRing) read = 1;
+    markedTo_ = from + at + read;
 }
 
 void Checker::dropAllowed() {

@@ -31,6 +31,7 @@
 #include "check/finding.hpp"
 #include "check/inline_allow.hpp"
 #include "check/invisible.hpp"
+#include "check/kernels.hpp"
 #include "check/nfc_watch.hpp"
 #include "check/words.hpp"
 #include "scan/legacy_lengths.hpp"
@@ -246,6 +247,7 @@ private:
     // cases: answers false to leave it to the slow path.
     bool plainStep(CodePoint c, const Info& inf) {
         if ((inf.flags & ucd::check::flags::kWord) != 0 && words_.confusable) {
+            lineKinds_ |= inf.flags;
             if (state_ == kWordOpen) {
                 if ((inf.set != 0 && inf.set != words_.set) || words_.len >= kMaxWord) return false;
                 ++words_.len;
@@ -287,6 +289,7 @@ private:
         cur_.extra += cur_.extraBytes(c);
         return true;
     }
+    void feedBlockIn(const CodePoint* p, std::size_t n);
     void lineEnd();
     void settleJoiner(const Info* next);
     void wordChar(CodePoint c, const Info& inf, const Position& p);
@@ -302,6 +305,9 @@ private:
     // findings; the held line read from where it was last read to now, and
     // its findings that the marks allow taken out once it ends.
     void holdLine(const Position& p);
+    // Whether the current line holds no mark, as far as its findings could
+    // see one: its end is in the block being fed.
+    bool lineClear() const;
     void markRead(bool lineEnded);
     void dropAllowed();
     void buildDue(bool lineEnded);
@@ -321,7 +327,7 @@ private:
     std::vector<AllowRange> allow_;
     bool contexts_;
     bool lineHashes_;
-    bool wide_ = false;  // the plain run takes sixteen code points at a time where it can
+    RunKernels kernels_{nullptr, utf8ExtraOf};  // the plain run takes eight or sixteen at a time where it can
     FindingSink& sink_;
     bool plainAbove_ = false;  // --check without nonascii or spaces: characters above ASCII may take the shortcuts
     bool nfc_ = false;         // the nfc class is asked for
@@ -339,6 +345,16 @@ private:
     // none), and the index it has been read up to.
     std::uint64_t heldLine_ = 0;
     std::uint64_t markedTo_ = 0;
+    // The table flags of the word characters of the current line so far,
+    // ORed together: once it has one of another script (kUnlike), a word of
+    // look-alikes alone there is ordinary text.
+    std::uint32_t lineKinds_ = 0;
+    // A line found to hold no mark (0: none), and the block being fed, where
+    // that is looked for: its code points and the index of the first.
+    std::uint64_t clearLine_ = 0;
+    const CodePoint* block_ = nullptr;
+    std::size_t blockSize_ = 0;
+    std::uint64_t blockBase_ = 0;
 
     std::deque<Entry> queue_;
     std::size_t firstUnbuilt_ = 0;

@@ -1,31 +1,30 @@
 #include "check/held.hpp"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace tallix::check {
 namespace {
 
-// A finding's bytes in the temporary file: its fields as they are in
-// memory, one after the other (the skeleton as a pointer into the
-// program's own tables: the file is read back by the same process), then
-// its two texts.
-template <class T>
-void append(std::string& record, const T& v) {
-    record.append(reinterpret_cast<const char*>(&v), sizeof v);
-}
+// A finding's bytes in the temporary file: its fixed fields as they are in
+// memory (the skeleton as a pointer into the program's own tables: the file
+// is read back by the same process), then its two texts. One write and two
+// reads a finding, through a large buffer.
+struct Fixed {
+    CodePoint cp;
+    Class cls;
+    Reason reason;
+    const char* skeleton;
+    std::size_t skeletonSize;
+    Position pos;
+    std::uint64_t lineHash;
+    std::size_t contextSize;
+    std::size_t padSize;
+};
 
-template <class T>
-bool take(std::FILE* f, T& v) {
-    return std::fread(&v, sizeof v, 1, f) == 1;
-}
-
-bool takeText(std::FILE* f, std::string& s) {
-    std::size_t n = 0;
-    if (!take(f, n)) return false;
-    s.resize(n);
-    return n == 0 || std::fread(s.data(), 1, n, f) == n;
-}
+constexpr std::size_t kSpillBuffer = std::size_t{1} << 16;
 
 }  // namespace
 
@@ -39,26 +38,28 @@ void HeldFindings::finding(const Finding& f) {
         return;
     }
     if (!error_.empty()) return;
-    if (spill_ == nullptr && (spill_ = std::tmpfile()) == nullptr) {
-        error_ = std::string("temporary file for held findings: ") + std::strerror(errno);
-        return;
+    if (spill_ == nullptr) {
+        if ((spill_ = std::tmpfile()) == nullptr) {
+            error_ = std::string("temporary file for held findings: ") + std::strerror(errno);
+            return;
+        }
+        std::setvbuf(spill_, nullptr, _IOFBF, kSpillBuffer);
     }
-    std::string record;
-    append(record, f.cp);
-    append(record, f.cls);
-    append(record, f.reason);
-    append(record, f.skeleton.data());
-    append(record, f.skeleton.size());
-    append(record, f.pos.line);
-    append(record, f.pos.column);
-    append(record, f.pos.byte);
-    append(record, f.pos.index);
-    append(record, f.lineHash);
-    append(record, f.context.size());
-    record += f.context;
-    append(record, f.caretPad.size());
-    record += f.caretPad;
-    if (std::fwrite(record.data(), 1, record.size(), spill_) != record.size()) {
+    Fixed fixed;
+    std::memset(static_cast<void*>(&fixed), 0, sizeof fixed);  // no stray bytes in the padding
+    fixed.cp = f.cp;
+    fixed.cls = f.cls;
+    fixed.reason = f.reason;
+    fixed.skeleton = f.skeleton.data();
+    fixed.skeletonSize = f.skeleton.size();
+    fixed.pos = f.pos;
+    fixed.lineHash = f.lineHash;
+    fixed.contextSize = f.context.size();
+    fixed.padSize = f.caretPad.size();
+    record_.assign(reinterpret_cast<const char*>(&fixed), sizeof fixed);
+    record_ += f.context;
+    record_ += f.caretPad;
+    if (std::fwrite(record_.data(), 1, record_.size(), spill_) != record_.size()) {
         error_ = std::string("temporary file for held findings: write: ") + std::strerror(errno);
         return;
     }
@@ -73,16 +74,24 @@ Status HeldFindings::replay(FindingSink& to) {
         }
         Finding f;
         for (std::uint64_t i = 0; i < spilled_ && error_.empty(); ++i) {
-            const char* skeleton = nullptr;
-            std::size_t skeletonSize = 0;
-            if (!take(spill_, f.cp) || !take(spill_, f.cls) || !take(spill_, f.reason) || !take(spill_, skeleton) ||
-                !take(spill_, skeletonSize) || !take(spill_, f.pos.line) || !take(spill_, f.pos.column) ||
-                !take(spill_, f.pos.byte) || !take(spill_, f.pos.index) || !take(spill_, f.lineHash) ||
-                !takeText(spill_, f.context) || !takeText(spill_, f.caretPad)) {
+            Fixed fixed;
+            if (std::fread(&fixed, sizeof fixed, 1, spill_) != 1) {
                 error_ = "temporary file for held findings: read failed";
                 break;
             }
-            f.skeleton = std::string_view(skeleton, skeletonSize);
+            record_.resize(fixed.contextSize + fixed.padSize);
+            if (!record_.empty() && std::fread(record_.data(), 1, record_.size(), spill_) != record_.size()) {
+                error_ = "temporary file for held findings: read failed";
+                break;
+            }
+            f.cp = fixed.cp;
+            f.cls = fixed.cls;
+            f.reason = fixed.reason;
+            f.skeleton = std::string_view(fixed.skeleton, fixed.skeletonSize);
+            f.pos = fixed.pos;
+            f.lineHash = fixed.lineHash;
+            f.context.assign(record_, 0, fixed.contextSize);
+            f.caretPad.assign(record_, fixed.contextSize);
             to.finding(f);
         }
     }

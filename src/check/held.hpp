@@ -35,7 +35,8 @@ private:
     std::vector<Finding> memory_;
     std::FILE* spill_ = nullptr;  // created at the first finding beyond kInMemory
     std::uint64_t spilled_ = 0;
-    std::string error_;  // the first failure of the temporary file
+    std::string error_;   // the first failure of the temporary file
+    std::string record_;  // one finding's bytes on their way to or from the file
 };
 
 }  // namespace tallix::check

@@ -1,5 +1,7 @@
 #include "check/kernels.hpp"
 
+#include <algorithm>
+
 namespace tallix::check {
 namespace {
 
@@ -12,6 +14,7 @@ std::size_t noWideRun(const CodePoint*, std::size_t i, std::size_t, WordRun&) { 
 constexpr cpu::Impl<WideRunFn> kWideRunImpls[] = {
     {cpu::Level::Portable, noWideRun},
 #if TALLIX_CHECK_WIDE
+    {cpu::Level::Avx2, wideRunAvx2},
     {cpu::Level::Avx512, wideRun},
 #endif
 };
@@ -20,8 +23,20 @@ cpu::Family<WideRunFn> wideRunFamily("check-wide-run", kWideRunImpls);
 }  // namespace
 
 RunLevel selectRun(RunLevel cap) {
-    if (cap >= RunLevel::Avx512 && wideRunFamily.chosen() == cpu::Level::Avx512) return RunLevel::Avx512;
-    return RunLevel::Portable;
+    RunLevel chosen = RunLevel::Portable;
+    if (wideRunFamily.chosen() == cpu::Level::Avx512) chosen = RunLevel::Avx512;
+    if (wideRunFamily.chosen() == cpu::Level::Avx2) chosen = RunLevel::Avx2;
+    return std::min(chosen, cap);
+}
+
+RunKernels runKernels(RunLevel level) {
+    switch (level) {
+#if TALLIX_CHECK_WIDE
+    case RunLevel::Avx512: return {wideRun, utf8ExtraWide};
+    case RunLevel::Avx2: return {wideRunAvx2, utf8ExtraAvx2};
+#endif
+    default: return {nullptr, utf8ExtraOf};
+    }
 }
 
 }  // namespace tallix::check

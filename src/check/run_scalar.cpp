@@ -107,18 +107,17 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
             words_.split = false;
         }
     }
-    // The word characters of the line taken here, ORed together: a word of
-    // look-alikes alone is left to feed only while the line has no other.
-    std::uint32_t line = 0;
+    // The word characters of the line, ORed together: a word of look-alikes
+    // alone is left to feed only while the line has no other.
+    std::uint32_t line = lineKinds_;
     bool emoji = false;  // the run stops after a pictograph whose sequence may go on
-    // Where to try sixteen at a time next: at once, then as the vector run
-    // says when it stops.
-    std::size_t wideAt = wide_ ? i : SIZE_MAX;
+    // Where to try the vector run next (eight or sixteen at a time): at
+    // once, then as it says when it stops.
+    std::size_t wideAt = kernels_.wide != nullptr ? i : SIZE_MAX;
     for (; i < n; ++i) {
-#if TALLIX_CHECK_WIDE
         if (i >= wideAt) [[unlikely]] {
             WordRun w{word, set, met, full, false, 16, line};
-            i = wideRun(p, i, n, w);
+            i = kernels_.wide(p, i, n, w);
             word = w.word;
             line = w.line;
             set = w.set;
@@ -128,7 +127,6 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
             if (i == n) break;
             wideAt = i + w.wait;
         }
-#endif
         const auto c = static_cast<std::uint32_t>(p[i]);
         const std::uint32_t v = infoBits(c);
         if ((v & (kClassFlags | kLoneControl)) != 0) [[unlikely]] {
@@ -193,11 +191,7 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
     // Bytes beyond one unit each of what the run took.
     std::uint64_t extra = cur_.extra;
     if constexpr (Shift == 0) {
-#if TALLIX_CHECK_WIDE
-        extra += wide_ ? utf8ExtraWide(p + from, i - from) : utf8ExtraOf(p + from, i - from);
-#else
-        extra += utf8ExtraOf(p + from, i - from);
-#endif
+        extra += kernels_.utf8Extra(p + from, i - from);
     } else if constexpr (Shift == 1) {
         for (std::size_t k = from; k < i; ++k) extra += static_cast<std::uint32_t>(p[k]) > 0xFFFF ? 2u : 0u;
     } else if constexpr (Shift == 3) {
@@ -228,6 +222,7 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
     words_.emptied = false;
     cur_.index = index;
     cur_.extra = extra;
+    lineKinds_ = line;
     return i;
 }
 

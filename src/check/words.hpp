@@ -70,6 +70,9 @@ struct WordWatch {
     // The word has ended (not given up): its findings, in input order,
     // walking its characters in the cursor's window.
     std::vector<Finding> decide(const Cursor& cur) const;
+    // Whether the word is look-alikes alone (decide reads it as an ASCII
+    // word when they spell one).
+    bool lookAlikesAlone() const { return !emptied && !ascii && nonAscii > 0 && lookAlike; }
 
     // For the plain run: a character of script set `other` (not 0, not
     // `first`) joins the open word whose first set is `first` and whose

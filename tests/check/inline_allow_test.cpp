@@ -18,11 +18,12 @@ struct Collect : FindingSink {
     void finding(const Finding& f) override { found.push_back(f); }
 };
 
-enum class Feeding { Block, OneByOne, General };
+enum class Feeding { Block, OneByOne, General, TwoBlocks };
 
-// "line:column:U+XXXX class" for each finding.
+// "line:column:U+XXXX class" for each finding; TwoBlocks feeds the text
+// cut in two blocks at `cut`.
 std::vector<std::string> check(const std::u32string& text, Feeding how, bool inlineAllow = true,
-                               ClassSet classes = kDefaultClasses) {
+                               ClassSet classes = kDefaultClasses, std::size_t cut = 0) {
     Collect sink;
     CheckConfig config{classes, {}, true};
     config.inlineAllow = inlineAllow;
@@ -36,6 +37,10 @@ std::vector<std::string> check(const std::u32string& text, Feeding how, bool inl
         break;
     case Feeding::General:
         for (const CodePoint c : cps) checker.feedGeneral(c);
+        break;
+    case Feeding::TwoBlocks:
+        checker.feedBlock(cps.data(), cut);
+        checker.feedBlock(cps.data() + cut, cps.size() - cut);
         break;
     }
     checker.end();
@@ -83,10 +88,22 @@ TEST(InlineAllow, MarksLetTheirLineThrough) {
         {U"x\u200B // tallix-allow", {}},
         {U"x\u200B // tallix-allow\r\ny\u200B\r\n", {"2:2:U+200B invisible"}},
         {U"x\u200B\ry\u200B // tallix-allow\r", {"1:2:U+200B invisible"}},
+        // Right after the finding; pieces of a mark, and a finding inside
+        // one, are no mark.
+        {U"\u200Btallix-allow\nx\u200B\n", {"2:2:U+200B invisible"}},
+        {U"a\u200Bb x- -allow tallix- tallix-allo\n", {"1:2:U+200B invisible"}},
+        {U"tallix\u200B-allow\n", {"1:7:U+200B invisible"}},
+        {U"a\u200Bb\ntallix-allow\n", {"1:2:U+200B invisible"}},
     };
     for (const Case& c : cases) {
         for (const Feeding how : {Feeding::Block, Feeding::OneByOne, Feeding::General}) {
             EXPECT_EQ(check(c.text, how), c.want) << static_cast<int>(how) << " case " << (&c - cases);
+        }
+        // Wherever the blocks the text comes in are cut: before, inside or
+        // after the mark, the finding or the line's end.
+        for (std::size_t cut = 0; cut <= c.text.size(); ++cut) {
+            EXPECT_EQ(check(c.text, Feeding::TwoBlocks, true, kDefaultClasses, cut), c.want)
+                << "case " << (&c - cases) << " cut at " << cut;
         }
     }
     // Off, marks are ordinary text.

@@ -61,11 +61,19 @@ TEST(Bidi, ClosesOnItsLineOrStaysOpen) {
 TEST(Kernels, NeverAboveTheCap) {
     EXPECT_EQ(selectRun(RunLevel::Portable), RunLevel::Portable);
     const RunLevel best = selectRun(RunLevel::Avx512);
-    EXPECT_EQ(best == RunLevel::Avx512, cpu::supports(cpu::Level::Avx512));
+    const RunLevel expected = cpu::supports(cpu::Level::Avx512) ? RunLevel::Avx512
+                              : cpu::supports(cpu::Level::Avx2) ? RunLevel::Avx2
+                                                                : RunLevel::Portable;
+    EXPECT_EQ(best, expected);
+    if (best != RunLevel::Portable) {
+        EXPECT_EQ(selectRun(RunLevel::Avx2), RunLevel::Avx2);
+    }
     // The one dispatch caps it as it caps every kernel.
     const cpu::Level was = cpu::active();
-    cpu::force(cpu::Level::Avx2);
+    cpu::force(cpu::Level::Sse2);
     EXPECT_EQ(selectRun(RunLevel::Avx512), RunLevel::Portable);
+    cpu::force(cpu::Level::Avx2);
+    EXPECT_EQ(selectRun(RunLevel::Avx512), cpu::supports(cpu::Level::Avx2) ? RunLevel::Avx2 : RunLevel::Portable);
     cpu::force(was);
 }
 
