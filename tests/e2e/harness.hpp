@@ -25,6 +25,14 @@
 
 namespace tallix::e2e {
 
+// The program the tests run: the one built beside them, or the one
+// TALLIX_TEST_BINARY names (CI runs the threaded tests against a
+// ThreadSanitizer build of the program this way).
+inline std::string testBinary() {
+    const char* named = std::getenv("TALLIX_TEST_BINARY");
+    return named != nullptr && *named != '\0' ? std::string(named) : std::string(TALLIX_BINARY);
+}
+
 // A descriptor of the child opened on a file before the program starts, e.g.
 // {1, "/dev/full", O_WRONLY} or {0, "input.txt", O_RDONLY}. It replaces the
 // pipe or terminal the harness would have put there.
@@ -47,7 +55,7 @@ struct Invocation {
     // Environment variables set for the child, after NO_COLOR is removed and
     // TERM set to "xterm" so that the test's own environment does not count.
     std::vector<std::pair<std::string, std::string>> env{};
-    std::string binary = TALLIX_BINARY;
+    std::string binary = testBinary();
     int timeoutSeconds = 120;  // the child is killed after this long
 };
 
