@@ -546,9 +546,21 @@ int checkInputs(const Options& options, const policy::Matcher* paths, const Chec
     InputGate gate(*output, options.keepGoing || options.binary == BinaryMode::Skip, baseline ? &*baseline : nullptr,
                    paths);
     CheckConsumer consumer(config, gate, out, options.binary, !inputs.encoding.has_value(), log);
-    const pipeline::Outcome outcome =
-        pipeline::readInputs(requestFor(options, inputs, io), consumer, hooksFor(inputs, log));
+    // The inputs that could not be read are told to the output too (SARIF
+    // records them): the one at its turn is the one that failed.
+    pipeline::Hooks hooks = hooksFor(inputs, log);
+    std::string atTurn;
+    hooks.reading = [&atTurn, told = std::move(hooks.reading)](std::string_view name) {
+        atTurn = name;
+        if (told) told(name);
+    };
+    hooks.failed = [&atTurn, &output, logged = std::move(hooks.failed)](const Error& e) {
+        output->failed(atTurn, e.text());
+        logged(e);
+    };
+    const pipeline::Outcome outcome = pipeline::readInputs(requestFor(options, inputs, io), consumer, hooks);
     if (inputs.stopProgress) inputs.stopProgress();
+    if (!outcome.status && !atTurn.empty()) output->failed(atTurn, outcome.status.error().text());
     const std::array<std::uint64_t, check::kClassCount>& counts = gate.counts();
     output->finish(counts, options.checkClasses, gate.files());
     const Status written = out.flush();

@@ -1,5 +1,9 @@
 #include "check/output.hpp"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "base/code_point.hpp"
 #include "report/names.hpp"
 #include "text/json_writer.hpp"
@@ -209,21 +213,28 @@ public:
     }
 
     void skipped(std::string_view name, std::string_view reason) override {
-        skipped_.emplace_back(artifactUri(name), std::string(reason));
+        notes_.push_back({artifactUri(name), "skipped: not text: " + std::string(reason), false});
+    }
+
+    void failed(std::string_view name, std::string_view error) override {
+        notes_.push_back({artifactUri(name), std::string(error), true});
     }
 
     void finish(const std::array<std::uint64_t, kClassCount>&, ClassSet, std::uint64_t) override {
         json_.endArray();  // the results
         // Inputs left out are the invocation's notifications, only when
-        // there are any, so that other logs keep their bytes.
-        if (!skipped_.empty()) {
-            json_.key("invocations").beginArray().beginObject().key("executionSuccessful").boolean(true);
+        // there are any, so that other logs keep their bytes: skipped ones
+        // as warnings, those that could not be read as errors, which make
+        // the execution unsuccessful (their results are missing).
+        if (!notes_.empty()) {
+            const bool failures = std::any_of(notes_.begin(), notes_.end(), [](const Note& n) { return n.error; });
+            json_.key("invocations").beginArray().beginObject().key("executionSuccessful").boolean(!failures);
             json_.key("toolExecutionNotifications").beginArray();
-            for (const auto& [uri, reason] : skipped_) {
-                json_.beginObject().member("level", "warning");
-                json_.key("message").beginObject().member("text", "skipped: not text: " + reason).endObject();
+            for (const Note& note : notes_) {
+                json_.beginObject().member("level", note.error ? "error" : "warning");
+                json_.key("message").beginObject().member("text", note.text).endObject();
                 json_.key("locations").beginArray().beginObject().key("physicalLocation").beginObject();
-                json_.key("artifactLocation").beginObject().member("uri", uri).endObject();
+                json_.key("artifactLocation").beginObject().member("uri", note.uri).endObject();
                 json_.endObject().endObject().endArray().endObject();  // the location, the locations, the notification
             }
             json_.endArray().endObject().endArray();  // the notifications, the invocation, the invocations
@@ -236,7 +247,12 @@ private:
     bool lineHashes_;
     std::string uri_;
     NameCache names_;
-    std::vector<std::pair<std::string, std::string>> skipped_;  // their URIs and reasons
+    struct Note {
+        std::string uri;
+        std::string text;
+        bool error;  // could not be read, rather than skipped
+    };
+    std::vector<Note> notes_;  // the inputs left out, in input order
 };
 
 }  // namespace

@@ -22,6 +22,13 @@ public:
     virtual void input(std::string_view name) = 0;
     // An input left out as not text, and why ("NUL at byte 812").
     virtual void skipped(std::string_view name, std::string_view reason) = 0;
+    // An input that could not be opened, read or decoded, and the error as
+    // the log tells it. Only SARIF records it (the log says it for the
+    // others).
+    virtual void failed(std::string_view name, std::string_view error) {
+        (void)name;
+        (void)error;
+    }
     // Closes the document: the counts per class and the number of inputs.
     virtual void finish(const std::array<std::uint64_t, kClassCount>& counts, ClassSet classes,
                         std::uint64_t files) = 0;

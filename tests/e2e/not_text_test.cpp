@@ -84,6 +84,44 @@ TEST(NotText, SarifNotifications) {
                kSkipped, 2});
 }
 
+TEST(NotText, SarifRecordsWhatCouldNotBeRead) {
+    Files files;
+    writeNotText(files);
+    const RunResult alone = runIn(files, {"--sarif", "a.txt"});
+    const std::string tail = "]}]}\n";
+    ASSERT_TRUE(alone.out.ends_with(tail));
+    const std::string results = alone.out.substr(0, alone.out.size() - tail.size());
+    const std::string missing =
+        "{\"level\":\"error\",\"message\":{\"text\":\"open failed: path gone.txt: open gone.txt: No such file or "
+        "directory\"},\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":\"gone.txt\"}}}]}";
+    const std::string missingLog =
+        "level=ERROR msg=\"open failed: path gone.txt: open gone.txt: No such file or directory\"\n";
+    // With --keep-going, every input left out, in input order: skipped
+    // ones warned of, unreadable ones as errors that make the execution
+    // unsuccessful.
+    expectRun(
+        {.args = {"--sarif", "-k", "logo.png", "gone.txt", "a.txt"}, .workDir = files.dir()},
+        {results +
+             "],\"invocations\":[{\"executionSuccessful\":false,\"toolExecutionNotifications\":["
+             "{\"level\":\"warning\",\"message\":{\"text\":\"skipped: not text: invalid UTF-8 at byte 0\"},"
+             "\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":\"logo.png\"}}}]}," +
+             missing + "]}]}]}\n",
+         "level=WARN msg=\"skipped: not text\" source=logo.png reason=\"invalid UTF-8 at byte 0\"\n" + missingLog, 2});
+    // Failed as not text with --binary=error: an error too. Without
+    // --keep-going the run ends at the first failure, which is recorded.
+    expectRun({.args = {"--sarif", "--binary=error", "-k", "bad.txt", "a.txt"}, .workDir = files.dir()},
+              {results + "],\"invocations\":[{\"executionSuccessful\":false,\"toolExecutionNotifications\":["
+                         "{\"level\":\"error\",\"message\":{\"text\":\"bad.txt: invalid UTF-8 at byte 10\"},"
+                         "\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":\"bad.txt\"}}}]}]}]}]}\n",
+               "level=ERROR msg=\"bad.txt: invalid UTF-8 at byte 10\" line=2 column=1 bytes=ff\n", 2});
+    const RunResult stopped = runIn(files, {"--sarif", "a.txt", "gone.txt", "a.txt"});
+    EXPECT_EQ(stopped.status, 2);
+    EXPECT_EQ(stopped.err, missingLog);
+    EXPECT_TRUE(
+        stopped.out.ends_with("\"executionSuccessful\":false,\"toolExecutionNotifications\":[" + missing + "]}]}]}\n"))
+        << stopped.out;
+}
+
 TEST(NotText, WhatStaysText) {
     Files files;
     // UTF-16LE without a mark: its NULs fall as UTF-16's, so it is read

@@ -52,8 +52,9 @@ TEST(Sarif, ValidatesWithoutErrors) {
     files.write("data.bin", std::string("RIFF\0\0", 6));
     // With a baseline, results carry line hashes among their fingerprints.
     files.write("empty.json", "{\"findings\":[]}");
-    const RunResult r = runIn(files, {"--sarif", "--check=all", "--baseline=empty.json", "a b.c", "clean.txt",
-                                      files.path("ctl.txt"), "logo.png", "data.bin"});
+    // An input that cannot be read, with --keep-going: an error notification.
+    const RunResult r = runIn(files, {"--sarif", "--check=all", "--baseline=empty.json", "-k", "a b.c", "clean.txt",
+                                      files.path("ctl.txt"), "logo.png", "data.bin", "gone.txt"});
     ASSERT_EQ(r.status, 2) << r.err;
     ASSERT_NE(r.out.find("\"toolExecutionNotifications\""), std::string::npos) << r.out;
     ASSERT_NE(r.out.find("\"partialFingerprints\""), std::string::npos) << r.out;
