@@ -1,5 +1,6 @@
 #include "report/segments.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -131,7 +132,7 @@ inline void SegmentWriter::putText(CodePoint c) {
     out_.took(static_cast<std::size_t>(text::putJsonCodePoint(start, c) - start));
 }
 
-inline void SegmentWriter::closeRecord(std::uint64_t width, std::string_view kind) {
+inline void SegmentWriter::closeRecord(std::uint64_t width, std::string_view kind, bool split) {
     char* const start = out_.room(kRecordTail);
     char* p = putLiteral(start, "\",\"width\":");
     if (width < 10) {
@@ -144,6 +145,7 @@ inline void SegmentWriter::closeRecord(std::uint64_t width, std::string_view kin
         p = putLiteral(p, kind);
         *p++ = '"';
     }
+    if (split) p = putLiteral(p, ",\"split\":true");
     p = putLiteral(p, "}\n");
     out_.took(static_cast<std::size_t>(p - start));
     open_ = false;
@@ -166,6 +168,7 @@ void SegmentWriter::begin(std::string_view name, unsigned unitWidth, std::uint64
     recordStart_ = 0;
     lineEnded_ = false;
     words_ = measure::WordBreaker();
+    wordBase_ = 0;
     held_.clear();
     heldFrom_ = 0;
     heldAt_ = place_;
@@ -232,7 +235,22 @@ inline void SegmentWriter::stepLine(CodePoint c, const measure::Kind& k) {
 
 inline void SegmentWriter::stepWord(CodePoint c, const measure::Kind& k) {
     held_.push_back(c);
-    words_.next(k, [this](std::uint64_t offset, bool wordy) { wordEnds(offset, wordy); });
+    words_.next(k, [this](std::uint64_t offset, bool wordy) { wordEnds(wordBase_ + offset, wordy); });
+    if (held_.size() - heldFrom_ >= kWordMost) [[unlikely]]
+        cutWord();
+}
+
+// Written when it holds a letter or number, as the breaker would; the
+// breaker starts afresh after it.
+void SegmentWriter::cutWord() {
+    const bool wordy = std::any_of(held_.begin() + static_cast<std::ptrdiff_t>(heldFrom_), held_.end(),
+                                   [](CodePoint c) { return measure::kindOf(c).wordy; });
+    if (wordy) writeWord(heldFrom_, held_.size(), heldAt_, true);
+    for (std::size_t i = heldFrom_; i < held_.size(); ++i) moveOn(heldAt_, held_[i]);
+    held_.clear();
+    heldFrom_ = 0;
+    words_ = measure::WordBreaker();
+    wordBase_ = heldAt_.index;
 }
 
 // The segment of the held code points before `offset` has ended: written
@@ -252,7 +270,7 @@ void SegmentWriter::wordEnds(std::uint64_t offset, bool wordy) {
 }
 
 // A word's width is that of its clusters alone (no tab is part of a word).
-void SegmentWriter::writeWord(std::size_t from, std::size_t to, const Place& at) {
+void SegmentWriter::writeWord(std::size_t from, std::size_t to, const Place& at, bool split) {
     graphemes_.reset();
     std::uint64_t width = 0;
     WordKindFinder kind;
@@ -264,7 +282,7 @@ void SegmentWriter::writeWord(std::size_t from, std::size_t to, const Place& at)
         kind.take(k);
         putText(c);
     }
-    closeRecord(width, kWordKindNames[static_cast<std::size_t>(kind.kind())]);
+    closeRecord(width, kWordKindNames[static_cast<std::size_t>(kind.kind())], split);
 }
 
 void SegmentWriter::end() {
@@ -276,7 +294,7 @@ void SegmentWriter::end() {
         if (open_) closeRecord(lineWidth_);
         break;
     case SegmentUnit::Words:
-        words_.finish([this](std::uint64_t offset, bool wordy) { wordEnds(offset, wordy); });
+        words_.finish([this](std::uint64_t offset, bool wordy) { wordEnds(wordBase_ + offset, wordy); });
         break;
     }
     held_.clear();

@@ -6,7 +6,9 @@
 // begun at its first code point, its text written code point by code
 // point, and closed at its end, so memory stays the same whatever their
 // length. A word is held until the word breaker settles where it ends
-// (and whether it holds a letter or number), then written or dropped.
+// (and whether it holds a letter or number), then written or dropped; a
+// segment that reaches kWordMost code points unsettled is cut there, and
+// the text after the cut is segmented as if it began there.
 #pragma once
 
 #include <array>
@@ -35,6 +37,10 @@ inline constexpr std::array<std::string_view, 3> kSegmentUnitNames{"graphemes", 
 // Katakana, a number only; else a wide letter no rule joins (Han, Hiragana),
 // or some other letter or number no rule joins (Thai, fractions, ...).
 enum class WordKind : std::uint8_t { Letter, Kana, Number, Ideographic, Other };
+
+// The most code points a word-like segment is held for: one that reaches
+// it with its end not yet settled is written as it stands, marked split.
+inline constexpr std::size_t kWordMost = 65536;
 inline constexpr std::array<std::string_view, 5> kWordKindNames{"letter", "kana", "number", "ideographic", "other"};
 
 struct SegmentConfig {
@@ -89,7 +95,9 @@ private:
         return cluster_.extend(k, c, lineWidth);
     }
     void wordEnds(std::uint64_t offset, bool wordy);
-    void writeWord(std::size_t from, std::size_t to, const Place& at);
+    void writeWord(std::size_t from, std::size_t to, const Place& at, bool split = false);
+    // The held segment has reached kWordMost code points: cut there.
+    void cutWord();
 
     // A number written in decimal, kept as its digits (one per byte, the
     // last in the low byte; two words hold sixteen) and moved on by the
@@ -111,7 +119,7 @@ private:
 
     void openRecord(const Place& at);
     void putText(CodePoint c);
-    void closeRecord(std::uint64_t width, std::string_view kind = {});
+    void closeRecord(std::uint64_t width, std::string_view kind = {}, bool split = false);
 
     text::Writer& out_;
     SegmentConfig config_;
@@ -134,8 +142,11 @@ private:
     bool lineEnded_ = false;
 
     // Words: the code points since the last boundary the breaker settled,
-    // from held_[heldFrom_], and the place of the first of them.
+    // from held_[heldFrom_], and the place of the first of them; the
+    // breaker counts its offsets from the code point at wordBase_ (the
+    // input's start, or the last cut).
     measure::WordBreaker words_;
+    std::uint64_t wordBase_ = 0;
     std::vector<CodePoint> held_;
     std::size_t heldFrom_ = 0;
     Place heldAt_;
