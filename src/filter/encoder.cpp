@@ -28,9 +28,17 @@ inline unsigned utf8Word(CodePoint c, std::uint32_t& word) {
     const std::uint32_t two = (0xC0 | (u >> 6)) | t0 << 8;
     const std::uint32_t three = (0xE0 | (u >> 12)) | t1 << 8 | t0 << 16;
     const std::uint32_t four = (0xF0 | (u >> 18)) | t2 << 8 | t1 << 16 | t0 << 24;
-    const unsigned length = 1 + (u >= 0x80) + (u >= 0x800) + (u >= 0x10000);
-    word = length == 1 ? u : length == 2 ? two : length == 3 ? three : four;
-    return length;
+    const std::uint32_t over1 = u >= 0x80;
+    const std::uint32_t over2 = u >= 0x800;
+    const std::uint32_t over3 = u >= 0x10000;
+    // Masks, all ones for the length that holds: a choice by arithmetic,
+    // which the compiler keeps free of branches.
+    const std::uint32_t is1 = over1 - 1;
+    const std::uint32_t is2 = (over2 - 1) & -over1;
+    const std::uint32_t is3 = (over3 - 1) & -over2;
+    const std::uint32_t is4 = -over3;
+    word = (u & is1) | (two & is2) | (three & is3) | (four & is4);
+    return 1 + over1 + over2 + over3;
 }
 
 // UTF-8 of n code points at out, which has room for 4 bytes each: eight

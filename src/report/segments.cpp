@@ -10,10 +10,6 @@
 namespace tallix::report {
 namespace {
 
-// The most bytes openRecord writes after the name, and closeRecord in all.
-constexpr std::size_t kRecordHead = 128;
-constexpr std::size_t kRecordTail = 64;
-
 char* putLiteral(char* p, std::string_view s) {
     std::memcpy(p, s.data(), s.size());
     return p + s.size();
@@ -109,22 +105,37 @@ inline char* SegmentWriter::Decimal::put(char* p, std::uint64_t v) {
     return putDigits(p, low_, 8);
 }
 
-inline void SegmentWriter::openRecord(const Place& at) {
-    // The name and the keys before the line, in pieces of a fixed size
-    // from a copy padded for them.
-    char* const start = out_.room(head_.size() + kRecordHead);
-    for (std::size_t i = 0; i < head_.size(); i += 16) std::memcpy(start + i, head_.data() + i, 16);
-    char* p = start + nameLength_;
-    p = line_.put(p, at.line);
-    p = putLiteral(p, ",\"column\":");
+void SegmentWriter::setHead(std::uint64_t line) {
+    std::string head = fileHead_;
+    head += std::to_string(line);
+    head += ",\"column\":";
+    headLength_ = head.size();
+    head_.assign((head.size() + 15) / 16 * 16, '\0');
+    std::memcpy(head_.data(), head.data(), head.size());
+    headLine_ = line;
+}
+
+inline char* SegmentWriter::putOpen(char* p, const Place& at) {
+    // The name, the line and the key of the column, in pieces of a fixed
+    // size from a copy padded for them.
+    if (at.line != headLine_) [[unlikely]]
+        setHead(at.line);
+    for (std::size_t i = 0; i < head_.size(); i += 16) std::memcpy(p + i, head_.data() + i, 16);
+    p += headLength_;
     p = column_.put(p, at.column);
     p = putLiteral(p, ",\"byte\":");
     p = byte_.put(p, at.byte);
     p = putLiteral(p, ",\"cp_offset\":");
     p = index_.put(p, at.index);
     p = putLiteral(p, ",\"text\":\"");
-    out_.took(static_cast<std::size_t>(p - start));
     open_ = true;
+    return p;
+}
+
+inline void SegmentWriter::openRecord(const Place& at) {
+    // A new line's head may be longer by a piece.
+    char* const start = out_.room(head_.size() + 16 + kOpenMost);
+    out_.took(static_cast<std::size_t>(putOpen(start, at) - start));
 }
 
 inline void SegmentWriter::putText(CodePoint c) {
@@ -133,8 +144,12 @@ inline void SegmentWriter::putText(CodePoint c) {
 }
 
 inline void SegmentWriter::closeRecord(std::uint64_t width, std::string_view kind, bool split) {
-    char* const start = out_.room(kRecordTail);
-    char* p = putLiteral(start, "\",\"width\":");
+    char* const start = out_.room(kCloseMost);
+    out_.took(static_cast<std::size_t>(putClose(start, width, kind, split) - start));
+}
+
+inline char* SegmentWriter::putClose(char* p, std::uint64_t width, std::string_view kind, bool split) {
+    p = putLiteral(p, "\",\"width\":");
     if (width < 10) {
         *p++ = static_cast<char>('0' + width);
     } else {
@@ -147,21 +162,19 @@ inline void SegmentWriter::closeRecord(std::uint64_t width, std::string_view kin
     }
     if (split) p = putLiteral(p, ",\"split\":true");
     p = putLiteral(p, "}\n");
-    out_.took(static_cast<std::size_t>(p - start));
     open_ = false;
+    return p;
 }
 
 void SegmentWriter::begin(std::string_view name, unsigned unitWidth, std::uint64_t start) {
-    const std::string head = "{\"file\":" + text::jsonString(name) + ",\"line\":";
-    nameLength_ = head.size();
-    head_.assign((head.size() + 15) / 16 * 16, '\0');
-    std::memcpy(head_.data(), head.data(), head.size());
+    fileHead_ = "{\"file\":" + text::jsonString(name) + ",\"line\":";
+    setHead(1);
     unitShift_ = unitWidth == 4 ? 2 : unitWidth == 2 ? 1 : 0;
     place_ = Place{};
     place_.byte = start;
     nuls_ = {};
     open_ = false;
-    line_ = column_ = byte_ = index_ = Decimal();
+    column_ = byte_ = index_ = Decimal();
     graphemes_.reset();
     cluster_ = {};
     lineWidth_ = 0;
@@ -215,9 +228,26 @@ inline void SegmentWriter::widthStep(CodePoint c, const measure::Kind& k) {
     }
 }
 
+// widthStep and putText for graphemes, with the record closed, the next
+// opened and its text written in one piece of the buffer.
 inline void SegmentWriter::stepGrapheme(CodePoint c, const measure::Kind& k) {
-    widthStep(c, k);
-    putText(c);
+    const bool brk = graphemes_.next(k);
+    char* const start = out_.room(kCloseMost + head_.size() + 16 + kOpenMost + text::kMaxJsonCodePoint);
+    char* p = start;
+    if (brk && open_) p = putClose(p, lineWidth_ - recordStart_);
+    if (lineEnded_ && !(c == '\n' && place_.afterCR)) {
+        lineWidth_ = 0;
+        lineEnded_ = false;
+    }
+    if (brk) {
+        p = putOpen(p, place_);
+        recordStart_ = lineWidth_;
+        lineWidth_ = clusterStart(k, c, lineWidth_);
+    } else {
+        lineWidth_ = clusterExtend(k, c, lineWidth_);
+    }
+    p = text::putJsonCodePoint(p, c);
+    out_.took(static_cast<std::size_t>(p - start));
 }
 
 // A line's record holds its text without the line end, and its width.

@@ -120,18 +120,29 @@ private:
     void openRecord(const Place& at);
     void putText(CodePoint c);
     void closeRecord(std::uint64_t width, std::string_view kind = {}, bool split = false);
+    // The same written at p, which has room for them (kOpenMost past the
+    // head, kCloseMost); each answers the end.
+    char* putOpen(char* p, const Place& at);
+    char* putClose(char* p, std::uint64_t width, std::string_view kind = {}, bool split = false);
+    static constexpr std::size_t kOpenMost = 128;
+    static constexpr std::size_t kCloseMost = 64;
+    // The head for records on `line`.
+    void setHead(std::uint64_t line);
 
     text::Writer& out_;
     SegmentConfig config_;
-    // The start of every record of the input: `{"file":NAME,"line":`,
-    // padded with NULs to a multiple of 16 bytes; its length unpadded.
+    // The start of every record on one line of the input:
+    // `{"file":NAME,"line":LINE,"column":`, padded with NULs to a multiple
+    // of 16 bytes; its length unpadded, the line, and the part before it.
     std::string head_;
-    std::size_t nameLength_ = 0;
+    std::size_t headLength_ = 0;
+    std::uint64_t headLine_ = 0;
+    std::string fileHead_;
     unsigned unitShift_ = 0;
     Place place_;  // of the next code point
     std::array<std::uint64_t, 4> nuls_{};
     bool open_ = false;  // a record has been begun and not closed
-    Decimal line_, column_, byte_, index_;
+    Decimal column_, byte_, index_;
 
     // Widths: the line so far, where the open record began on it, and
     // whether a line ended with the code point before.

@@ -55,10 +55,8 @@ TEST(EncoderDiff, RandomTextsAgainstReference) {
         scan::Encoding encoding;
         reference::Utf utf;
     } encodings[] = {
-        {scan::Encoding::Utf8, reference::Utf::Eight},
-        {scan::Encoding::Utf16Le, reference::Utf::SixteenLe},
-        {scan::Encoding::Utf16Be, reference::Utf::SixteenBe},
-        {scan::Encoding::Utf32Le, reference::Utf::ThirtyTwoLe},
+        {scan::Encoding::Utf8, reference::Utf::Eight},          {scan::Encoding::Utf16Le, reference::Utf::SixteenLe},
+        {scan::Encoding::Utf16Be, reference::Utf::SixteenBe},   {scan::Encoding::Utf32Le, reference::Utf::ThirtyTwoLe},
         {scan::Encoding::Utf32Be, reference::Utf::ThirtyTwoBe},
     };
     std::mt19937 rng(20261218);
@@ -92,7 +90,8 @@ TEST(EncoderDiff, RandomTextsAgainstReference) {
 TEST(EncoderDiff, LongerThanABlock) {
     std::mt19937 rng(7);
     std::vector<std::uint32_t> text;
-    for (std::size_t i = 0; i < 3 * Encoder::kBlock; ++i) text.push_back(ofLength(rng, 1 + static_cast<int>(rng() % 4)));
+    for (std::size_t i = 0; i < 3 * Encoder::kBlock; ++i)
+        text.push_back(ofLength(rng, 1 + static_cast<int>(rng() % 4)));
     const std::vector<CodePoint> cps(text.begin(), text.end());
     StringSink sink;
     Encoder encoder(sink);
