@@ -348,10 +348,36 @@ void SegmentWriter::ascii(const unsigned char* p, std::size_t n) {
     }
 }
 
+// A printable ASCII character after another in a run of ASCII, neither
+// escaped in JSON: a cluster of its own, one column wide, one unit on.
+inline void SegmentWriter::asciiGrapheme(CodePoint c, const measure::Kind& k) {
+    char* const start = out_.room(kCloseMost + head_.size() + 16 + kOpenMost + 1);
+    char* p = putClose(start, lineWidth_ - recordStart_);
+    p = putOpen(p, place_);
+    *p++ = static_cast<char>(c);
+    out_.took(static_cast<std::size_t>(p - start));
+    graphemes_.afterAscii(k);
+    recordStart_ = lineWidth_;
+    lineWidth_ = clusterStart(k, c, lineWidth_);
+    ++place_.byte;
+    ++place_.index;
+    ++place_.column;
+}
+
 template <SegmentUnit U, class Unit>
 void SegmentWriter::run(const Unit* p, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         const auto c = static_cast<CodePoint>(p[i]);
+        if constexpr (U == SegmentUnit::Graphemes && sizeof(Unit) == 1) {
+            // After the first of a run, printable ASCII needs none of the
+            // general step (the byte of a unit of any width counts 1 here
+            // only in UTF-8, where ASCII comes in runs of bytes).
+            const auto plain = [](unsigned u) { return u - 0x20 < 0x5F && u != '"' && u != '\\'; };
+            if (i > 0 && unitShift_ == 0 && plain(p[i]) && plain(p[i - 1])) {
+                asciiGrapheme(c, measure::kindOf(c));
+                continue;
+            }
+        }
         const measure::Kind& k = measure::kindOf(c);
         if (c == 0) [[unlikely]]
             ++nuls_[place_.index & 3];

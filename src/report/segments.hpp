@@ -83,6 +83,7 @@ private:
     template <SegmentUnit U, class Unit>
     void run(const Unit* p, std::size_t n);
     void stepGrapheme(CodePoint c, const measure::Kind& k);
+    void asciiGrapheme(CodePoint c, const measure::Kind& k);
     void stepLine(CodePoint c, const measure::Kind& k);
     void stepWord(CodePoint c, const measure::Kind& k);
     void moveOn(Place& at, CodePoint c) const;

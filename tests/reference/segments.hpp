@@ -97,7 +97,10 @@ inline std::string referenceSegments(const std::vector<Cp>& t, SegmentsOf unit, 
         columnOf[i] = column++;
         byteOf[i] = byte;
         const Cp c = t[i];
-        byte += unitWidth == 1 ? (c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4)
+        byte += unitWidth == 1   ? (c < 0x80      ? 1
+                                    : c < 0x800   ? 2
+                                    : c < 0x10000 ? 3
+                                                  : 4)
                 : unitWidth == 2 ? (c < 0x10000 ? 2 : 4)
                                  : 4;
         const bool crlf = c == '\r' && i + 1 < n && t[i + 1] == '\n';

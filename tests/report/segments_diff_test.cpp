@@ -35,7 +35,8 @@ std::string written(const std::vector<std::uint32_t>& t, const Feed& f, std::mt1
     EXPECT_GE(fd, 0);
     {
         text::Writer out(fd, "memory", 1 << 12);
-        SegmentWriter w(out, {f.unit, f.ambiguousWide ? measure::AmbiguousWidth::Wide : measure::AmbiguousWidth::Narrow});
+        SegmentWriter w(out,
+                        {f.unit, f.ambiguousWide ? measure::AmbiguousWidth::Wide : measure::AmbiguousWidth::Narrow});
         w.begin("t.txt", f.unitWidth, f.start);
         const std::vector<CodePoint> cps(t.begin(), t.end());
         for (std::size_t i = 0; i < t.size();) {
