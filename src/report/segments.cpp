@@ -348,8 +348,8 @@ void SegmentWriter::ascii(const unsigned char* p, std::size_t n) {
     }
 }
 
-// A printable ASCII character after another in a run of ASCII, neither
-// escaped in JSON: a cluster of its own, one column wide, one unit on.
+// A printable ASCII character right after another, neither escaped in
+// JSON: a cluster of its own, one column wide, one code unit on.
 inline void SegmentWriter::asciiGrapheme(CodePoint c, const measure::Kind& k) {
     char* const start = out_.room(kCloseMost + head_.size() + 16 + kOpenMost + 1);
     char* p = putClose(start, lineWidth_ - recordStart_);
@@ -359,7 +359,7 @@ inline void SegmentWriter::asciiGrapheme(CodePoint c, const measure::Kind& k) {
     graphemes_.afterAscii(k);
     recordStart_ = lineWidth_;
     lineWidth_ = clusterStart(k, c, lineWidth_);
-    ++place_.byte;
+    place_.byte += std::uint64_t{1} << unitShift_;
     ++place_.index;
     ++place_.column;
 }
@@ -368,12 +368,14 @@ template <SegmentUnit U, class Unit>
 void SegmentWriter::run(const Unit* p, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         const auto c = static_cast<CodePoint>(p[i]);
-        if constexpr (U == SegmentUnit::Graphemes && sizeof(Unit) == 1) {
-            // After the first of a run, printable ASCII needs none of the
-            // general step (the byte of a unit of any width counts 1 here
-            // only in UTF-8, where ASCII comes in runs of bytes).
-            const auto plain = [](unsigned u) { return u - 0x20 < 0x5F && u != '"' && u != '\\'; };
-            if (i > 0 && unitShift_ == 0 && plain(p[i]) && plain(p[i - 1])) {
+        if constexpr (U == SegmentUnit::Graphemes) {
+            // After the first of a run, printable ASCII after printable
+            // ASCII needs none of the general step.
+            const auto plain = [](auto u) {
+                const auto v = static_cast<std::uint32_t>(u);
+                return v - 0x20 < 0x5F && v != '"' && v != '\\';
+            };
+            if (i > 0 && plain(p[i]) && plain(p[i - 1])) {
                 asciiGrapheme(c, measure::kindOf(c));
                 continue;
             }
