@@ -86,6 +86,17 @@ void SegmentWriter::Decimal::set(std::uint64_t v) {
 }
 
 inline char* SegmentWriter::Decimal::put(char* p, std::uint64_t v) {
+    // Most often the last digit alone moves, and the text written before
+    // is written again with that digit moved on.
+    const std::uint64_t up = v - value_;
+    if (up <= 9 && length_ != 0 && (low_ & 0xFF) + up <= 9) [[likely]] {
+        low_ += up;
+        value_ = v;
+        text_ += up << (8 * (length_ - 1));
+        std::memcpy(p, &text_, 8);
+        return p + length_;
+    }
+    length_ = 0;
     if (v >= kTenTo16) [[unlikely]] {
         set(0);
         return std::to_chars(p, p + 20, v).ptr;
@@ -100,7 +111,11 @@ inline char* SegmentWriter::Decimal::put(char* p, std::uint64_t v) {
             carry(high_);
         }
     }
-    if (high_ == 0) return putDigits(p, low_, digitCount(low_));
+    if (high_ == 0) {
+        length_ = static_cast<unsigned>(digitCount(low_));
+        text_ = std::byteswap(low_ | 0x30 * kEach) >> (8 * (8 - length_));
+        return putDigits(p, low_, static_cast<int>(length_));
+    }
     p = putDigits(p, high_, digitCount(high_));
     return putDigits(p, low_, 8);
 }

@@ -116,6 +116,10 @@ private:
         std::uint64_t value_ = 0;
         std::uint64_t low_ = 0;   // the last eight digits
         std::uint64_t high_ = 0;  // the eight before them
+        // The ASCII last written, first digit lowest, when at most eight
+        // digits; its length, 0 when not kept.
+        std::uint64_t text_ = 0;
+        unsigned length_ = 0;
     };
 
     void openRecord(const Place& at);
