@@ -581,14 +581,28 @@ int checkInputs(const Options& options, const policy::Matcher* paths, const Chec
     return status;
 }
 
-// The working folder, absolute; empty when it cannot be told.
+}  // namespace
+
 std::string workingFolder() {
     std::error_code ec;
     const std::filesystem::path cwd = std::filesystem::current_path(ec);
     return ec ? std::string() : cwd.string();
 }
 
-}  // namespace
+Result<std::optional<policy::Found>> findPolicy(const Options& options, const std::string& cwd) {
+    if (options.noConfig || (cwd.empty() && options.config.empty())) return std::optional<policy::Found>();
+    return policy::loadPolicy(options.config, cwd);
+}
+
+void settlePolicy(Options& settled, const policy::Policy& policy) {
+    settled.allow.insert(settled.allow.end(), policy.allow.begin(), policy.allow.end());
+    // The command line's --scripts wins over the file's level.
+    if (!policy.scripts.empty() && !settled.given.has(OptionId::Scripts)) {
+        if (const std::optional<check::ScriptLevel> level = check::parseScriptLevel(policy.scripts)) {
+            settled.scripts = *level;
+        }
+    }
+}
 
 // The pipeline's request for a check or an inventory: small files are read
 // ahead, large ones in pieces of kCheckPiece bytes.
@@ -617,29 +631,20 @@ pipeline::Hooks hooksFor(const CheckInputs& inputs, Logger& log) {
 int runCheck(const Options& options, const CheckInputs& given, const RunIO& io, Logger& log) {
     // The policy file: named, or found here or above, unless --no-config.
     const std::string cwd = workingFolder();
-    std::optional<policy::Found> found;
-    if (!options.noConfig && (!cwd.empty() || !options.config.empty())) {
-        Result<std::optional<policy::Found>> loaded = policy::loadPolicy(options.config, cwd);
-        if (!loaded) {
-            if (given.stopProgress) given.stopProgress();
-            log.error(loaded.error());
-            return 1;
-        }
-        found = std::move(*loaded);
+    Result<std::optional<policy::Found>> loaded = findPolicy(options, cwd);
+    if (!loaded) {
+        if (given.stopProgress) given.stopProgress();
+        log.error(loaded.error());
+        return 1;
     }
+    const std::optional<policy::Found> found = std::move(*loaded);
     Options settled = options;
     std::optional<policy::Matcher> paths;
     std::vector<std::string> kept;
     std::optional<CheckInputs> narrowed;
     if (found) {
         if (found->policy.classes && !options.classesGiven) settled.checkClasses = *found->policy.classes;
-        settled.allow.insert(settled.allow.end(), found->policy.allow.begin(), found->policy.allow.end());
-        // The command line's --scripts wins over the file's level.
-        if (!found->policy.scripts.empty() && !options.given.has(OptionId::Scripts)) {
-            if (const std::optional<check::ScriptLevel> level = check::parseScriptLevel(found->policy.scripts)) {
-                settled.scripts = *level;
-            }
-        }
+        settlePolicy(settled, found->policy);
         if (!found->policy.exclude.empty() || !found->policy.allowPaths.empty()) paths.emplace(*found, cwd);
         if (!found->policy.exclude.empty() && !given.names.empty()) {
             // Excluded inputs are not read at all.

@@ -13,14 +13,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "app/options.hpp"
 #include "app/stages.hpp"
+#include "base/error.hpp"
 #include "check/classes.hpp"
 #include "filter/encoder.hpp"
 #include "filter/filter.hpp"
 #include "pipeline/consumer.hpp"
 #include "pipeline/read.hpp"
 #include "pipeline/settle.hpp"
+#include "policy/policy.hpp"
 #include "scan/encoding.hpp"
 #include "text/writer.hpp"
 
@@ -118,14 +122,24 @@ private:
     pipeline::Whereabouts where_;
 };
 
+// What the policy's paths say of the input `name` for the strip.
+filter::StripRule stripRule(const policy::Matcher* paths, std::string_view name) {
+    if (paths == nullptr) return {};
+    policy::InputRule rule = paths->rule(name);
+    return {rule.excluded, std::move(rule.allow)};
+}
+
 // An input read ahead, or a piece of a large one, filtered into memory. It
 // never writes a byte-order mark: the run's consumer does, as the input
 // begins.
 class FilterPart final : public pipeline::Consumer {
 public:
-    FilterPart(const filter::FilterConfig& config, std::size_t held) : sink_(held), filter_(config, sink_) {}
+    FilterPart(const filter::FilterConfig& config, std::size_t held, const policy::Matcher* paths)
+        : sink_(held), filter_(config, sink_), paths_(paths) {}
 
-    void begin(const pipeline::Begin& input) override { filter_.begin(input.encoding, false); }
+    void begin(const pipeline::Begin& input) override {
+        filter_.begin(input.encoding, false, stripRule(paths_, input.name));
+    }
     void codePoints(const CodePoint* p, std::size_t n) override {
         place_.take(p, n);
         filter_.codePoints(p, n);
@@ -148,19 +162,22 @@ public:
 private:
     HeldSink sink_;
     filter::Filter filter_;
+    const policy::Matcher* paths_;
     Place place_;
 };
 
 // The filter of the run, writing on standard output as it goes.
 class FilterConsumer final : public pipeline::Consumer {
 public:
-    FilterConsumer(const filter::FilterConfig& config, std::size_t held, text::Writer& out)
-        : config_(config), held_(held), out_(out), sink_(out), filter_(config, sink_) {}
+    FilterConsumer(const filter::FilterConfig& config, std::size_t held, text::Writer& out,
+                   const policy::Matcher* paths)
+        : config_(config), held_(held), out_(out), sink_(out), filter_(config, sink_), paths_(paths) {}
 
     void begin(const pipeline::Begin& input) override {
         if (input.kind != pipeline::Begin::Kind::Piece) place_ = Place();
         // A piece starts at a line start, afresh.
-        filter_.begin(input.encoding, input.kind != pipeline::Begin::Kind::Piece && input.start > 0);
+        filter_.begin(input.encoding, input.kind != pipeline::Begin::Kind::Piece && input.start > 0,
+                      stripRule(paths_, input.name));
     }
     void codePoints(const CodePoint* p, std::size_t n) override {
         place_.take(p, n);
@@ -177,7 +194,7 @@ public:
         return read;
     }
 
-    std::unique_ptr<pipeline::Consumer> fork() override { return std::make_unique<FilterPart>(config_, held_); }
+    std::unique_ptr<pipeline::Consumer> fork() override { return std::make_unique<FilterPart>(config_, held_, paths_); }
 
     void follow(pipeline::Consumer& part) override {
         const auto& done = static_cast<const FilterPart&>(part);
@@ -206,6 +223,7 @@ private:
     text::Writer& out_;
     WriterSink sink_;
     filter::Filter filter_;
+    const policy::Matcher* paths_;
     Place place_;
     std::array<std::uint64_t, check::kClassCount> followed_{};
 };
@@ -213,11 +231,30 @@ private:
 }  // namespace
 
 int runFilter(const Options& options, const CheckInputs& inputs, const RunIO& io, Logger& log) {
+    // The strip takes the check's policy file: its allowed code points, its
+    // script level and its paths; --strip alone says which classes go.
+    const std::string cwd = workingFolder();
+    std::optional<policy::Found> found;
+    if (options.stripClasses != 0) {
+        Result<std::optional<policy::Found>> loaded = findPolicy(options, cwd);
+        if (!loaded) {
+            if (inputs.stopProgress) inputs.stopProgress();
+            log.error(loaded.error());
+            return 1;
+        }
+        found = std::move(*loaded);
+    }
+    Options settled = options;
+    std::optional<policy::Matcher> paths;
+    if (found) {
+        settlePolicy(settled, found->policy);
+        if (!found->policy.exclude.empty() || !found->policy.allowPaths.empty()) paths.emplace(*found, cwd);
+    }
     filter::FilterConfig config;
     config.form = options.normalize;
     config.strip = options.stripClasses;
-    config.allow = options.allow;
-    config.scripts = options.scripts;
+    config.allow = settled.allow;
+    config.scripts = settled.scripts;
     config.output = options.outputEncoding;
     if (!config.output && inputs.encoding && scan::isLegacy(*inputs.encoding)) {
         log.warn("output in UTF-8", {{"reason", "--output-encoding=same writes only the UTF encodings"}});
@@ -227,7 +264,7 @@ int runFilter(const Options& options, const CheckInputs& inputs, const RunIO& io
     const std::uint64_t held = std::max<std::uint64_t>(kHeldOutputs / (4 * std::uint64_t{inputs.jobs}), 64 << 10);
     const std::uint64_t piece = std::clamp<std::uint64_t>(held / 4, 16 << 10, kFilterPiece);
     text::Writer out(io.out, "/dev/stdout");
-    FilterConsumer consumer(config, static_cast<std::size_t>(held), out);
+    FilterConsumer consumer(config, static_cast<std::size_t>(held), out, paths ? &*paths : nullptr);
     pipeline::Request request = requestFor(options, inputs, io);
     request.aheadBelow = 2 * piece;
     request.pieceSize = piece;

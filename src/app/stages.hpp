@@ -10,8 +10,10 @@
 #include "app/log.hpp"
 #include "app/options.hpp"
 #include "app/run.hpp"
+#include "base/error.hpp"
 #include "pipeline/read.hpp"
 #include "pipeline/settle.hpp"
+#include "policy/policy.hpp"
 #include "scan/encoding.hpp"
 
 namespace tallix::app {
@@ -44,6 +46,18 @@ pipeline::Request requestFor(const Options& options, const CheckInputs& inputs, 
 // The pipeline's hooks of every mode but the report's: the progress display
 // told of each input, warnings and failures said in the log.
 pipeline::Hooks hooksFor(const CheckInputs& inputs, Logger& log);
+
+// The working folder, absolute; empty when it cannot be told.
+std::string workingFolder();
+
+// The policy file of a check or a strip: the one --config names, else the
+// first .tallix.toml in `cwd` or its parents; none with --no-config.
+Result<std::optional<policy::Found>> findPolicy(const Options& options, const std::string& cwd);
+
+// What the policy file settles for every input, into `settled`: its allowed
+// code points join the allow list, and its script level holds unless
+// --scripts was given. Its classes and paths are the caller's.
+void settlePolicy(Options& settled, const policy::Policy& policy);
 
 // The inputs through the character check: its findings in the form the
 // options ask for; status 2 when anything was found, else 1 on any error.

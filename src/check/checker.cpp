@@ -116,8 +116,11 @@ void Checker::feedBlockIn(const CodePoint* p, std::size_t n) {
                 if (i == n) break;
             }
         }
-        if ((state_ & ~kWordOpen) == 0 && plainAbove_ && words_.confusable &&
-            ((state_ & kWordOpen) == 0 || (!words_.givenUp && !words_.emptied))) {
+        if (state_ == 0 && plainAbove_ && !words_.confusable) {
+            i = unwatchedRun(p, i, n);
+            if (i == n) break;
+        } else if ((state_ & ~kWordOpen) == 0 && plainAbove_ && words_.confusable &&
+                   ((state_ & kWordOpen) == 0 || (!words_.givenUp && !words_.emptied))) {
             i = plainRun(p, i, n, true);
             if (i == n) break;
         } else if (state_ == kQueued && plainAbove_ && words_.confusable) {

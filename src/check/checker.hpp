@@ -240,6 +240,12 @@ private:
     std::size_t plainRun(const CodePoint* p, std::size_t i, std::size_t n, bool lines);
     template <unsigned Shift>
     std::size_t plainRunIn(const CodePoint* p, std::size_t i, std::size_t n, bool lines);
+    // With no word watched (no confusable class) and nothing pending: takes
+    // the characters from p[i] on that have no class and are no control
+    // (tabs aside), which only move the cursor on; answers where it stopped.
+    std::size_t unwatchedRun(const CodePoint* p, std::size_t i, std::size_t n);
+    template <unsigned Shift>
+    std::size_t unwatchedRunIn(const CodePoint* p, std::size_t i, std::size_t n);
     // Code points that can come before the first cut still to make is due.
     std::uint64_t untilDue() const;
 

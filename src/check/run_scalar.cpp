@@ -59,6 +59,38 @@ std::size_t Checker::plainRun(const CodePoint* p, std::size_t i, std::size_t n, 
     }
 }
 
+std::size_t Checker::unwatchedRun(const CodePoint* p, std::size_t i, std::size_t n) {
+    switch (cur_.unitShift) {
+    case 0: return unwatchedRunIn<0>(p, i, n);
+    case 1: return unwatchedRunIn<1>(p, i, n);
+    case 3: return unwatchedRunIn<3>(p, i, n);
+    default: return unwatchedRunIn<2>(p, i, n);
+    }
+}
+
+template <unsigned Shift>
+std::size_t Checker::unwatchedRunIn(const CodePoint* p, std::size_t i, std::size_t n) {
+    // What feed and plainStep do when no word is watched: a character of no
+    // class moves the cursor on. A class, a control (a tab aside: it is a
+    // character like a space) or a line end is left to feed.
+    const std::size_t from = i;
+    for (; i < n; ++i) {
+        const auto c = static_cast<std::uint32_t>(p[i]);
+        if ((infoBits(c) & (kClassFlags | kLoneControl)) != 0 && c != '\t') break;
+    }
+    cur_.moveOver(p, from, i);
+    std::uint64_t extra = cur_.extra;
+    if constexpr (Shift == 0) {
+        extra += kernels_.utf8Extra(p + from, i - from);
+    } else if constexpr (Shift == 1) {
+        for (std::size_t k = from; k < i; ++k) extra += static_cast<std::uint32_t>(p[k]) > 0xFFFF ? 2u : 0u;
+    } else if constexpr (Shift == 3) {
+        for (std::size_t k = from; k < i; ++k) extra += cur_.lengths->extra(p[k]);
+    }
+    cur_.extra = extra;
+    return i;
+}
+
 template <unsigned Shift>
 std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n, bool lines) {
     // What feed, plainStep and the ASCII path do for words that end with

@@ -16,22 +16,61 @@ inline char* putUnit(char* out, std::uint32_t v, unsigned bytes, bool big) {
     return out;
 }
 
-inline char* putUtf8(char* out, CodePoint c) {
+// The UTF-8 of c in the low bytes of a word, first byte lowest, computed
+// for every length and chosen without a branch (text of mixed scripts
+// changes length too often to foresee); 4 bytes written, its length
+// answered.
+inline unsigned utf8Word(CodePoint c, std::uint32_t& word) {
     const auto u = static_cast<std::uint32_t>(c);
-    if (u < 0x80) {
-        *out++ = static_cast<char>(u);
-    } else if (u < 0x800) {
-        *out++ = static_cast<char>(0xC0 | (u >> 6));
-        *out++ = static_cast<char>(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        *out++ = static_cast<char>(0xE0 | (u >> 12));
-        *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        *out++ = static_cast<char>(0xF0 | (u >> 18));
-        *out++ = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-        *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (u & 0x3F));
+    const std::uint32_t t0 = 0x80 | (u & 0x3F);
+    const std::uint32_t t1 = 0x80 | ((u >> 6) & 0x3F);
+    const std::uint32_t t2 = 0x80 | ((u >> 12) & 0x3F);
+    const std::uint32_t two = (0xC0 | (u >> 6)) | t0 << 8;
+    const std::uint32_t three = (0xE0 | (u >> 12)) | t1 << 8 | t0 << 16;
+    const std::uint32_t four = (0xF0 | (u >> 18)) | t2 << 8 | t1 << 16 | t0 << 24;
+    const std::uint32_t over1 = u >= 0x80;
+    const std::uint32_t over2 = u >= 0x800;
+    const std::uint32_t over3 = u >= 0x10000;
+    // Masks, all ones for the length that holds: a choice by arithmetic,
+    // which the compiler keeps free of branches.
+    const std::uint32_t is1 = over1 - 1;
+    const std::uint32_t is2 = (over2 - 1) & -over1;
+    const std::uint32_t is3 = (over3 - 1) & -over2;
+    const std::uint32_t is4 = -over3;
+    word = (u & is1) | (two & is2) | (three & is3) | (four & is4);
+    return 1 + over1 + over2 + over3;
+}
+
+// UTF-8 of n code points at out, which has room for 4 bytes each: eight
+// at a time while all eight are ASCII.
+char* putUtf8Run(char* out, const CodePoint* p, std::size_t n) {
+    std::size_t i = 0;
+    while (i < n) {
+        if (n - i >= 8) {
+            std::uint32_t any = 0;
+            for (std::size_t k = 0; k < 8; ++k) any |= static_cast<std::uint32_t>(p[i + k]);
+            if (any < 0x80) {
+                std::uint64_t bytes = 0;
+                for (std::size_t k = 0; k < 8; ++k)
+                    bytes |= std::uint64_t{static_cast<std::uint32_t>(p[i + k])} << (8 * k);
+                std::memcpy(out, &bytes, 8);
+                out += 8;
+                i += 8;
+                continue;
+            }
+            for (std::size_t k = 0; k < 8; ++k) {
+                std::uint32_t word;
+                const unsigned length = utf8Word(p[i + k], word);
+                std::memcpy(out, &word, 4);
+                out += length;
+            }
+            i += 8;
+            continue;
+        }
+        std::uint32_t word;
+        const unsigned length = utf8Word(p[i++], word);
+        std::memcpy(out, &word, 4);
+        out += length;
     }
     return out;
 }
@@ -58,9 +97,7 @@ void Encoder::codePoints(const CodePoint* p, std::size_t n) {
         room(4 * m);
         char* out = buf_.get() + used_;
         switch (encoding_) {
-        case scan::Encoding::Utf8:
-            for (std::size_t i = 0; i < m; ++i) out = putUtf8(out, p[i]);
-            break;
+        case scan::Encoding::Utf8: out = putUtf8Run(out, p, m); break;
         case scan::Encoding::Utf16Le:
         case scan::Encoding::Utf16Be: {
             const bool big = encoding_ == scan::Encoding::Utf16Be;

@@ -8,13 +8,14 @@ Filter::Filter(const FilterConfig& config, ByteSink& sink) : output_(config.outp
         normalizer_.emplace(*config.form, *first_);
         first_ = &*normalizer_;
     }
+    afterStrip_ = first_;
     if (config.strip != 0) {
         stripper_.emplace(check::CheckConfig{config.strip, config.allow, false, true, config.scripts}, *first_);
         first_ = &*stripper_;
     }
 }
 
-void Filter::begin(scan::Encoding encoding, bool mark) {
+void Filter::begin(scan::Encoding encoding, bool mark, const StripRule& rule) {
     if (open_) end();
     open_ = true;
     // The filters write the UTF encodings only: the text of an input in a
@@ -25,7 +26,10 @@ void Filter::begin(scan::Encoding encoding, bool mark) {
         const CodePoint bom = 0xFEFF;
         encoder_.codePoints(&bom, 1);
     }
-    if (stripper_) stripper_->begin(scan::unitWidth(encoding));
+    if (stripper_) {
+        first_ = rule.excluded ? afterStrip_ : &*stripper_;
+        if (!rule.excluded) stripper_->begin(scan::unitWidth(encoding), rule.allow);
+    }
 }
 
 void Filter::end() {

@@ -33,6 +33,14 @@ struct FilterConfig {
     check::ScriptLevel scripts = check::ScriptLevel::Highly;  // as the check's --scripts
 };
 
+// What a policy file says of one input for the strip: left as it is (a path
+// it excludes: written without stripping), or code points allowed there
+// besides the run's allow list.
+struct StripRule {
+    bool excluded = false;
+    std::vector<check::AllowRange> allow;
+};
+
 class Filter {
 public:
     Filter(const FilterConfig& config, ByteSink& sink);
@@ -40,8 +48,8 @@ public:
     Filter& operator=(const Filter&) = delete;
 
     // An input in `encoding` begins, or a piece of one at a line start; with
-    // `mark`, a byte-order mark is written first.
-    void begin(scan::Encoding encoding, bool mark);
+    // `mark`, a byte-order mark is written first; stripped as `rule` says.
+    void begin(scan::Encoding encoding, bool mark, const StripRule& rule = {});
     void codePoints(const CodePoint* p, std::size_t n) { first_->codePoints(p, n); }
     void ascii(const unsigned char* p, std::size_t n) { first_->ascii(p, n); }
     // Ends the input: everything taken is written to the sink.
@@ -56,6 +64,7 @@ private:
     std::optional<Normalizer> normalizer_;
     std::optional<Stripper> stripper_;
     Stage* first_ = nullptr;
+    Stage* afterStrip_ = nullptr;  // the first stage after the stripper
     bool open_ = false;
 };
 

@@ -14,8 +14,9 @@ constexpr std::size_t kStep = 4096;
 
 Stripper::Stripper(check::CheckConfig config, Stage& out) : checker_(std::move(config), *this), out_(out) {}
 
-void Stripper::begin(unsigned unitWidth) {
+void Stripper::begin(unsigned unitWidth, std::vector<check::AllowRange> allowHere) {
     checker_.begin(unitWidth, 0);
+    allowHere_ = std::move(allowHere);
     open_ = true;
     taken_ = 0;
     base_ = 0;
@@ -31,7 +32,7 @@ void Stripper::codePoints(const CodePoint* p, std::size_t n) {
         taken_ += m;
         const std::uint64_t decided = checker_.decidedBefore();
         bool clean = direct && decided == taken_ && found_.empty();
-        if (clean) checker_.forEachHeld([&](const check::Finding& f) { clean = clean && f.pos.index < base_; });
+        if (clean) checker_.forEachHeld([&](const check::Finding& f) { clean = clean && !cuts(f, base_, taken_); });
         if (clean) {
             out_.codePoints(p, m);
             base_ = taken_;
@@ -52,7 +53,7 @@ void Stripper::ascii(const unsigned char* p, std::size_t n) {
         taken_ += m;
         const std::uint64_t decided = checker_.decidedBefore();
         bool clean = direct && decided == taken_ && found_.empty();
-        if (clean) checker_.forEachHeld([&](const check::Finding& f) { clean = clean && f.pos.index < base_; });
+        if (clean) checker_.forEachHeld([&](const check::Finding& f) { clean = clean && !cuts(f, base_, taken_); });
         if (clean) {
             out_.ascii(p, m);
             base_ = taken_;
@@ -74,7 +75,13 @@ void Stripper::finish() {
     out_.finish();
 }
 
+bool Stripper::allowedHere(const check::Finding& f) const {
+    return std::any_of(allowHere_.begin(), allowHere_.end(),
+                       [&](const check::AllowRange& r) { return f.cp >= r.lo && f.cp <= r.hi; });
+}
+
 void Stripper::finding(const check::Finding& f) {
+    if (allowedHere(f)) return;
     ++counts_[static_cast<std::size_t>(f.cls)];
     if (f.pos.index >= base_) found_.push_back(f.pos.index);
 }
@@ -88,7 +95,7 @@ void Stripper::release(std::uint64_t before) {
         return true;
     });
     checker_.forEachHeld([&](const check::Finding& f) {
-        if (f.pos.index >= base_ && f.pos.index < before) cuts_.push_back(f.pos.index);
+        if (cuts(f, base_, before)) cuts_.push_back(f.pos.index);
     });
     std::sort(cuts_.begin(), cuts_.end());
     cuts_.erase(std::unique(cuts_.begin(), cuts_.end()), cuts_.end());

@@ -21,8 +21,9 @@ class Stripper final : public Stage, private check::FindingSink {
 public:
     Stripper(check::CheckConfig config, Stage& out);
 
-    // An input, or a piece of one at a line start, begins.
-    void begin(unsigned unitWidth);
+    // An input, or a piece of one at a line start, begins; the code points
+    // of `allowHere` are kept in it besides those the check allows.
+    void begin(unsigned unitWidth, std::vector<check::AllowRange> allowHere = {});
     void codePoints(const CodePoint* p, std::size_t n) override;
     void ascii(const unsigned char* p, std::size_t n) override;
     // Ends the input: every verdict is settled, the rest written on, and the
@@ -34,6 +35,12 @@ public:
 
 private:
     void finding(const check::Finding& f) override;
+    // Whether a finding is about a code point allowed in this input alone.
+    bool allowedHere(const check::Finding& f) const;
+    // Whether a finding held back by the checker cuts a code point from `from` on, below `before`.
+    bool cuts(const check::Finding& f, std::uint64_t from, std::uint64_t before) const {
+        return f.pos.index >= from && f.pos.index < before && !allowedHere(f);
+    }
     // Writes on the held code points before index `before`.
     void release(std::uint64_t before);
 
@@ -45,6 +52,7 @@ private:
     std::vector<CodePoint> held_;       // taken, not yet written on or left out
     std::vector<std::uint64_t> found_;  // indices handed on as findings, still held
     std::vector<std::uint64_t> cuts_;   // the cuts of one release
+    std::vector<check::AllowRange> allowHere_;
     std::array<std::uint64_t, check::kClassCount> counts_{};
 };
 

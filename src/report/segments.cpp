@@ -1,5 +1,6 @@
 #include "report/segments.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -8,10 +9,6 @@
 
 namespace tallix::report {
 namespace {
-
-// The most bytes openRecord writes after the name, and closeRecord in all.
-constexpr std::size_t kRecordHead = 128;
-constexpr std::size_t kRecordTail = 64;
 
 char* putLiteral(char* p, std::string_view s) {
     std::memcpy(p, s.data(), s.size());
@@ -89,6 +86,17 @@ void SegmentWriter::Decimal::set(std::uint64_t v) {
 }
 
 inline char* SegmentWriter::Decimal::put(char* p, std::uint64_t v) {
+    // Most often the last digit alone moves, and the text written before
+    // is written again with that digit moved on.
+    const std::uint64_t up = v - value_;
+    if (up <= 9 && length_ != 0 && (low_ & 0xFF) + up <= 9) [[likely]] {
+        low_ += up;
+        value_ = v;
+        text_ += up << (8 * (length_ - 1));
+        std::memcpy(p, &text_, 8);
+        return p + length_;
+    }
+    length_ = 0;
     if (v >= kTenTo16) [[unlikely]] {
         set(0);
         return std::to_chars(p, p + 20, v).ptr;
@@ -103,27 +111,46 @@ inline char* SegmentWriter::Decimal::put(char* p, std::uint64_t v) {
             carry(high_);
         }
     }
-    if (high_ == 0) return putDigits(p, low_, digitCount(low_));
+    if (high_ == 0) {
+        length_ = static_cast<unsigned>(digitCount(low_));
+        text_ = std::byteswap(low_ | 0x30 * kEach) >> (8 * (8 - length_));
+        return putDigits(p, low_, static_cast<int>(length_));
+    }
     p = putDigits(p, high_, digitCount(high_));
     return putDigits(p, low_, 8);
 }
 
-inline void SegmentWriter::openRecord(const Place& at) {
-    // The name and the keys before the line, in pieces of a fixed size
-    // from a copy padded for them.
-    char* const start = out_.room(head_.size() + kRecordHead);
-    for (std::size_t i = 0; i < head_.size(); i += 16) std::memcpy(start + i, head_.data() + i, 16);
-    char* p = start + nameLength_;
-    p = line_.put(p, at.line);
-    p = putLiteral(p, ",\"column\":");
+void SegmentWriter::setHead(std::uint64_t line) {
+    std::string head = fileHead_;
+    head += std::to_string(line);
+    head += ",\"column\":";
+    headLength_ = head.size();
+    head_.assign((head.size() + 15) / 16 * 16, '\0');
+    std::memcpy(head_.data(), head.data(), head.size());
+    headLine_ = line;
+}
+
+inline char* SegmentWriter::putOpen(char* p, const Place& at) {
+    // The name, the line and the key of the column, in pieces of a fixed
+    // size from a copy padded for them.
+    if (at.line != headLine_) [[unlikely]]
+        setHead(at.line);
+    for (std::size_t i = 0; i < head_.size(); i += 16) std::memcpy(p + i, head_.data() + i, 16);
+    p += headLength_;
     p = column_.put(p, at.column);
     p = putLiteral(p, ",\"byte\":");
     p = byte_.put(p, at.byte);
     p = putLiteral(p, ",\"cp_offset\":");
     p = index_.put(p, at.index);
     p = putLiteral(p, ",\"text\":\"");
-    out_.took(static_cast<std::size_t>(p - start));
     open_ = true;
+    return p;
+}
+
+inline void SegmentWriter::openRecord(const Place& at) {
+    // A new line's head may be longer by a piece.
+    char* const start = out_.room(head_.size() + 16 + kOpenMost);
+    out_.took(static_cast<std::size_t>(putOpen(start, at) - start));
 }
 
 inline void SegmentWriter::putText(CodePoint c) {
@@ -131,9 +158,13 @@ inline void SegmentWriter::putText(CodePoint c) {
     out_.took(static_cast<std::size_t>(text::putJsonCodePoint(start, c) - start));
 }
 
-inline void SegmentWriter::closeRecord(std::uint64_t width, std::string_view kind) {
-    char* const start = out_.room(kRecordTail);
-    char* p = putLiteral(start, "\",\"width\":");
+inline void SegmentWriter::closeRecord(std::uint64_t width, std::string_view kind, bool split) {
+    char* const start = out_.room(kCloseMost);
+    out_.took(static_cast<std::size_t>(putClose(start, width, kind, split) - start));
+}
+
+inline char* SegmentWriter::putClose(char* p, std::uint64_t width, std::string_view kind, bool split) {
+    p = putLiteral(p, "\",\"width\":");
     if (width < 10) {
         *p++ = static_cast<char>('0' + width);
     } else {
@@ -144,28 +175,28 @@ inline void SegmentWriter::closeRecord(std::uint64_t width, std::string_view kin
         p = putLiteral(p, kind);
         *p++ = '"';
     }
+    if (split) p = putLiteral(p, ",\"split\":true");
     p = putLiteral(p, "}\n");
-    out_.took(static_cast<std::size_t>(p - start));
     open_ = false;
+    return p;
 }
 
 void SegmentWriter::begin(std::string_view name, unsigned unitWidth, std::uint64_t start) {
-    const std::string head = "{\"file\":" + text::jsonString(name) + ",\"line\":";
-    nameLength_ = head.size();
-    head_.assign((head.size() + 15) / 16 * 16, '\0');
-    std::memcpy(head_.data(), head.data(), head.size());
+    fileHead_ = "{\"file\":" + text::jsonString(name) + ",\"line\":";
+    setHead(1);
     unitShift_ = unitWidth == 4 ? 2 : unitWidth == 2 ? 1 : 0;
     place_ = Place{};
     place_.byte = start;
     nuls_ = {};
     open_ = false;
-    line_ = column_ = byte_ = index_ = Decimal();
+    column_ = byte_ = index_ = Decimal();
     graphemes_.reset();
     cluster_ = {};
     lineWidth_ = 0;
     recordStart_ = 0;
     lineEnded_ = false;
     words_ = measure::WordBreaker();
+    wordBase_ = 0;
     held_.clear();
     heldFrom_ = 0;
     heldAt_ = place_;
@@ -212,9 +243,26 @@ inline void SegmentWriter::widthStep(CodePoint c, const measure::Kind& k) {
     }
 }
 
+// widthStep and putText for graphemes, with the record closed, the next
+// opened and its text written in one piece of the buffer.
 inline void SegmentWriter::stepGrapheme(CodePoint c, const measure::Kind& k) {
-    widthStep(c, k);
-    putText(c);
+    const bool brk = graphemes_.next(k);
+    char* const start = out_.room(kCloseMost + head_.size() + 16 + kOpenMost + text::kMaxJsonCodePoint);
+    char* p = start;
+    if (brk && open_) p = putClose(p, lineWidth_ - recordStart_);
+    if (lineEnded_ && !(c == '\n' && place_.afterCR)) {
+        lineWidth_ = 0;
+        lineEnded_ = false;
+    }
+    if (brk) {
+        p = putOpen(p, place_);
+        recordStart_ = lineWidth_;
+        lineWidth_ = clusterStart(k, c, lineWidth_);
+    } else {
+        lineWidth_ = clusterExtend(k, c, lineWidth_);
+    }
+    p = text::putJsonCodePoint(p, c);
+    out_.took(static_cast<std::size_t>(p - start));
 }
 
 // A line's record holds its text without the line end, and its width.
@@ -232,7 +280,22 @@ inline void SegmentWriter::stepLine(CodePoint c, const measure::Kind& k) {
 
 inline void SegmentWriter::stepWord(CodePoint c, const measure::Kind& k) {
     held_.push_back(c);
-    words_.next(k, [this](std::uint64_t offset, bool wordy) { wordEnds(offset, wordy); });
+    words_.next(k, [this](std::uint64_t offset, bool wordy) { wordEnds(wordBase_ + offset, wordy); });
+    if (held_.size() - heldFrom_ >= kWordMost) [[unlikely]]
+        cutWord();
+}
+
+// Written when it holds a letter or number, as the breaker would; the
+// breaker starts afresh after it.
+void SegmentWriter::cutWord() {
+    const bool wordy = std::any_of(held_.begin() + static_cast<std::ptrdiff_t>(heldFrom_), held_.end(),
+                                   [](CodePoint c) { return measure::kindOf(c).wordy; });
+    if (wordy) writeWord(heldFrom_, held_.size(), heldAt_, true);
+    for (std::size_t i = heldFrom_; i < held_.size(); ++i) moveOn(heldAt_, held_[i]);
+    held_.clear();
+    heldFrom_ = 0;
+    words_ = measure::WordBreaker();
+    wordBase_ = heldAt_.index;
 }
 
 // The segment of the held code points before `offset` has ended: written
@@ -252,7 +315,7 @@ void SegmentWriter::wordEnds(std::uint64_t offset, bool wordy) {
 }
 
 // A word's width is that of its clusters alone (no tab is part of a word).
-void SegmentWriter::writeWord(std::size_t from, std::size_t to, const Place& at) {
+void SegmentWriter::writeWord(std::size_t from, std::size_t to, const Place& at, bool split) {
     graphemes_.reset();
     std::uint64_t width = 0;
     WordKindFinder kind;
@@ -264,7 +327,7 @@ void SegmentWriter::writeWord(std::size_t from, std::size_t to, const Place& at)
         kind.take(k);
         putText(c);
     }
-    closeRecord(width, kWordKindNames[static_cast<std::size_t>(kind.kind())]);
+    closeRecord(width, kWordKindNames[static_cast<std::size_t>(kind.kind())], split);
 }
 
 void SegmentWriter::end() {
@@ -276,7 +339,7 @@ void SegmentWriter::end() {
         if (open_) closeRecord(lineWidth_);
         break;
     case SegmentUnit::Words:
-        words_.finish([this](std::uint64_t offset, bool wordy) { wordEnds(offset, wordy); });
+        words_.finish([this](std::uint64_t offset, bool wordy) { wordEnds(wordBase_ + offset, wordy); });
         break;
     }
     held_.clear();
@@ -300,10 +363,38 @@ void SegmentWriter::ascii(const unsigned char* p, std::size_t n) {
     }
 }
 
+// A printable ASCII character right after another, neither escaped in
+// JSON: a cluster of its own, one column wide, one code unit on.
+inline void SegmentWriter::asciiGrapheme(CodePoint c, const measure::Kind& k) {
+    char* const start = out_.room(kCloseMost + head_.size() + 16 + kOpenMost + 1);
+    char* p = putClose(start, lineWidth_ - recordStart_);
+    p = putOpen(p, place_);
+    *p++ = static_cast<char>(c);
+    out_.took(static_cast<std::size_t>(p - start));
+    graphemes_.afterAscii(k);
+    recordStart_ = lineWidth_;
+    lineWidth_ = clusterStart(k, c, lineWidth_);
+    place_.byte += std::uint64_t{1} << unitShift_;
+    ++place_.index;
+    ++place_.column;
+}
+
 template <SegmentUnit U, class Unit>
 void SegmentWriter::run(const Unit* p, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         const auto c = static_cast<CodePoint>(p[i]);
+        if constexpr (U == SegmentUnit::Graphemes) {
+            // After the first of a run, printable ASCII after printable
+            // ASCII needs none of the general step.
+            const auto plain = [](auto u) {
+                const auto v = static_cast<std::uint32_t>(u);
+                return v - 0x20 < 0x5F && v != '"' && v != '\\';
+            };
+            if (i > 0 && plain(p[i]) && plain(p[i - 1])) {
+                asciiGrapheme(c, measure::kindOf(c));
+                continue;
+            }
+        }
         const measure::Kind& k = measure::kindOf(c);
         if (c == 0) [[unlikely]]
             ++nuls_[place_.index & 3];

@@ -6,7 +6,9 @@
 // begun at its first code point, its text written code point by code
 // point, and closed at its end, so memory stays the same whatever their
 // length. A word is held until the word breaker settles where it ends
-// (and whether it holds a letter or number), then written or dropped.
+// (and whether it holds a letter or number), then written or dropped; a
+// segment that reaches kWordMost code points unsettled is cut there, and
+// the text after the cut is segmented as if it began there.
 #pragma once
 
 #include <array>
@@ -35,6 +37,10 @@ inline constexpr std::array<std::string_view, 3> kSegmentUnitNames{"graphemes", 
 // Katakana, a number only; else a wide letter no rule joins (Han, Hiragana),
 // or some other letter or number no rule joins (Thai, fractions, ...).
 enum class WordKind : std::uint8_t { Letter, Kana, Number, Ideographic, Other };
+
+// The most code points a word-like segment is held for: one that reaches
+// it with its end not yet settled is written as it stands, marked split.
+inline constexpr std::size_t kWordMost = 65536;
 inline constexpr std::array<std::string_view, 5> kWordKindNames{"letter", "kana", "number", "ideographic", "other"};
 
 struct SegmentConfig {
@@ -77,6 +83,7 @@ private:
     template <SegmentUnit U, class Unit>
     void run(const Unit* p, std::size_t n);
     void stepGrapheme(CodePoint c, const measure::Kind& k);
+    void asciiGrapheme(CodePoint c, const measure::Kind& k);
     void stepLine(CodePoint c, const measure::Kind& k);
     void stepWord(CodePoint c, const measure::Kind& k);
     void moveOn(Place& at, CodePoint c) const;
@@ -89,7 +96,9 @@ private:
         return cluster_.extend(k, c, lineWidth);
     }
     void wordEnds(std::uint64_t offset, bool wordy);
-    void writeWord(std::size_t from, std::size_t to, const Place& at);
+    void writeWord(std::size_t from, std::size_t to, const Place& at, bool split = false);
+    // The held segment has reached kWordMost code points: cut there.
+    void cutWord();
 
     // A number written in decimal, kept as its digits (one per byte, the
     // last in the low byte; two words hold sixteen) and moved on by the
@@ -107,23 +116,38 @@ private:
         std::uint64_t value_ = 0;
         std::uint64_t low_ = 0;   // the last eight digits
         std::uint64_t high_ = 0;  // the eight before them
+        // The ASCII last written, first digit lowest, when at most eight
+        // digits; its length, 0 when not kept.
+        std::uint64_t text_ = 0;
+        unsigned length_ = 0;
     };
 
     void openRecord(const Place& at);
     void putText(CodePoint c);
-    void closeRecord(std::uint64_t width, std::string_view kind = {});
+    void closeRecord(std::uint64_t width, std::string_view kind = {}, bool split = false);
+    // The same written at p, which has room for them (kOpenMost past the
+    // head, kCloseMost); each answers the end.
+    char* putOpen(char* p, const Place& at);
+    char* putClose(char* p, std::uint64_t width, std::string_view kind = {}, bool split = false);
+    static constexpr std::size_t kOpenMost = 128;
+    static constexpr std::size_t kCloseMost = 64;
+    // The head for records on `line`.
+    void setHead(std::uint64_t line);
 
     text::Writer& out_;
     SegmentConfig config_;
-    // The start of every record of the input: `{"file":NAME,"line":`,
-    // padded with NULs to a multiple of 16 bytes; its length unpadded.
+    // The start of every record on one line of the input:
+    // `{"file":NAME,"line":LINE,"column":`, padded with NULs to a multiple
+    // of 16 bytes; its length unpadded, the line, and the part before it.
     std::string head_;
-    std::size_t nameLength_ = 0;
+    std::size_t headLength_ = 0;
+    std::uint64_t headLine_ = 0;
+    std::string fileHead_;
     unsigned unitShift_ = 0;
     Place place_;  // of the next code point
     std::array<std::uint64_t, 4> nuls_{};
     bool open_ = false;  // a record has been begun and not closed
-    Decimal line_, column_, byte_, index_;
+    Decimal column_, byte_, index_;
 
     // Widths: the line so far, where the open record began on it, and
     // whether a line ended with the code point before.
@@ -134,8 +158,11 @@ private:
     bool lineEnded_ = false;
 
     // Words: the code points since the last boundary the breaker settled,
-    // from held_[heldFrom_], and the place of the first of them.
+    // from held_[heldFrom_], and the place of the first of them; the
+    // breaker counts its offsets from the code point at wordBase_ (the
+    // input's start, or the last cut).
     measure::WordBreaker words_;
+    std::uint64_t wordBase_ = 0;
     std::vector<CodePoint> held_;
     std::size_t heldFrom_ = 0;
     Place heldAt_;

@@ -212,9 +212,12 @@ void expectSame(const std::vector<Finding>& want, const std::vector<Finding>& go
 
 TEST(Paths, ShortcutsAgreeWithTheGeneralPath) {
     std::mt19937 rng(20261217);
-    const ClassSet classSets[] = {kDefaultClasses, kAllClasses, bit(Class::Confusable),
+    const ClassSet classSets[] = {kDefaultClasses,
+                                  kAllClasses,
+                                  bit(Class::Confusable),
                                   bit(Class::Confusable) | bit(Class::Bidi) | bit(Class::Invisible),
-                                  kDefaultClasses | bit(Class::Spaces)};
+                                  kDefaultClasses | bit(Class::Spaces),
+                                  bit(Class::Bidi) | bit(Class::Invisible)};
     const std::string_view encodings[] = {"UTF-8", "UTF-16LE", "UTF-32BE"};
     for (int round = 0; round < 600; ++round) {
         const std::vector<CodePoint> text = round % 2 == 0 ? randomText(rng) : wordyText(rng);

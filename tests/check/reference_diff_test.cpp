@@ -158,6 +158,11 @@ const std::vector<Classes>& classSets() {
         {"default, allowed", kDefaultClasses, {{0x200D, 0x200D}, {0x0430, 0x0435}, {0x2066, 0x2068}, {0xFE0F, 0xFE0F}}},
         {"all, allowed", kAllClasses, {{0x0080, 0x00FF}, {0x202C, 0x202E}, {0x0301, 0x0301}, {0xE0000, 0xE007F}}},
         {"default and spaces", kDefaultClasses | bit(Class::Spaces), {}},
+        // No word watched: the run that only moves the cursor on.
+        {"bidi and invisible", bit(Class::Bidi) | bit(Class::Invisible), {}},
+        {"all but confusable",
+         kAllClasses & ~(bit(Class::Confusable) | bit(Class::Nonascii) | bit(Class::Spaces)),
+         {{0x0300, 0x036F}}},
     };
     return kSets;
 }

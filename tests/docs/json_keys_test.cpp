@@ -312,6 +312,7 @@ std::vector<Case> cases() {
         {{"--segments=graphemes"}, {{"a.txt", kMixed}, {"b.txt", kUtf16}}, {{"", "Segment records"}}, true},
         {{"--segments=words"}, {{"-", kMixed + " ab 12 \xE6\x97\xA5"}}, {{"", "Segment records"}}, true},
         {{"--segments=lines"}, {{"-", "a\n\nb\r\n" + kMixed}}, {{"", "Segment records"}}, true},
+        {{"--segments=words"}, {{"-", std::string(70000, 'a')}}, {{"", "Segment records"}}, true},
         {{"--json", "--encoding=UTF-16LE"},
          {{"-", std::string("a\0\x00\xD8", 4)}},
          kAggregate},  // an error: no document

@@ -3,8 +3,10 @@
 // UTF-32 read as UTF-8, where decoding failed, and the colour of the log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/expected.hpp"
@@ -18,6 +20,21 @@ namespace {
 // The JSON object `doc` (one line) with `member` put first inside it.
 std::string withFirstMember(const std::string& doc, const std::string& member) {
     return "{" + member + "," + doc.substr(1);
+}
+
+// A SARIF log of the inputs read in full, with the inputs that could not be
+// read (URI and error) as its invocation's error notifications.
+std::string withFailures(const std::string& sarif, const std::vector<std::pair<std::string, std::string>>& failed) {
+    const std::string tail = "]}]}\n";
+    EXPECT_TRUE(sarif.ends_with(tail)) << sarif;
+    std::string out = sarif.substr(0, sarif.size() - tail.size()) +
+                      "],\"invocations\":[{\"executionSuccessful\":false,\"toolExecutionNotifications\":[";
+    for (const auto& [uri, error] : failed) {
+        if (&uri != &failed.front().first) out += ",";
+        out += "{\"level\":\"error\",\"message\":{\"text\":\"" + error +
+               "\"},\"locations\":[{\"physicalLocation\":{\"artifactLocation\":{\"uri\":\"" + uri + "\"}}}]}";
+    }
+    return out + "]}]}]}\n";
 }
 
 TEST(KeepGoing, ReportsTheInputsReadInFull) {
@@ -49,8 +66,17 @@ TEST(KeepGoing, ReportsTheInputsReadInFull) {
         for (const char* a : {"good.txt", "more.txt"}) goodOnly.emplace_back(a);
         const RunResult want = runIn(f, goodOnly);
         ASSERT_NE(want.status, 1);
-        // A check that found something says so before that an input failed.
-        expectResult(runIn(f, args), {want.out, errors, want.status == 2 ? 2 : 1}, describeArgs({.args = args}));
+        // A check that found something says so before that an input failed;
+        // a SARIF log records the inputs it could not read.
+        const bool sarif = std::find(mode.begin(), mode.end(), "--sarif") != mode.end();
+        const std::string out =
+            sarif ? withFailures(want.out, {{"missing.txt",
+                                             "open failed: path missing.txt: open missing.txt: No such "
+                                             "file or directory"},
+                                            {"dir", "dir: read at byte 0: read dir: Is a directory"},
+                                            {"bad.txt", "bad.txt: invalid UTF-8 at byte 7"}})
+                  : want.out;
+        expectResult(runIn(f, args), {out, errors, want.status == 2 ? 2 : 1}, describeArgs({.args = args}));
     }
     // Nothing failed: nothing changes.
     const RunResult plain = runIn(f, {"good.txt", "more.txt"});
@@ -101,7 +127,12 @@ TEST(KeepGoing, HoldsTheFindingsOfALargeInput) {
             }
             // Failed with --binary=error, found in good.txt: status 2.
             mode.push_back("--binary=error");
-            expectResult(runIn(f, with({"-k", "bigbad.txt", "good.txt"})), {goodOnly, error, 2},
+            const std::string failedOut =
+                form == std::string("--sarif")
+                    ? withFailures(goodOnly,
+                                   {{"bigbad.txt", "bigbad.txt: invalid UTF-8 at byte " + std::to_string(big.size())}})
+                    : goodOnly;
+            expectResult(runIn(f, with({"-k", "bigbad.txt", "good.txt"})), {failedOut, error, 2},
                          std::string(jobs) + form + " bad");
         }
     }

@@ -197,5 +197,50 @@ TEST(Policy, InlineMarksLetTheirLineThrough) {
                  "json");
 }
 
+// --strip reads the same file: its allow list and paths keep what they
+// allow, an input it excludes is written unstripped, its script level holds
+// unless --scripts names one, and its classes leave --strip's own list alone.
+TEST(Policy, StripKeepsWhatThePolicyAllows) {
+    const auto stripped = [](int count) {
+        return "level=INFO msg=stripped class=invisible count=" + std::to_string(count) + "\n";
+    };
+    Files files;
+    std::filesystem::create_directories(files.path("docs"));
+    std::filesystem::create_directories(files.path("vendor/lib"));
+    files.write(".tallix.toml", kPolicy);
+    files.write("a.txt", kSpaces);
+    files.write("docs/b.txt", kSpaces);
+    files.write("vendor/lib/d.txt", kSpaces);
+    const std::string kept = "x\xE2\x81\x9Fyz\n";
+    for (const std::string jobs : {"-j1", "-j2"}) {
+        expectResult(runIn(files, {"--strip=invisible", jobs, "a.txt", "docs/b.txt", "vendor/lib/d.txt"}),
+                     {kept + kSpaces + kSpaces, stripped(1), 0}, "policy " + jobs);
+    }
+    // Standard input is under no path: only the file's own allow list.
+    expectResult(runIn(files, {"--strip=invisible"}, kSpaces), {kept, stripped(1), 0}, "stdin");
+    expectResult(runIn(files, {"--strip=invisible", "--no-config", "a.txt", "docs/b.txt", "vendor/lib/d.txt"}),
+                 {"xyz\nxyz\nxyz\n", stripped(6), 0}, "--no-config");
+    // Named with --config; its classes do not change what is stripped.
+    files.write("bidi.toml", "classes = \"bidi\"\n");
+    expectResult(runIn(files, {"--strip=invisible", "--config=bidi.toml", "a.txt"}), {"xyz\n", stripped(2), 0},
+                 "--config");
+    // The file's script level, and --scripts over it.
+    files.write("ascii.toml", "scripts = \"ascii\"\n");
+    files.write("cafe.txt", "caf\xC3\xA9 x\n");
+    const std::string confusable = "level=INFO msg=stripped class=confusable count=";
+    expectResult(runIn(files, {"--strip=confusable", "--config=ascii.toml", "cafe.txt"}),
+                 {"caf x\n", confusable + "1\n", 0}, "script level");
+    expectResult(runIn(files, {"--strip=confusable", "--config=ascii.toml", "--scripts=highly", "cafe.txt"}),
+                 {"caf\xC3\xA9 x\n", confusable + "0\n", 0}, "--scripts");
+    // A malformed file stops the run before anything is written.
+    files.write("bad.toml", "scripts = \"loose\"\n");
+    expectResult(runIn(files, {"--strip=invisible", "--config=bad.toml", "a.txt"}),
+                 {"",
+                  "level=ERROR msg=\"bad.toml:1: key \\\"scripts\\\": \\\"loose\\\" is not highly, moderately, "
+                  "single or ascii\"\n",
+                  1},
+                 "malformed");
+}
+
 }  // namespace
 }  // namespace tallix::e2e

@@ -92,6 +92,35 @@ TEST(Segments, DecodingErrorMidway) {
                errorLine("-: invalid UTF-8 at byte 5", "line=2 column=3 bytes=ff"), 1});
 }
 
+// A segment that reaches 65536 code points unsettled is written as it
+// stands, marked split, and the text after it segmented afresh: memory
+// stays bounded for a run of letters with no break, and for a boundary
+// left pending over a long run of marks.
+TEST(Segments, LongWordsCutAndMarked) {
+    const auto split = [](std::string r) { return r.insert(r.size() - 2, ",\"split\":true"); };
+    constexpr int kMost = 65536;
+    const std::string as(kMost, 'a');
+    std::string marks;
+    for (int i = 0; i < kMost - 2; ++i) marks += "\xCC\x81";
+    const std::string moreMarks = "\xCC\x81\xCC\x81\xCC\x81";
+    const Case cases[] = {
+        {"letters with no break", "words", as + as + "aaaaa b",
+         split(rec("-", 1, 1, 0, 0, as, kMost, "letter")) +
+             split(rec("-", 1, kMost + 1, kMost, kMost, as, kMost, "letter")) +
+             rec("-", 1, 2 * kMost + 1, 2 * kMost, 2 * kMost, "aaaaa", 5, "letter") +
+             rec("-", 1, 2 * kMost + 7, 2 * kMost + 6, 2 * kMost + 6, "b", 1, "letter")},
+        {"a boundary pending over marks", "words", "a." + marks + moreMarks + "b",
+         split(rec("-", 1, 1, 0, 0, "a." + marks, 2, "letter")) +
+             rec("-", 1, kMost + 4, 2 * kMost + 4, kMost + 3, "b", 1, "letter")},
+        {"one word short of the bound", "words", as.substr(1) + " b",
+         rec("-", 1, 1, 0, 0, as.substr(1), kMost - 1, "letter") +
+             rec("-", 1, kMost + 1, kMost, kMost, "b", 1, "letter")},
+    };
+    for (const Case& c : cases) {
+        expectRun({.args = {"--segments=" + c.unit}, .stdinBytes = c.input}, {c.out, "", 0}, c.label);
+    }
+}
+
 TEST(Segments, OptionsItCannotBeCombinedWith) {
     const std::vector<std::string> others = {"--json",     "--details",   "--check",     "--sarif",
                                              "--allow=20", "--inventory", "--per-file",  "--partial",
