@@ -1,8 +1,7 @@
 #include "filter/normalizer.hpp"
 
 #include <array>
-#include <bit>
-#include <cstring>
+#include <cstdint>
 
 #include "measure/normalize.hpp"
 
@@ -22,22 +21,42 @@ constexpr CodePoint plainBelow(measure::Form f) {
     return 0x80;
 }
 
-using CutTable = std::array<std::uint64_t, 0x10000 / 64>;
+// For each code point of the BMP, whether the text may be cut before it in
+// f (a starter with "yes"); for each byte, whether every character it may
+// begin is one (ASCII, a continuation byte, a lead byte of such characters
+// only).
+struct CutTables {
+    std::array<std::uint64_t, 0x10000 / 64> cuts{};
+    std::array<std::uint8_t, 256> plainBytes{};
+};
 
-// For each code point of the BMP, whether it is a starter with "yes" in f:
-// made once per form, on first use.
-const std::uint64_t* cutTable(measure::Form f) {
-    static const std::array<CutTable, measure::kForms> kTables = [] {
-        std::array<CutTable, measure::kForms> t{};
+// Made once per form, on first use.
+const CutTables& cutTables(measure::Form f) {
+    static const std::array<CutTables, measure::kForms> kTables = [] {
+        std::array<CutTables, measure::kForms> t{};
         for (CodePoint c = 0; c < 0x10000; ++c) {
             const measure::Kind& k = measure::kindOf(c);
             for (unsigned form = 0; form < measure::kForms; ++form) {
-                if (k.ccc == 0 && ((k.qc >> (2 * form)) & 3u) == 0) t[form][c >> 6] |= std::uint64_t{1} << (c & 63);
+                if (k.ccc == 0 && ((k.qc >> (2 * form)) & 3u) == 0) {
+                    t[form].cuts[static_cast<std::size_t>(c >> 6)] |= std::uint64_t{1} << (c & 63);
+                }
             }
+        }
+        for (CutTables& form : t) {
+            const auto all = [&](std::size_t firstWord, std::size_t words) {
+                for (std::size_t w = firstWord; w < firstWord + words; ++w) {
+                    if (form.cuts[w] != ~std::uint64_t{0}) return false;
+                }
+                return true;
+            };
+            for (unsigned b = 0; b < 0x80; ++b) form.plainBytes[b] = 1;
+            for (unsigned b = 0x80; b < 0xC0; ++b) form.plainBytes[b] = 1;
+            for (unsigned b = 0xC2; b < 0xE0; ++b) form.plainBytes[b] = all(b & 0x1F, 1) ? 1 : 0;
+            for (unsigned b = 0xE0; b < 0xF0; ++b) form.plainBytes[b] = all((b & 0x0F) * 64, 64) ? 1 : 0;
         }
         return t;
     }();
-    return kTables[static_cast<std::size_t>(f)].data();
+    return kTables[static_cast<std::size_t>(f)];
 }
 
 // The character of well-formed UTF-8 at p, and its length.
@@ -62,7 +81,8 @@ Normalizer::Normalizer(measure::Form form, Stage& out)
       shift_(2 * static_cast<unsigned>(form)),
       plainBelow_(plainBelow(form)),
       leadBelow_(static_cast<unsigned char>(0xC0 + (plainBelow(form) >> 6))),
-      cuts_(cutTable(form)),
+      cuts_(cutTables(form).cuts.data()),
+      plainBytes_(cutTables(form).plainBytes.data()),
       out_(out),
       composes_(form == measure::Form::NFC || form == measure::Form::NFKC),
       decompShift_(form == measure::Form::NFKC ? 2 * static_cast<unsigned>(measure::Form::NFKD)
@@ -99,37 +119,51 @@ void Normalizer::ascii(const unsigned char* p, std::size_t n) {
     segment_.push_back(p[n - 1]);  // ASCII never decomposes
 }
 
-std::size_t Normalizer::skipPlain(const unsigned char* p, std::size_t i, std::size_t n) const {
-    // Eight bytes at a time: a byte is at or above 0x80 + t exactly when its
-    // high bit is set and its low seven bits plus 0x80 - t carry into it.
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kHigh = 0x8080808080808080u;
-    const std::uint64_t add = (0x80u - (leadBelow_ - 0x80u)) * kOnes;
-    for (; n - i >= 8; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        const std::uint64_t at = w & (((w & ~kHigh) + add)) & kHigh;
-        if (at != 0) {
-            if constexpr (std::endian::native == std::endian::little) return i + std::countr_zero(at) / 8;
-            break;
+std::size_t Normalizer::plainRun(const unsigned char* p, std::size_t j, std::size_t n) const {
+    while (j < n) {
+        std::size_t end = n;
+        if (n - j >= 16) {
+            // Sixteen bytes of characters the text may be cut before, and
+            // the rest of the last; else these one character at a time.
+            unsigned plain = 1;
+            for (std::size_t k = 0; k < 16; ++k) plain &= plainBytes_[p[j + k]];
+            if (plain != 0) {
+                j += 16;
+                while (j < n && (p[j] & 0xC0) == 0x80) ++j;
+                continue;
+            }
+            end = j + 16;
+        }
+        while (j < end) {
+            const unsigned b = p[j];
+            if (b < leadBelow_) {
+                ++j;
+                continue;
+            }
+            CodePoint c;
+            unsigned length;
+            if (b < 0xE0) {
+                c = static_cast<CodePoint>(((b & 0x1Fu) << 6) | (p[j + 1] & 0x3Fu));
+                length = 2;
+            } else if (b < 0xF0) {
+                c = static_cast<CodePoint>(((b & 0x0Fu) << 12) | ((p[j + 1] & 0x3Fu) << 6) | (p[j + 2] & 0x3Fu));
+                length = 3;
+            } else {
+                c = charAt(p + j).c;
+                length = 4;
+            }
+            if (!cutsBefore(c)) return j;
+            j += length;
         }
     }
-    while (i < n && p[i] < leadBelow_) ++i;
-    return i;
+    return j;
 }
 
 void Normalizer::utf8(const unsigned char* p, std::size_t n) {
     std::size_t i = 0;
     while (i < n) {
         // The characters from i the text may be cut before.
-        std::size_t j = i;
-        for (;;) {
-            j = skipPlain(p, j, n);
-            if (j == n) break;
-            const Char ch = charAt(p + j);
-            if (!cutsBefore(ch.c)) break;
-            j += ch.length;
-        }
+        const std::size_t j = plainRun(p, i, n);
         if (j > i) {
             // What is held is final, and so are these characters but the
             // last, which may yet take marks.
@@ -171,7 +205,7 @@ void Normalizer::writeSegment() {
     if (suspect_ && composes_ && !decompose_) {
         // Decomposed and in order already (the NFD of a composed text): only
         // composed.
-        measure::composeInPlace(segment_);
+        measure::composeInPlace(segment_, compositions_);
         out_.codePoints(segment_.data(), segment_.size());
     } else if (suspect_) {
         scratch_.clear();
