@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "measure/normalize.hpp"
 
@@ -120,16 +121,29 @@ void Normalizer::ascii(const unsigned char* p, std::size_t n) {
 }
 
 std::size_t Normalizer::plainRun(const unsigned char* p, std::size_t j, std::size_t n) const {
+    // Whether each of eight bytes is below leadBelow_ = 0x80 + t: a byte is
+    // at or above it exactly when its high bit is set and its low seven bits
+    // plus 0x80 - t carry into it.
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    const std::uint64_t add = (0x100u - leadBelow_) * 0x0101010101010101u;
+    const auto below = [&](std::uint64_t w) { return (w & ((w & ~kHigh) + add) & kHigh) == 0; };
     while (j < n) {
         std::size_t end = n;
         if (n - j >= 16) {
-            // Sixteen bytes of characters the text may be cut before, and
-            // the rest of the last; else these one character at a time.
-            unsigned plain = 1;
-            for (std::size_t k = 0; k < 16; ++k) plain &= plainBytes_[p[j + k]];
-            if (plain != 0) {
+            // Sixteen bytes of characters the text may be cut before; else
+            // these one character at a time.
+            std::uint64_t w[2];
+            std::memcpy(w, p + j, 16);
+            bool plain = below(w[0]) && below(w[1]);
+            if (!plain) {
+                unsigned each = 1;
+                for (std::size_t k = 0; k < 16; ++k) each &= plainBytes_[p[j + k]];
+                plain = each != 0;
+            }
+            if (plain) {
+                // The rest of a character cut here is continuation bytes,
+                // which stay below leadBelow_.
                 j += 16;
-                while (j < n && (p[j] & 0xC0) == 0x80) ++j;
                 continue;
             }
             end = j + 16;
