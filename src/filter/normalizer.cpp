@@ -147,6 +147,25 @@ std::size_t Normalizer::plainRun(const unsigned char* p, std::size_t j, std::siz
                 continue;
             }
             end = j + 16;
+            if (n - j >= 18) {
+                // One character a step without a branch on its length (but
+                // four-byte ones): two bytes past the block are in view.
+                while (j < end) {
+                    const unsigned b = p[j];
+                    if (b >= 0xF0) {
+                        if (!cutsBefore(charAt(p + j).c)) return j;
+                        j += 4;
+                        continue;
+                    }
+                    const unsigned b1 = p[j + 1] & 0x3Fu, b2 = p[j + 2] & 0x3Fu;
+                    const bool three = b >= 0xE0;
+                    const unsigned c = three ? ((b & 0x0Fu) << 12) | (b1 << 6) | b2 : ((b & 0x1Fu) << 6) | b1;
+                    const bool small = b < leadBelow_;
+                    if (!small && ((cuts_[c >> 6] >> (c & 63)) & 1u) == 0) return j;
+                    j += small ? 1 : 2 + (three ? 1 : 0);
+                }
+                continue;
+            }
         }
         while (j < end) {
             const unsigned b = p[j];
