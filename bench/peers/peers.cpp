@@ -10,11 +10,15 @@
 // pieces of about kPiece bytes that end at a line feed (no form joins
 // across one), the same pieces for every library. Prints one Markdown row
 // per case: the median MB/s of RUNS runs of each library.
+#include <sys/types.h>
+
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -24,9 +28,13 @@
 #include <string_view>
 #include <vector>
 
+#include "filter/encoder.hpp"
+#include "filter/filter.hpp"
 #include "measure/grapheme.hpp"
 #include "measure/kind.hpp"
-#include "measure/normalize.hpp"
+#include "scan/decode.hpp"
+#include "scan/encoding.hpp"
+#include "scan/source.hpp"
 #include "text/utf8.hpp"
 
 #ifdef TALLIX_HAVE_ICU
@@ -58,39 +66,65 @@ std::vector<std::string_view> piecesOf(std::string_view text) {
     return out;
 }
 
-// UTF-8 to code points, ASCII eight bytes at a time. The corpora are valid.
-void decode(std::string_view s, std::vector<CodePoint>& out) {
-    out.clear();
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const std::size_t n = s.size();
-    std::size_t i = 0;
-    while (i < n) {
-        if (p[i] < 0x80) {
-            out.push_back(p[i++]);
-            continue;
-        }
-        const tallix::text::Utf8Step step = tallix::text::decodeUtf8(p + i, n - i);
-        out.push_back(step.codePoint);
-        i += static_cast<std::size_t>(step.length > 0 ? step.length : 1);
+// The strict decoder's sink on the road of --normalize: its stretches
+// (bytes beside code points), ASCII runs and single code points handed to
+// the filter.
+class FilterFeed {
+public:
+    explicit FilterFeed(tallix::filter::Filter& filter) : filter_(filter) {}
+    void operator()(CodePoint c) {
+        buf_[n_++] = c;
+        if (n_ == buf_.size()) flush();
     }
-}
+    void batch(const CodePoint* p, std::size_t n) {
+        flush();
+        filter_.codePoints(p, n);
+    }
+    void ascii(const unsigned char* p, std::size_t n) {
+        flush();
+        filter_.ascii(p, n);
+    }
+    void utf8(const unsigned char* bytes, std::size_t size, const CodePoint* p, std::size_t n) {
+        flush();
+        filter_.utf8(bytes, size, p, n);
+    }
+    void flush() {
+        if (n_ > 0) filter_.codePoints(buf_.data(), n_);
+        n_ = 0;
+    }
 
-void encode(const std::vector<CodePoint>& cps, std::string& out) {
-    for (const CodePoint c : cps) tallix::text::appendUtf8(out, c);
-}
+private:
+    tallix::filter::Filter& filter_;
+    std::array<CodePoint, 4096> buf_;
+    std::size_t n_ = 0;
+};
 
-// tallix's NFC of UTF-8 text. The place for the streaming filter: it takes
-// UTF-8 and writes UTF-8, so it replaces this whole function.
+// tallix's NFC of UTF-8 text as --normalize=nfc makes it: each piece read
+// through a byte source by the strict decoder into the filter, which writes
+// UTF-8.
 void tallixNfc(const std::vector<std::string_view>& pieces, std::string& out) {
-    std::vector<CodePoint> in;
-    std::vector<CodePoint> normalized;
-    out.clear();
+    tallix::filter::StringSink sink;
+    sink.text.swap(out);
+    sink.text.clear();
+    tallix::filter::Filter filter(
+        tallix::filter::FilterConfig{tallix::measure::Form::NFC, 0, {}, tallix::scan::Encoding::Utf8}, sink);
     for (const std::string_view piece : pieces) {
-        decode(piece, in);
-        normalized.clear();
-        tallix::measure::normalize(in, tallix::measure::Form::NFC, normalized);
-        encode(normalized, out);
+        std::string_view left = piece;
+        tallix::scan::Source source(
+            [&left](void* buf, std::size_t n) {
+                const std::size_t m = std::min(n, left.size());
+                std::memcpy(buf, left.data(), m);
+                left.remove_prefix(m);
+                return static_cast<ssize_t>(m);
+            },
+            "peers");
+        filter.begin(tallix::scan::Encoding::Utf8, false);
+        FilterFeed feed(filter);
+        (void)tallix::scan::readUtf8(source, "peers", 0, feed);
+        feed.flush();
+        filter.end();
     }
+    out.swap(sink.text);
 }
 
 std::uint64_t tallixGraphemes(std::string_view text) {

@@ -148,6 +148,10 @@ public:
         place_.take(p, n);
         filter_.ascii(p, n);
     }
+    void utf8(const unsigned char* bytes, std::size_t size, const CodePoint* p, std::size_t n) override {
+        place_.take(p, n);
+        filter_.utf8(bytes, size, p, n);
+    }
     pipeline::Stop where() const override { return place_.stop(); }
     Status end(Status read, std::uint64_t) override {
         filter_.end();
@@ -186,6 +190,10 @@ public:
     void ascii(const unsigned char* p, std::size_t n) override {
         place_.take(p, n);
         filter_.ascii(p, n);
+    }
+    void utf8(const unsigned char* bytes, std::size_t size, const CodePoint* p, std::size_t n) override {
+        place_.take(p, n);
+        filter_.utf8(bytes, size, p, n);
     }
     pipeline::Stop where() const override { return place_.stop(); }
     // What was read before a decoding error is written too.

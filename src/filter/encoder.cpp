@@ -88,6 +88,35 @@ constexpr std::size_t kStep = 1024;
 
 }  // namespace
 
+void Stage::utf8(const unsigned char* p, std::size_t n) {
+    CodePoint cps[kStep];
+    std::size_t m = 0;
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char b = p[i];
+        CodePoint c;
+        if (b < 0x80) {
+            c = b;
+            i += 1;
+        } else if (b < 0xE0) {
+            c = static_cast<CodePoint>(((b & 0x1Fu) << 6) | (p[i + 1] & 0x3Fu));
+            i += 2;
+        } else if (b < 0xF0) {
+            c = static_cast<CodePoint>(((b & 0x0Fu) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu));
+            i += 3;
+        } else {
+            c = static_cast<CodePoint>(((b & 0x07u) << 18) | ((p[i + 1] & 0x3Fu) << 12) | ((p[i + 2] & 0x3Fu) << 6) |
+                                       (p[i + 3] & 0x3Fu));
+            i += 4;
+        }
+        cps[m++] = c;
+        if (m == kStep) {
+            codePoints(cps, m);
+            m = 0;
+        }
+    }
+    if (m > 0) codePoints(cps, m);
+}
+
 Encoder::Encoder(ByteSink& sink, scan::Encoding encoding)
     : sink_(sink), encoding_(encoding), buf_(std::make_unique<char[]>(kBlock)) {}
 
@@ -117,18 +146,24 @@ void Encoder::codePoints(const CodePoint* p, std::size_t n) {
     }
 }
 
-void Encoder::ascii(const unsigned char* p, std::size_t n) {
-    if (encoding_ == scan::Encoding::Utf8) {
-        while (n > 0) {
-            if (used_ == kBlock) finish();
-            const std::size_t m = std::min(n, kBlock - used_);
-            std::memcpy(buf_.get() + used_, p, m);
-            used_ += m;
-            p += m;
-            n -= m;
-        }
-        return;
+void Encoder::copy(const unsigned char* p, std::size_t n) {
+    while (n > 0) {
+        if (used_ == kBlock) finish();
+        const std::size_t m = std::min(n, kBlock - used_);
+        std::memcpy(buf_.get() + used_, p, m);
+        used_ += m;
+        p += m;
+        n -= m;
     }
+}
+
+void Encoder::utf8(const unsigned char* p, std::size_t n) {
+    if (encoding_ == scan::Encoding::Utf8) return copy(p, n);
+    Stage::utf8(p, n);
+}
+
+void Encoder::ascii(const unsigned char* p, std::size_t n) {
+    if (encoding_ == scan::Encoding::Utf8) return copy(p, n);
     const unsigned width = scan::unitWidth(encoding_);
     const bool big = encoding_ == scan::Encoding::Utf16Be || encoding_ == scan::Encoding::Utf32Be;
     while (n > 0) {

@@ -34,6 +34,9 @@ public:
     virtual void codePoints(const CodePoint* p, std::size_t n) = 0;
     // Code points, all ASCII, one per byte.
     virtual void ascii(const unsigned char* p, std::size_t n) = 0;
+    // Code points as well-formed UTF-8 bytes of whole characters; decoded
+    // and taken as code points unless overridden.
+    virtual void utf8(const unsigned char* p, std::size_t n);
     // Everything taken so far is written on.
     virtual void finish() = 0;
 };
@@ -46,9 +49,12 @@ public:
 
     // The encoding of what comes next.
     void setEncoding(scan::Encoding encoding) { encoding_ = encoding; }
+    scan::Encoding encoding() const { return encoding_; }
 
     void codePoints(const CodePoint* p, std::size_t n) override;
     void ascii(const unsigned char* p, std::size_t n) override;
+    // In UTF-8 the bytes are copied.
+    void utf8(const unsigned char* p, std::size_t n) override;
     // Hands what is collected to the sink.
     void finish() override;
 
@@ -56,6 +62,8 @@ private:
     void room(std::size_t bytes) {
         if (kBlock - used_ < bytes) finish();
     }
+    // Bytes written as they are.
+    void copy(const unsigned char* p, std::size_t n);
 
     ByteSink& sink_;
     scan::Encoding encoding_;

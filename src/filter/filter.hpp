@@ -52,6 +52,15 @@ public:
     void begin(scan::Encoding encoding, bool mark, const StripRule& rule = {});
     void codePoints(const CodePoint* p, std::size_t n) { first_->codePoints(p, n); }
     void ascii(const unsigned char* p, std::size_t n) { first_->ascii(p, n); }
+    // Code points p[0..n) decoded from the well-formed UTF-8 bytes[0..size):
+    // the bytes go on when they can be written as they are.
+    void utf8(const unsigned char* bytes, std::size_t size, const CodePoint* p, std::size_t n) {
+        if (bytes_) {
+            first_->utf8(bytes, size);
+        } else {
+            first_->codePoints(p, n);
+        }
+    }
     // Ends the input: everything taken is written to the sink.
     void end();
 
@@ -66,6 +75,7 @@ private:
     Stage* first_ = nullptr;
     Stage* afterStrip_ = nullptr;  // the first stage after the stripper
     bool open_ = false;
+    bool bytes_ = false;  // UTF-8 out and nothing stripped: stages take bytes
 };
 
 // `in` in form f, as UTF-8, appended to `out`.

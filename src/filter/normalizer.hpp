@@ -14,6 +14,7 @@
 #include "base/code_point.hpp"
 #include "filter/encoder.hpp"
 #include "measure/kind.hpp"
+#include "measure/normalize.hpp"
 
 namespace tallix::filter {
 
@@ -28,6 +29,9 @@ public:
 
     void codePoints(const CodePoint* p, std::size_t n) override;
     void ascii(const unsigned char* p, std::size_t n) override;
+    // The bytes of characters the text may be cut before go on as they are;
+    // only the others are decoded.
+    void utf8(const unsigned char* p, std::size_t n) override;
     // Writes the segment held and finishes the next stage.
     void finish() override;
 
@@ -41,14 +45,29 @@ private:
         if (composes_ && c >= decompBelow_ && ((measure::kindOf(c).qc >> decompShift_) & 3u) != 0) decompose_ = true;
     }
     void writeSegment();
+    // The end of the characters from p[j] the text may be cut before.
+    std::size_t plainRun(const unsigned char* p, std::size_t j, std::size_t n) const;
+    // Whether the text may be cut before c (cutBefore of its kind).
+    bool cutsBefore(CodePoint c) const {
+        if (c < 0x10000) return (cuts_[c >> 6] >> (c & 63)) & 1u;
+        return cutBefore(measure::kindOf(c));
+    }
 
     measure::Form form_;
     unsigned shift_;
     // Below this every code point is a starter with "yes" in the form.
     CodePoint plainBelow_;
+    // Bytes below this are ASCII, continuation bytes or lead bytes of
+    // characters below plainBelow_.
+    unsigned char leadBelow_;
+    // Per code point of the BMP, whether the text may be cut before it.
+    const std::uint64_t* cuts_;
+    // Per byte, whether every character it may begin is one of those.
+    const std::uint8_t* plainBytes_;
     Stage& out_;
     std::vector<CodePoint> segment_;  // since the last cut
     std::vector<CodePoint> scratch_;
+    measure::CompositionCache compositions_;
     bool suspect_ = false;  // the segment must be normalized
     // For NFC and NFKC: the segment is not decomposed and ordered already,
     // so composing it is not enough.

@@ -1,6 +1,7 @@
 #include "measure/normalize.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "ucd/decomp.hpp"
 
@@ -83,8 +84,9 @@ void reorder(std::vector<CodePoint>& s, std::size_t from) {
     }
 }
 
-// Composes s[from..] in place.
-void recompose(std::vector<CodePoint>& s, std::size_t from) {
+// Composes s[from..] in place, pairs composed by compose(a, b).
+template <class Compose>
+void recompose(std::vector<CodePoint>& s, std::size_t from, Compose&& compose) {
     if (s.size() <= from) return;
     std::size_t out = from + 1;
     std::size_t starter = from;
@@ -112,14 +114,23 @@ void recompose(std::vector<CodePoint>& s, std::size_t from) {
 
 }  // namespace
 
-void composeInPlace(std::vector<CodePoint>& s) { recompose(s, 0); }
+void composeInPlace(std::vector<CodePoint>& s) { recompose(s, 0, compose); }
+
+CodePoint CompositionCache::operator()(CodePoint a, CodePoint b) {
+    const auto key = static_cast<std::uint32_t>(a) * 0x9E3779B1u ^ static_cast<std::uint32_t>(b) * 0x85EBCA77u;
+    Entry& e = entries_[(key >> 16) % kEntries];
+    if (e.a != a || e.b != b) e = {a, b, compose(a, b)};
+    return e.composite;
+}
+
+void composeInPlace(std::vector<CodePoint>& s, CompositionCache& cache) { recompose(s, 0, cache); }
 
 void normalize(std::span<const CodePoint> in, Form f, std::vector<CodePoint>& out) {
     const bool compat = f == Form::NFKC || f == Form::NFKD;
     const std::size_t from = out.size();
     for (const CodePoint c : in) decompose(c, compat, out);
     reorder(out, from);
-    if (f == Form::NFC || f == Form::NFKC) recompose(out, from);
+    if (f == Form::NFC || f == Form::NFKC) recompose(out, from, compose);
 }
 
 }  // namespace tallix::measure

@@ -3,6 +3,8 @@
 // NFC and NFKC canonical composition of the primary composites.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -16,6 +18,26 @@ void normalize(std::span<const CodePoint> in, Form f, std::vector<CodePoint>& ou
 // Composes `s` in place: the last step of NFC and NFKC, for a text that is
 // already decomposed (canonically or for compatibility) and in canonical order.
 void composeInPlace(std::vector<CodePoint>& s);
+
+// The primary composites of the pairs met lately, so that a text's repeated
+// pairs compose without a search of the table.
+class CompositionCache {
+public:
+    // The primary composite of a and b, or -1.
+    CodePoint operator()(CodePoint a, CodePoint b);
+
+private:
+    struct Entry {
+        CodePoint a = -1;
+        CodePoint b = -1;
+        CodePoint composite = -1;
+    };
+    static constexpr std::size_t kEntries = 1024;
+    std::array<Entry, kEntries> entries_{};
+};
+
+// composeInPlace, the pairs looked up through `cache`.
+void composeInPlace(std::vector<CodePoint>& s, CompositionCache& cache);
 
 inline std::vector<CodePoint> normalize(std::span<const CodePoint> in, Form f) {
     std::vector<CodePoint> out;

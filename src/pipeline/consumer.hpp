@@ -44,6 +44,14 @@ public:
     virtual void codePoints(const CodePoint* p, std::size_t n) = 0;
     // Its next code points, all ASCII, one per byte.
     virtual void ascii(const unsigned char* p, std::size_t n) = 0;
+    // Its next code points p[0..n), decoded from the well-formed UTF-8
+    // bytes[0..size) (whole characters), both given: a consumer that writes
+    // UTF-8 may copy the bytes. Taken as the code points unless overridden.
+    virtual void utf8(const unsigned char* bytes, std::size_t size, const CodePoint* p, std::size_t n) {
+        (void)bytes;
+        (void)size;
+        codePoints(p, n);
+    }
     // Where the input stands after the code points taken: the line and
     // column of the next one (for placing a decoding error), and the NULs and
     // code points of the whole input so far.

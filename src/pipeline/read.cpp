@@ -38,6 +38,10 @@ public:
         flush();
         to_.ascii(p, n);
     }
+    void utf8(const unsigned char* bytes, std::size_t size, const CodePoint* p, std::size_t n) {
+        flush();
+        to_.utf8(bytes, size, p, n);
+    }
     void flush() {
         if (n_ > 0) to_.codePoints(buf_.data(), n_);
         n_ = 0;

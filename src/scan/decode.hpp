@@ -66,6 +66,13 @@ concept TakesBatch = requires(Sink& s, const CodePoint* p, std::size_t n) {
     s.batch(p, n);
 };
 
+// A sink that also takes the code points of a bulk-decoded stretch together
+// with its well-formed UTF-8 bytes; it cannot fail.
+template <class Sink>
+concept TakesUtf8 = requires(Sink& s, const unsigned char* b, std::size_t size, const CodePoint* p, std::size_t n) {
+    s.utf8(b, size, p, n);
+};
+
 // Hands cps[0..n) to the sink; false (with the sink's error in `out`) stops
 // decoding.
 template <class Sink>
@@ -151,7 +158,11 @@ Status readUtf8(Source& src, std::string_view name, std::int64_t start, Sink& si
                     CodePoint cps[kBulkPiece + kBulkBlock];
                     const std::size_t piece = std::min(n - i, kBulkPiece);
                     const Bulk bulk = decodeBulk(p + i, piece, cps);
-                    if (!deliverAll(sink, cps, bulk.count, out)) return out;
+                    if constexpr (TakesUtf8<Sink>) {
+                        if (bulk.count > 0) sink.utf8(p + i, bulk.bytes, cps, bulk.count);
+                    } else if (!deliverAll(sink, cps, bulk.count, out)) {
+                        return out;
+                    }
                     i += bulk.bytes;
                     if (bulk.stuck) stepUntil = i + kBulkBlock;
                     if (bulk.bytes != 0) continue;

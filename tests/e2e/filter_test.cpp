@@ -51,6 +51,16 @@ TEST(Filter, OutputsAndMessages) {
     files.write("a16.txt", std::string("\xFF\xFE\x41\x00\x0A\x03\x0A\x00", 8));
     files.write("bad.txt", "ok\ncafe\xCC\x81 \xFFrest\n");
     const std::string badError = "level=ERROR msg=\"bad.txt: invalid UTF-8 at byte 10\" line=2 column=7 bytes=ff\n";
+    // A bad byte inside a block of text long enough to be taken in bulk.
+    std::string longOk = "ok\n", longNfc = "ok\n", longNfd = "ok\n";
+    for (int i = 0; i < 8; ++i) {
+        longOk += "\xD0\x9F\xD1\x80\xD0\xB8 caf\xC3\xA9 e\xCC\x81 ";
+        longNfc += "\xD0\x9F\xD1\x80\xD0\xB8 caf\xC3\xA9 \xC3\xA9 ";
+        longNfd += "\xD0\x9F\xD1\x80\xD0\xB8 cafe\xCC\x81 e\xCC\x81 ";
+    }
+    files.write("badlong.txt", longOk + "\xFF\xD0\x9F\xD1\x80\xD0\xB8 e\xCC\x81\n");
+    const std::string badLongError =
+        "level=ERROR msg=\"badlong.txt: invalid UTF-8 at byte 139\" line=2 column=97 bytes=ff\n";
     struct Case {
         std::vector<std::string> args;
         std::string in;
@@ -88,6 +98,8 @@ TEST(Filter, OutputsAndMessages) {
         // the bad byte written.
         {{"--normalize=nfc", "bad.txt"}, "", {"ok\ncaf\xC3\xA9 ", badError, 1}},
         {{"--normalize=nfc", "-k", "bad.txt", "a.txt"}, "", {"ok\ncaf\xC3\xA9 caf\xC3\xA9\n", badError, 1}},
+        {{"--normalize=nfc", "badlong.txt"}, "", {longNfc, badLongError, 1}},
+        {{"--normalize=nfd", "badlong.txt"}, "", {longNfd, badLongError, 1}},
         {{"--strip=invisible", "bad.txt"}, "", {"ok\ncafe\xCC\x81 ", badError + infoLine("invisible", 0), 1}},
         // The warnings of the report: UTF-16 read as UTF-8.
         {{"--normalize=nfc"},

@@ -4,9 +4,12 @@
 // again changes nothing; NFC of NFD is NFC (and NFKC of NFKD is NFKC);
 // stripping leaves exactly the characters the check did not report, and the
 // check of what is left reports none of the stripped classes (but
-// confusable: see failedProperty).
+// confusable: see failedProperty); the UTF-8 path writes the same text.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -16,6 +19,7 @@
 #include "filter/encoder.hpp"
 #include "filter/filter.hpp"
 #include "measure/normalize.hpp"
+#include "scan/encoding.hpp"
 
 namespace tallix::filter::testing {
 
@@ -71,6 +75,42 @@ inline Text normalized(const Text& in, measure::Form f, std::size_t step = 4096)
     return filtered(in, FilterConfig{f, 0, {}, {}}, step);
 }
 
+// UTF-8 of code points.
+inline std::string utf8Of(const Text& in) {
+    std::string out;
+    for (const CodePoint c : in) {
+        const auto u = static_cast<std::uint32_t>(c);
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else if (u < 0x800) {
+            out += {static_cast<char>(0xC0 | (u >> 6)), static_cast<char>(0x80 | (u & 0x3F))};
+        } else if (u < 0x10000) {
+            out += {static_cast<char>(0xE0 | (u >> 12)), static_cast<char>(0x80 | ((u >> 6) & 0x3F)),
+                    static_cast<char>(0x80 | (u & 0x3F))};
+        } else {
+            out += {static_cast<char>(0xF0 | (u >> 18)), static_cast<char>(0x80 | ((u >> 12) & 0x3F)),
+                    static_cast<char>(0x80 | ((u >> 6) & 0x3F)), static_cast<char>(0x80 | (u & 0x3F))};
+        }
+    }
+    return out;
+}
+
+// `in` in form f through a filter writing UTF-8, handed over in runs of
+// `step` code points, each as its UTF-8 bytes beside its code points.
+inline std::string normalizedUtf8(const Text& in, measure::Form f, std::size_t step) {
+    StringSink sink;
+    Filter filter(FilterConfig{f, 0, {}, scan::Encoding::Utf8}, sink);
+    filter.begin(scan::Encoding::Utf8, false);
+    for (std::size_t i = 0; i < in.size(); i += step) {
+        const std::size_t n = std::min(step, in.size() - i);
+        const std::string bytes =
+            utf8Of(Text(in.begin() + static_cast<std::ptrdiff_t>(i), in.begin() + static_cast<std::ptrdiff_t>(i + n)));
+        filter.utf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), in.data() + i, n);
+    }
+    filter.end();
+    return sink.text;
+}
+
 // The findings of the check of `in` in `classes`.
 inline std::vector<check::Finding> findings(const Text& in, check::ClassSet classes) {
     struct Sink final : check::FindingSink {
@@ -92,6 +132,7 @@ inline std::string failedProperty(const Text& x, check::ClassSet strip, std::siz
         const Text once = normalized(x, f, step);
         if (once != measure::normalize(x, f)) return "the filter differs from the whole text normalized";
         if (normalized(once, f, step) != once) return "normalizing twice changes the text";
+        if (normalizedUtf8(x, f, step) != utf8Of(once)) return "the filter's UTF-8 path differs from its code points";
     }
     if (normalized(normalized(x, measure::Form::NFD), measure::Form::NFC, step) != normalized(x, measure::Form::NFC))
         return "nfc(nfd(x)) differs from nfc(x)";
