@@ -604,15 +604,24 @@ void Checker::buildContext(Entry& e) {
             x = y;
         }
     }
+    constexpr std::uint32_t kEscaped = kShown | kUnprintable | kZeroWidth | kSkeleton;
+    const auto colAt = static_cast<std::size_t>(col - lo);
     for (std::uint64_t k = lo; k <= hi; ++k) {
         const auto x = static_cast<std::size_t>(k - lo);
         const CodePoint c = cps[x];
         const auto u = static_cast<std::uint32_t>(c);
+        const std::uint32_t flags = flagsOf[x];
+        // Printable ASCII that is not the finding shows as itself, one
+        // column wide.
+        if (u - 0x20 < 0x5F && x != colAt && (flags & kEscaped) == 0) {
+            ctx[cn++] = static_cast<char>(u);
+            if (x < colAt) pad[pn++] = ' ';
+            continue;
+        }
         // The controls of ASCII are unprintable in the table, the tab too;
         // what has a class of its own, shows nothing by itself or joins the
         // character before is shown by its number, and so are look-alikes
         // in a word of ASCII (or right after one).
-        const std::uint32_t flags = flagsOf[x];
         const bool inAsciiWord = (flags & kWord) != 0 ? asciiWord[x] : x > 0 && asciiWord[x - 1];
         const bool escape = k == col || (u != '\t' && (flags & (kShown | kUnprintable | kZeroWidth)) != 0) ||
                             ((flags & kSkeleton) != 0 && inAsciiWord);
