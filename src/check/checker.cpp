@@ -599,7 +599,7 @@ void Checker::buildContext(Entry& e) {
             }
             std::size_t y = x;
             bool ascii = false;
-            for (; y < m && (flagsOf[y] & kWord) != 0; ++y) ascii = ascii || cps[y] < 0x80;
+            for (; y < m && (flagsOf[y] & kWord) != 0; ++y) ascii |= cps[y] < 0x80;
             std::fill(asciiWord + x, asciiWord + y, ascii);
             x = y;
         }
@@ -622,9 +622,10 @@ void Checker::buildContext(Entry& e) {
         // what has a class of its own, shows nothing by itself or joins the
         // character before is shown by its number, and so are look-alikes
         // in a word of ASCII (or right after one).
-        const bool inAsciiWord = (flags & kWord) != 0 ? asciiWord[x] : x > 0 && asciiWord[x - 1];
-        const bool escape = k == col || (u != '\t' && (flags & (kShown | kUnprintable | kZeroWidth)) != 0) ||
-                            ((flags & kSkeleton) != 0 && inAsciiWord);
+        // (Worked out without branches: scripts alternate at random.)
+        const bool inAsciiWord = (flags & kWord) != 0 ? asciiWord[x] : (x > 0) & asciiWord[x > 0 ? x - 1 : 0];
+        const bool escape = (k == col) | ((u != '\t') & ((flags & (kShown | kUnprintable | kZeroWidth)) != 0)) |
+                            (((flags & kSkeleton) != 0) & inAsciiWord);
         std::size_t width;
         if (escape) {
             const std::size_t at = cn;
