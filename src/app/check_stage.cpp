@@ -223,6 +223,9 @@ public:
         checker_.begin(input.unitWidth, input.start, scan::legacyLengths(input.encoding));
     }
     void codePoints(const CodePoint* p, std::size_t n) override { checker_.feedBlock(p, n); }
+    void utf8(const unsigned char* bytes, std::size_t size, const CodePoint* p, std::size_t n) override {
+        checker_.feedUtf8Block(bytes, size, p, n);
+    }
     void ascii(const unsigned char* p, std::size_t n) override { checker_.feedAscii(p, n); }
     pipeline::Stop where() const override {
         const check::Position at = checker_.where();
@@ -307,6 +310,9 @@ public:
         }
     }
     void codePoints(const CodePoint* p, std::size_t n) override { active_->feedBlock(p, n); }
+    void utf8(const unsigned char* bytes, std::size_t size, const CodePoint* p, std::size_t n) override {
+        active_->feedUtf8Block(bytes, size, p, n);
+    }
     void ascii(const unsigned char* p, std::size_t n) override { active_->feedAscii(p, n); }
 
     pipeline::Stop where() const override {

@@ -96,6 +96,15 @@ void Checker::feedBlock(const CodePoint* p, std::size_t n) {
     block_ = nullptr;
 }
 
+void Checker::feedUtf8Block(const unsigned char* bytes, std::size_t size, const CodePoint* p, std::size_t n) {
+    blockBytes_ = bytes;
+    blockBytesSize_ = size;
+    blockExtraEnd_ = cur_.extra + (size - n);
+    blockLooked_ = false;
+    feedBlock(p, n);
+    blockBytes_ = nullptr;
+}
+
 void Checker::feedBlockIn(const CodePoint* p, std::size_t n) {
     const auto printable = [](CodePoint c) { return static_cast<std::uint32_t>(c - 0x20) < 0x5F; };
     std::size_t i = 0;
@@ -703,13 +712,49 @@ bool holdsPair(const Char* a, std::size_t n) {
 
 }  // namespace
 
-bool Checker::lineClear() const {
+bool Checker::lineClear() {
     if (block_ == nullptr || cur_.index < blockBase_ || cur_.index - blockBase_ > blockSize_) return false;
     // A mark holds "x-": only a line with that pair needs a closer look.
     static_assert(InlineAllow::kMark.find(U"x-") != std::u32string_view::npos);
     // The line's end in the block, sixteen code points at a time first.
     const auto next = static_cast<std::size_t>(cur_.index - blockBase_);
     const CodePoint* p = block_;
+    const std::uint64_t oldest = cur_.index > Cursor::kRing ? cur_.index - Cursor::kRing : 0;
+    const std::uint64_t from = std::max(cur_.lineStart, oldest);
+    if (blockBytes_ != nullptr) {
+        // From the block's bytes, once a block: whether it holds the pair
+        // anywhere, and where its last line ends.
+        if (!blockLooked_) {
+            blockLooked_ = true;
+            blockPair_ = false;
+            const unsigned char* end = blockBytes_ + blockBytesSize_;
+            for (const unsigned char* dash = blockBytes_ + 1; dash < end && !blockPair_; ++dash) {
+                dash = static_cast<const unsigned char*>(std::memchr(dash, '-', static_cast<std::size_t>(end - dash)));
+                if (dash == nullptr) break;
+                blockPair_ = dash[-1] == 'x';
+            }
+            blockLastEnd_ = SIZE_MAX;
+            for (std::size_t k = blockSize_; k > 0; --k) {
+                if (p[k - 1] == '\n' || p[k - 1] == '\r') {
+                    blockLastEnd_ = k - 1;
+                    break;
+                }
+            }
+        }
+        if (blockLastEnd_ == SIZE_MAX || blockLastEnd_ < next) return false;
+        if (!blockPair_) {
+            // Only what came before the block is left to look at, up to
+            // a pair across its start.
+            bool pair = false;
+            char32_t after = static_cast<char32_t>(p[0]);
+            for (std::uint64_t k = blockBase_; k > from && !pair; --k) {
+                const char32_t c = cur_.ring[(k - 1) % Cursor::kRing];
+                pair = c == U'x' && after == U'-';
+                after = c;
+            }
+            return !pair;
+        }
+    }
     std::size_t end = next;
     for (; blockSize_ - end >= 16; end += 16) {
         unsigned stop = 0;
@@ -723,8 +768,6 @@ bool Checker::lineClear() const {
     // The line read so far, as far back as the window goes, then the block
     // up to the line's end; a pair may straddle the window's wrap and the
     // block's start.
-    const std::uint64_t oldest = cur_.index > Cursor::kRing ? cur_.index - Cursor::kRing : 0;
-    const std::uint64_t from = std::max(cur_.lineStart, oldest);
     const std::uint64_t back = cur_.index - from;
     const auto first = static_cast<std::size_t>(from % Cursor::kRing);
     const std::size_t span = std::min<std::size_t>(back, Cursor::kRing - first);

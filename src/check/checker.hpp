@@ -149,6 +149,9 @@ public:
     // The next n code points: runs of printable ASCII with nothing pending
     // are taken whole.
     void feedBlock(const CodePoint* p, std::size_t n);
+    // The same, decoded from the UTF-8 bytes[0..size) (whole characters) of
+    // a UTF-8 input: what the block holds is then told from its bytes.
+    void feedUtf8Block(const unsigned char* bytes, std::size_t size, const CodePoint* p, std::size_t n);
 
     // The next n code points, all ASCII, as bytes: printable ones with
     // nothing pending are taken eight at a time without being widened.
@@ -313,7 +316,7 @@ private:
     void holdLine(const Position& p);
     // Whether the current line holds no mark, as far as its findings could
     // see one: its end is in the block being fed.
-    bool lineClear() const;
+    bool lineClear();
     void markRead(bool lineEnded);
     void dropAllowed();
     void buildDue(bool lineEnded);
@@ -361,6 +364,15 @@ private:
     const CodePoint* block_ = nullptr;
     std::size_t blockSize_ = 0;
     std::uint64_t blockBase_ = 0;
+    // A block fed with its UTF-8 bytes: them, the bytes beyond one each of
+    // the input up to the block's end, and (once asked) whether its bytes
+    // hold "x-" and the index in it of its last line end (SIZE_MAX: none).
+    const unsigned char* blockBytes_ = nullptr;
+    std::size_t blockBytesSize_ = 0;
+    std::uint64_t blockExtraEnd_ = 0;
+    bool blockLooked_ = false;
+    bool blockPair_ = false;
+    std::size_t blockLastEnd_ = 0;
 
     std::deque<Entry> queue_;
     std::size_t firstUnbuilt_ = 0;

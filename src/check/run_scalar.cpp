@@ -81,7 +81,10 @@ std::size_t Checker::unwatchedRunIn(const CodePoint* p, std::size_t i, std::size
     cur_.moveOver(p, from, i);
     std::uint64_t extra = cur_.extra;
     if constexpr (Shift == 0) {
-        extra += kernels_.utf8Extra(p + from, i - from);
+        // A block fed with its bytes tells the count at its end.
+        extra = blockBytes_ != nullptr && p == block_ && i == blockSize_
+                    ? blockExtraEnd_
+                    : extra + kernels_.utf8Extra(p + from, i - from);
     } else if constexpr (Shift == 1) {
         for (std::size_t k = from; k < i; ++k) extra += static_cast<std::uint32_t>(p[k]) > 0xFFFF ? 2u : 0u;
     } else if constexpr (Shift == 3) {
@@ -223,7 +226,10 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
     // Bytes beyond one unit each of what the run took.
     std::uint64_t extra = cur_.extra;
     if constexpr (Shift == 0) {
-        extra += kernels_.utf8Extra(p + from, i - from);
+        // A block fed with its bytes tells the count at its end.
+        extra = blockBytes_ != nullptr && p == block_ && i == blockSize_
+                    ? blockExtraEnd_
+                    : extra + kernels_.utf8Extra(p + from, i - from);
     } else if constexpr (Shift == 1) {
         for (std::size_t k = from; k < i; ++k) extra += static_cast<std::uint32_t>(p[k]) > 0xFFFF ? 2u : 0u;
     } else if constexpr (Shift == 3) {

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "check/checker.hpp"
 #include "check/classes.hpp"
 #include "check/inline_allow.hpp"
+#include "text/utf8.hpp"
 
 namespace tallix::check {
 namespace {
@@ -18,7 +20,7 @@ struct Collect : FindingSink {
     void finding(const Finding& f) override { found.push_back(f); }
 };
 
-enum class Feeding { Block, OneByOne, General, TwoBlocks };
+enum class Feeding { Block, OneByOne, General, TwoBlocks, TwoUtf8Blocks };
 
 // "line:column:U+XXXX class" for each finding; TwoBlocks feeds the text
 // cut in two blocks at `cut`.
@@ -41,6 +43,14 @@ std::vector<std::string> check(const std::u32string& text, Feeding how, bool inl
     case Feeding::TwoBlocks:
         checker.feedBlock(cps.data(), cut);
         checker.feedBlock(cps.data() + cut, cps.size() - cut);
+        break;
+    case Feeding::TwoUtf8Blocks:
+        for (const auto& [from, to] : {std::pair{std::size_t{0}, cut}, std::pair{cut, cps.size()}}) {
+            std::string bytes;
+            for (std::size_t k = from; k < to; ++k) text::appendUtf8(bytes, cps[k]);
+            checker.feedUtf8Block(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), cps.data() + from,
+                                  to - from);
+        }
         break;
     }
     checker.end();
@@ -102,8 +112,10 @@ TEST(InlineAllow, MarksLetTheirLineThrough) {
         // Wherever the blocks the text comes in are cut: before, inside or
         // after the mark, the finding or the line's end.
         for (std::size_t cut = 0; cut <= c.text.size(); ++cut) {
-            EXPECT_EQ(check(c.text, Feeding::TwoBlocks, true, kDefaultClasses, cut), c.want)
-                << "case " << (&c - cases) << " cut at " << cut;
+            for (const Feeding how : {Feeding::TwoBlocks, Feeding::TwoUtf8Blocks}) {
+                EXPECT_EQ(check(c.text, how, true, kDefaultClasses, cut), c.want)
+                    << "case " << (&c - cases) << " cut at " << cut << " feeding " << static_cast<int>(how);
+            }
         }
     }
     // Off, marks are ordinary text.

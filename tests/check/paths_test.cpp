@@ -8,11 +8,13 @@
 // through feedAscii.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "check/checker.hpp"
+#include "text/utf8.hpp"
 
 namespace tallix::check {
 namespace {
@@ -22,7 +24,7 @@ struct Collect : FindingSink {
     void finding(const Finding& f) override { found.push_back(f); }
 };
 
-enum class Path { General, Feed, Blocks, ScalarBlocks, Ascii };
+enum class Path { General, Feed, Blocks, ScalarBlocks, Ascii, Utf8Blocks };
 
 std::vector<Finding> run(const std::vector<CodePoint>& text, std::string_view encoding, ClassSet classes, bool contexts,
                          Path path, std::mt19937& rng) {
@@ -33,6 +35,16 @@ std::vector<Finding> run(const std::vector<CodePoint>& text, std::string_view en
         for (std::size_t i = 0; i < text.size();) {
             const std::size_t n = std::min<std::size_t>(text.size() - i, 1 + rng() % 300);
             checker.feedBlock(text.data() + i, n);
+            i += n;
+        }
+    } else if (path == Path::Utf8Blocks) {
+        // Blocks with their UTF-8 bytes, as the decoder hands them on.
+        for (std::size_t i = 0; i < text.size();) {
+            const std::size_t n = std::min<std::size_t>(text.size() - i, 1 + rng() % 300);
+            std::string bytes;
+            for (std::size_t k = i; k < i + n; ++k) text::appendUtf8(bytes, text[k]);
+            checker.feedUtf8Block(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), text.data() + i,
+                                  n);
             i += n;
         }
     } else if (path == Path::Ascii) {
@@ -232,6 +244,9 @@ TEST(Paths, ShortcutsAgreeWithTheGeneralPath) {
                 expectSame(want, run(text, encoding, classes, contexts, Path::ScalarBlocks, rng),
                            what + " scalar blocks");
                 expectSame(want, run(text, encoding, classes, contexts, Path::Ascii, rng), what + " ascii");
+                if (encoding == "UTF-8") {
+                    expectSame(want, run(text, encoding, classes, contexts, Path::Utf8Blocks, rng), what + " utf-8");
+                }
                 if (::testing::Test::HasFailure()) return;
             }
         }
