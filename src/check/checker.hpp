@@ -249,6 +249,10 @@ private:
     std::size_t unwatchedRun(const CodePoint* p, std::size_t i, std::size_t n);
     template <unsigned Shift>
     std::size_t unwatchedRunIn(const CodePoint* p, std::size_t i, std::size_t n);
+    // The bytes beyond one unit each of the input once a run has taken
+    // p[from..i) (cur_.extra before it).
+    template <unsigned Shift>
+    std::uint64_t extraAfter(const CodePoint* p, std::size_t from, std::size_t i) const;
     // Code points that can come before the first cut still to make is due.
     std::uint64_t untilDue() const;
 

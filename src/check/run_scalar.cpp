@@ -69,16 +69,7 @@ std::size_t Checker::unwatchedRun(const CodePoint* p, std::size_t i, std::size_t
 }
 
 template <unsigned Shift>
-std::size_t Checker::unwatchedRunIn(const CodePoint* p, std::size_t i, std::size_t n) {
-    // What feed and plainStep do when no word is watched: a character of no
-    // class moves the cursor on. A class, a control (a tab aside: it is a
-    // character like a space) or a line end is left to feed.
-    const std::size_t from = i;
-    for (; i < n; ++i) {
-        const auto c = static_cast<std::uint32_t>(p[i]);
-        if ((infoBits(c) & (kClassFlags | kLoneControl)) != 0 && c != '\t') break;
-    }
-    cur_.moveOver(p, from, i);
+std::uint64_t Checker::extraAfter(const CodePoint* p, std::size_t from, std::size_t i) const {
     std::uint64_t extra = cur_.extra;
     if constexpr (Shift == 0) {
         // A block fed with its bytes tells the count at its end.
@@ -90,7 +81,21 @@ std::size_t Checker::unwatchedRunIn(const CodePoint* p, std::size_t i, std::size
     } else if constexpr (Shift == 3) {
         for (std::size_t k = from; k < i; ++k) extra += cur_.lengths->extra(p[k]);
     }
-    cur_.extra = extra;
+    return extra;
+}
+
+template <unsigned Shift>
+std::size_t Checker::unwatchedRunIn(const CodePoint* p, std::size_t i, std::size_t n) {
+    // What feed and plainStep do when no word is watched: a character of no
+    // class moves the cursor on. A class, a control (a tab aside: it is a
+    // character like a space) or a line end is left to feed.
+    const std::size_t from = i;
+    for (; i < n; ++i) {
+        const auto c = static_cast<std::uint32_t>(p[i]);
+        if ((infoBits(c) & (kClassFlags | kLoneControl)) != 0 && c != '\t') break;
+    }
+    cur_.moveOver(p, from, i);
+    cur_.extra = extraAfter<Shift>(p, from, i);
     return i;
 }
 
@@ -224,17 +229,7 @@ std::size_t Checker::plainRunIn(const CodePoint* p, std::size_t i, std::size_t n
     // The window of the line gets what the run took, the last kRing of it.
     cur_.moveOver(p, from, i);
     // Bytes beyond one unit each of what the run took.
-    std::uint64_t extra = cur_.extra;
-    if constexpr (Shift == 0) {
-        // A block fed with its bytes tells the count at its end.
-        extra = blockBytes_ != nullptr && p == block_ && i == blockSize_
-                    ? blockExtraEnd_
-                    : extra + kernels_.utf8Extra(p + from, i - from);
-    } else if constexpr (Shift == 1) {
-        for (std::size_t k = from; k < i; ++k) extra += static_cast<std::uint32_t>(p[k]) > 0xFFFF ? 2u : 0u;
-    } else if constexpr (Shift == 3) {
-        for (std::size_t k = from; k < i; ++k) extra += cur_.lengths->extra(p[k]);
-    }
+    const std::uint64_t extra = extraAfter<Shift>(p, from, i);
     const std::uint64_t index = i + shift;
     // A word of ASCII alone is found again by looking back.
     if ((word & kAbove) == 0) word = 0;

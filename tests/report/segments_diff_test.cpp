@@ -4,8 +4,6 @@
 // offsets that carry into more digits, both widths of ambiguous
 // characters, fed in runs of code points and of ASCII bytes of random size.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -18,10 +16,13 @@
 #include "reference/generate.hpp"
 #include "reference/segments.hpp"
 #include "report/segments.hpp"
+#include "support/captured.hpp"
 #include "text/writer.hpp"
 
 namespace tallix::report {
 namespace {
+
+using testing::captured;
 
 struct Feed {
     SegmentUnit unit;
@@ -31,10 +32,7 @@ struct Feed {
 };
 
 std::string written(const std::vector<std::uint32_t>& t, const Feed& f, std::mt19937& rng) {
-    const int fd = ::memfd_create("segments", 0);
-    EXPECT_GE(fd, 0);
-    {
-        text::Writer out(fd, "memory", 1 << 12);
+    return captured([&](text::Writer& out) {
         SegmentWriter w(out,
                         {f.unit, f.ambiguousWide ? measure::AmbiguousWidth::Wide : measure::AmbiguousWidth::Narrow});
         w.begin("t.txt", f.unitWidth, f.start);
@@ -53,14 +51,7 @@ std::string written(const std::vector<std::uint32_t>& t, const Feed& f, std::mt1
             i += n;
         }
         w.end();
-        EXPECT_TRUE(out.flush().has_value());
-    }
-    std::string bytes;
-    char buf[1 << 12];
-    ::lseek(fd, 0, SEEK_SET);
-    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<std::size_t>(n));
-    ::close(fd);
-    return bytes;
+    });
 }
 
 std::vector<std::uint32_t> asciiText(std::mt19937& rng, std::size_t count) {

@@ -2,14 +2,13 @@
 // input again, with every boundary of the published grapheme break tests,
 // and the escapes of a streamed text are those of the one JSON writer.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "measure/conformance.hpp"
 #include "report/segments.hpp"
+#include "support/captured.hpp"
 #include "text/json_value.hpp"
 #include "text/json_writer.hpp"
 #include "text/utf8.hpp"
@@ -18,23 +17,7 @@
 namespace tallix::report {
 namespace {
 
-// Everything written to a memory file by `write`.
-template <class Write>
-std::string captured(Write&& write) {
-    const int fd = ::memfd_create("segments", 0);
-    EXPECT_GE(fd, 0);
-    {
-        text::Writer out(fd, "memory", 1 << 12);
-        write(out);
-        EXPECT_TRUE(out.flush().has_value());
-    }
-    std::string bytes;
-    char buf[1 << 12];
-    ::lseek(fd, 0, SEEK_SET);
-    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<std::size_t>(n));
-    ::close(fd);
-    return bytes;
-}
+using testing::captured;
 
 std::string segmentsOf(SegmentUnit unit, const std::vector<CodePoint>& text) {
     return captured([&](text::Writer& out) {
