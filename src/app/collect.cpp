@@ -71,12 +71,14 @@ public:
     CountsConsumer(const CollectRequest& request, report::RunInputs& out, const CollectHooks& hooks, CountsPool& pool)
         : request_(request), out_(&out), hooks_(&hooks), pool_(pool), measures_(request.measures) {
         if (request.keepGoing || request.perInput) own_ = std::make_unique<scan::CodePointCounts>();
+        if (request.measures != nullptr) ambiguous_ = request.measures->ambiguous();
     }
-    // A part.
-    CountsConsumer(const CollectRequest& request, CountsPool& pool)
-        : request_(request), pool_(pool), counted_(pool.get()) {
+    // A part. Made on a reading thread: the run's measures, which the run's
+    // thread writes meanwhile, are not read here.
+    CountsConsumer(const CollectRequest& request, CountsPool& pool, measure::AmbiguousWidth ambiguous)
+        : request_(request), pool_(pool), ambiguous_(ambiguous), counted_(pool.get()) {
         if (request.measures != nullptr) {
-            ownMeasures_ = std::make_unique<measure::Measures>(request.measures->ambiguous());
+            ownMeasures_ = std::make_unique<measure::Measures>(ambiguous);
             measures_ = ownMeasures_.get();
         }
     }
@@ -147,7 +149,9 @@ public:
         return read;
     }
 
-    std::unique_ptr<pipeline::Consumer> fork() override { return std::make_unique<CountsConsumer>(request_, pool_); }
+    std::unique_ptr<pipeline::Consumer> fork() override {
+        return std::make_unique<CountsConsumer>(request_, pool_, ambiguous_);
+    }
 
     void follow(pipeline::Consumer& part) override {
         auto& read = static_cast<CountsConsumer&>(part);
@@ -197,6 +201,7 @@ private:
     report::RunInputs* out_ = nullptr;  // null in a part
     const CollectHooks* hooks_ = nullptr;
     CountsPool& pool_;
+    measure::AmbiguousWidth ambiguous_ = measure::AmbiguousWidth::Narrow;  // of the measures, set once
     measure::Measures* measures_ = nullptr;
     std::unique_ptr<measure::Measures> ownMeasures_;
     std::unique_ptr<scan::CodePointCounts> own_;      // an input's own counts, when counted apart

@@ -414,8 +414,8 @@ TEST(Corpus, BenignTextGivesNothing) {
         "葛\U000E0100城市 漢字 辻\U000E0101",
         "食べる、コーヒーを飲む。ひらがなとカタカナ。",
         "한국語 안녕하세요",
-        "👍🏽 🇫🇷 1\uFE0F\u20E3 #\uFE0F\u20E3 👨\u200D👩\u200D👧 ❤\uFE0F 🏳\uFE0F\u200D🌈 "
-        "🏴\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F 👩🏽\u200D💻",
+        ("👍🏽 🇫🇷 1\uFE0F\u20E3 #\uFE0F\u20E3 👨\u200D👩\u200D👧 ❤\uFE0F 🏳\uFE0F\u200D🌈 "
+         "🏴\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F 👩🏽\u200D💻"),
     };
     for (const char* s : samples) {
         const std::vector<Finding> got = check(std::string(s) + "\r\n");

@@ -122,7 +122,6 @@ TEST(BashCompletion, TheRenderedScript) {
 }
 
 // Value forms the table can hold beyond today's options.
-constexpr std::array<std::string_view, 3> kSizes{"small", "medium", "large"};
 const std::array<OptionDef, 5> kForms{{
     {OptionId::Details, Group::Application, '\0', "check", "CLASSES", "Report classes", kCheckClassNames, true, true},
     {OptionId::Details, Group::Application, '\0', "color", "WHEN", "When to colour", kColorWhenNames},

@@ -19,11 +19,18 @@ namespace {
 
 // ---- A small JSON reader: enough to walk the keys of a document. ----
 
+struct Member;
+
 struct Value {
     enum Kind { Null, Scalar, Array, Object } kind = Null;
-    bool empty = false;                                  // an empty string, list or map
-    std::vector<std::pair<std::string, Value>> members;  // Object
-    std::vector<Value> elements;                         // Array
+    bool empty = false;           // an empty string, list or map
+    std::vector<Member> members;  // Object
+    std::vector<Value> elements;  // Array
+};
+
+struct Member {
+    std::string key;
+    Value value;
 };
 
 class Reader {
@@ -99,7 +106,7 @@ private:
             do {
                 std::string k = string();
                 if (!eat(':')) fail("expected ':'");
-                v.members.emplace_back(std::move(k), value());
+                v.members.push_back(Member{std::move(k), value()});
             } while (ok_ && eat(','));
             if (!eat('}')) fail("expected '}'");
             return v;
