@@ -22,8 +22,9 @@ void Filter::begin(scan::Encoding encoding, bool mark, const StripRule& rule) {
     // legacy encoding goes out in UTF-8 (the run says so).
     const scan::Encoding out = output_.value_or(encoding);
     encoder_.setEncoding(scan::isLegacy(out) ? scan::Encoding::Utf8 : out);
-    // The stripper judges code points; every other stage takes UTF-8 as it is.
-    bytes_ = !stripper_ && encoder_.encoding() == scan::Encoding::Utf8;
+    // The stripper judges code points and passes on the bytes of what it
+    // keeps whole; every other stage takes UTF-8 as it is.
+    bytes_ = encoder_.encoding() == scan::Encoding::Utf8;
     if (mark) {
         const CodePoint bom = 0xFEFF;
         encoder_.codePoints(&bom, 1);

@@ -55,10 +55,12 @@ public:
     // Code points p[0..n) decoded from the well-formed UTF-8 bytes[0..size):
     // the bytes go on when they can be written as they are.
     void utf8(const unsigned char* bytes, std::size_t size, const CodePoint* p, std::size_t n) {
-        if (bytes_) {
-            first_->utf8(bytes, size);
-        } else {
+        if (!bytes_) {
             first_->codePoints(p, n);
+        } else if (stripper_ && first_ == &*stripper_) {
+            stripper_->utf8(bytes, size, p, n);
+        } else {
+            first_->utf8(bytes, size);
         }
     }
     // Ends the input: everything taken is written to the sink.
@@ -75,7 +77,7 @@ private:
     Stage* first_ = nullptr;
     Stage* afterStrip_ = nullptr;  // the first stage after the stripper
     bool open_ = false;
-    bool bytes_ = false;  // UTF-8 out and nothing stripped: stages take bytes
+    bool bytes_ = false;  // UTF-8 out: stages take bytes (the stripper with their code points)
 };
 
 // `in` in form f, as UTF-8, appended to `out`.

@@ -24,21 +24,24 @@ void Stripper::begin(unsigned unitWidth, std::vector<check::AllowRange> allowHer
     found_.clear();
 }
 
+bool Stripper::clean(std::size_t m) {
+    const bool direct = held_.empty();
+    taken_ += m;
+    bool clean = direct && checker_.decidedBefore() == taken_ && found_.empty();
+    if (clean) checker_.forEachHeld([&](const check::Finding& f) { clean = clean && !cuts(f, base_, taken_); });
+    if (clean) base_ = taken_;
+    return clean;
+}
+
 void Stripper::codePoints(const CodePoint* p, std::size_t n) {
     while (n > 0) {
         const std::size_t m = std::min(n, kStep);
-        const bool direct = held_.empty();
         checker_.feedBlock(p, m);
-        taken_ += m;
-        const std::uint64_t decided = checker_.decidedBefore();
-        bool clean = direct && decided == taken_ && found_.empty();
-        if (clean) checker_.forEachHeld([&](const check::Finding& f) { clean = clean && !cuts(f, base_, taken_); });
-        if (clean) {
+        if (clean(m)) {
             out_.codePoints(p, m);
-            base_ = taken_;
         } else {
             held_.insert(held_.end(), p, p + m);
-            release(decided);
+            release(checker_.decidedBefore());
         }
         p += m;
         n -= m;
@@ -48,21 +51,29 @@ void Stripper::codePoints(const CodePoint* p, std::size_t n) {
 void Stripper::ascii(const unsigned char* p, std::size_t n) {
     while (n > 0) {
         const std::size_t m = std::min(n, kStep);
-        const bool direct = held_.empty();
         checker_.feedAscii(p, m);
-        taken_ += m;
-        const std::uint64_t decided = checker_.decidedBefore();
-        bool clean = direct && decided == taken_ && found_.empty();
-        if (clean) checker_.forEachHeld([&](const check::Finding& f) { clean = clean && !cuts(f, base_, taken_); });
-        if (clean) {
+        if (clean(m)) {
             out_.ascii(p, m);
-            base_ = taken_;
         } else {
             for (std::size_t i = 0; i < m; ++i) held_.push_back(p[i]);
-            release(decided);
+            release(checker_.decidedBefore());
         }
         p += m;
         n -= m;
+    }
+}
+
+void Stripper::utf8(const unsigned char* bytes, std::size_t size, const CodePoint* p, std::size_t n) {
+    if (n > kStep) {
+        codePoints(p, n);
+        return;
+    }
+    checker_.feedUtf8Block(bytes, size, p, n);
+    if (clean(n)) {
+        out_.utf8(bytes, size);
+    } else {
+        held_.insert(held_.end(), p, p + n);
+        release(checker_.decidedBefore());
     }
 }
 

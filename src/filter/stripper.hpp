@@ -26,6 +26,9 @@ public:
     void begin(unsigned unitWidth, std::vector<check::AllowRange> allowHere = {});
     void codePoints(const CodePoint* p, std::size_t n) override;
     void ascii(const unsigned char* p, std::size_t n) override;
+    // Code points p[0..n) decoded from the well-formed UTF-8 bytes[0..size):
+    // where none of them is left out, the bytes are what goes on.
+    void utf8(const unsigned char* bytes, std::size_t size, const CodePoint* p, std::size_t n);
     // Ends the input: every verdict is settled, the rest written on, and the
     // next stage finished.
     void finish() override;
@@ -41,6 +44,9 @@ private:
     bool cuts(const check::Finding& f, std::uint64_t from, std::uint64_t before) const {
         return f.pos.index >= from && f.pos.index < before && !allowedHere(f);
     }
+    // After m more code points were given to the checker: whether they can
+    // go on as they came (nothing held before them, none cut, all decided).
+    bool clean(std::size_t m);
     // Writes on the held code points before index `before`.
     void release(std::uint64_t before);
 

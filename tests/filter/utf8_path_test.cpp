@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -89,10 +90,11 @@ Text randomText(std::mt19937& rng, std::size_t count) {
 }
 
 // The text through a filter to UTF-8, cut into runs of whole characters at
-// random, each run handed over one of the three ways.
-std::string filtered(const Text& t, measure::Form form, std::mt19937& rng) {
+// random, each run handed over one of the three ways (or, with `plain`, as
+// code points).
+std::string filtered(const Text& t, const FilterConfig& config, std::mt19937& rng, bool plain = false) {
     StringSink sink;
-    Filter filter(FilterConfig{form, 0, {}, scan::Encoding::Utf8}, sink);
+    Filter filter(config, sink);
     filter.begin(scan::Encoding::Utf8, false);
     std::vector<CodePoint> cps;
     for (std::size_t i = 0; i < t.size();) {
@@ -101,7 +103,7 @@ std::string filtered(const Text& t, measure::Form form, std::mt19937& rng) {
         const std::string bytes = utf8Of(run);
         const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
         cps.assign(run.begin(), run.end());
-        const unsigned way = rng() % 3;
+        const unsigned way = plain ? 1 : rng() % 3;
         if (way == 0 && bytes.size() == n) {
             filter.ascii(b, n);
         } else if (way == 1) {
@@ -131,8 +133,32 @@ TEST(Utf8Path, MatchesReferenceOnRandomTexts) {
         const Text t = randomText(rng, 1 + rng() % 400);
         for (const auto& f : kForms) {
             const std::string want = utf8Of(reference::normalize(t, f.reference));
-            const std::string got = filtered(t, f.form, rng);
+            const std::string got = filtered(t, FilterConfig{f.form, 0, {}, scan::Encoding::Utf8}, rng);
             ASSERT_EQ(got, want) << "round " << round << ", form " << static_cast<int>(f.form);
+        }
+    }
+}
+
+// The strip passes on the bytes of what it keeps whole: the same text as
+// when it takes code points, stripping alone and before each form, with the
+// default classes and with bidi and invisible alone (the texts hold
+// zero-width characters, joiners, bidi controls, emoji and look-alikes).
+TEST(Utf8Path, StripTakesBytesAsItTakesCodePoints) {
+    std::mt19937 rng(19);
+    const check::ClassSet classes[] = {check::kDefaultClasses,
+                                       check::bit(check::Class::Bidi) | check::bit(check::Class::Invisible)};
+    for (int round = 0; round < 400; ++round) {
+        const Text t = randomText(rng, 1 + rng() % 400);
+        for (const check::ClassSet strip : classes) {
+            for (const std::optional<measure::Form> form :
+                 {std::optional<measure::Form>{}, std::optional{measure::Form::NFC},
+                  std::optional{measure::Form::NFKD}}) {
+                const FilterConfig config{form, strip, {}, scan::Encoding::Utf8};
+                const std::string want = filtered(t, config, rng, true);
+                const std::string got = filtered(t, config, rng);
+                ASSERT_EQ(got, want) << "round " << round << ", classes " << strip << ", form "
+                                     << (form ? static_cast<int>(*form) : -1);
+            }
         }
     }
 }
