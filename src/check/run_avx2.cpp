@@ -32,6 +32,20 @@ TALLIX_TARGET_AVX2 inline __m256i infoOf8(const CodePoint* q) {
     const auto* start = reinterpret_cast<const int*>(kInfoStart.data());
     const auto* info = reinterpret_cast<const int*>(kInfoByPoint.data());
     const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+    // Eight code points of the Basic Multilingual Plane: eight loads, which
+    // on processors whose gathers are slow cost less than a gather.
+    if (_mm256_testz_si256(c, _mm256_set1_epi32(~static_cast<int>(ucd::check::kBmp - 1)))) [[likely]] {
+        const auto* bmp = reinterpret_cast<const int*>(ucd::check::kInfoBmp.data());
+        __m128i lo = _mm_cvtsi32_si128(bmp[q[0]]);
+        __m128i hi = _mm_cvtsi32_si128(bmp[q[4]]);
+        lo = _mm_insert_epi32(lo, bmp[q[1]], 1);
+        hi = _mm_insert_epi32(hi, bmp[q[5]], 1);
+        lo = _mm_insert_epi32(lo, bmp[q[2]], 2);
+        hi = _mm_insert_epi32(hi, bmp[q[6]], 2);
+        lo = _mm_insert_epi32(lo, bmp[q[3]], 3);
+        hi = _mm_insert_epi32(hi, bmp[q[7]], 3);
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+    }
     const __m256i at = _mm256_add_epi32(_mm256_i32gather_epi32(start, _mm256_srli_epi32(c, 7), 4), c);
     return _mm256_i32gather_epi32(info, at, 4);
 }

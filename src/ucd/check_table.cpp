@@ -26,6 +26,12 @@ constexpr std::array<std::uint32_t, std::size(tables::kStage1)> kInfoStart = [] 
     return start;
 }();
 
+constexpr std::array<std::uint32_t, kBmp> kInfoBmp = [] {
+    std::array<std::uint32_t, kBmp> info{};
+    for (std::uint32_t u = 0; u < kBmp; ++u) info[u] = kInfoByPoint[kInfoStart[u / kBlock] + u];
+    return info;
+}();
+
 constexpr std::array<std::uint64_t, std::size(tables::kScriptSets)> kScriptSetWords = [] {
     std::array<std::uint64_t, std::size(tables::kScriptSets)> words{};
     for (std::size_t k = 0; k < words.size(); ++k) words[k] = tables::kScriptSets[k];

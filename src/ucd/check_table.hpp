@@ -1,6 +1,7 @@
 // The table of the character check: per code point its flags (the bits the
 // generated table names in flags::) and the script set it may be written
-// in, one load after its block's; beside it the script sets, the ASCII
+// in, one load in the Basic Multilingual Plane and one after its block's
+// beyond it; beside it the script sets, the ASCII
 // skeletons of look-alikes and the variation sequences.
 #pragma once
 
@@ -28,8 +29,15 @@ extern const std::array<std::uint32_t, std::size(tables::kStage2)> kInfoByPoint;
 // index there. Block 0 is ASCII and no other.
 extern const std::array<std::uint32_t, std::size(tables::kStage1)> kInfoStart;
 
+// The entries of the Basic Multilingual Plane by code point, where most
+// text lives: one load, without the block's before it.
+inline constexpr std::uint32_t kBmp = 0x10000;
+extern const std::array<std::uint32_t, kBmp> kInfoBmp;
+
 // The table entry of a code point.
 inline std::uint32_t infoBits(std::uint32_t u) {
+    if (u < kBmp) [[likely]]
+        return kInfoBmp[u];
     return kInfoByPoint[static_cast<std::uint32_t>(kInfoStart[u / kBlock] + u)];
 }
 
