@@ -26,9 +26,15 @@ constexpr std::array<std::uint32_t, std::size(tables::kStage1)> kInfoStart = [] 
     return start;
 }();
 
+// Block by block through plain pointers: few steps of constant evaluation
+// a code point (clang stops at a million).
 constexpr std::array<std::uint32_t, kBmp> kInfoBmp = [] {
     std::array<std::uint32_t, kBmp> info{};
-    for (std::uint32_t u = 0; u < kBmp; ++u) info[u] = kInfoByPoint[kInfoStart[u / kBlock] + u];
+    std::uint32_t* out = info.data();
+    for (std::uint32_t b = 0; b < kBmp / kBlock; ++b) {
+        const std::uint32_t* from = kInfoByPoint.data() + static_cast<std::uint32_t>(kInfoStart[b] + b * kBlock);
+        for (std::uint32_t k = 0; k < kBlock; ++k) *out++ = from[k];
+    }
     return info;
 }();
 
