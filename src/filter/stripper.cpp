@@ -27,10 +27,10 @@ void Stripper::begin(unsigned unitWidth, std::vector<check::AllowRange> allowHer
 bool Stripper::clean(std::size_t m) {
     const bool direct = held_.empty();
     taken_ += m;
-    bool clean = direct && checker_.decidedBefore() == taken_ && found_.empty();
-    if (clean) checker_.forEachHeld([&](const check::Finding& f) { clean = clean && !cuts(f, base_, taken_); });
-    if (clean) base_ = taken_;
-    return clean;
+    bool whole = direct && checker_.decidedBefore() == taken_ && found_.empty();
+    if (whole) checker_.forEachHeld([&](const check::Finding& f) { whole = whole && !cuts(f, base_, taken_); });
+    if (whole) base_ = taken_;
+    return whole;
 }
 
 void Stripper::codePoints(const CodePoint* p, std::size_t n) {
