@@ -26,7 +26,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$root/build-fuzz}")
 timeout=${FUZZ_TIMEOUT:-10}
-jobs=${FUZZ_JOBS:-2}
+cores=${FUZZ_JOBS:-2}
 seed=${FUZZ_SEED:-1}
 
 # Optimized enough for the fixed number of inputs, with line tables for the
@@ -36,7 +36,7 @@ if ! grep -qs '^TALLIX_FUZZ:BOOL=ON$' "$build/CMakeCache.txt"; then
         "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=${FUZZ_CXXFLAGS:--O1 -gline-tables-only -DNDEBUG}" \
         -DTALLIX_FUZZ=ON -DTALLIX_TESTS=OFF -DTALLIX_BENCH=OFF >/dev/null
 fi
-cmake --build "$build" --target fuzz -j "$jobs"
+cmake --build "$build" --target fuzz -j "$cores"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -75,7 +75,7 @@ for target in "$build"/fuzz/fuzz_*; do
         baseline) runs=${FUZZ_RUNS:-3000} ;;
         *) runs=${FUZZ_RUNS:-20000} ;;
     esac
-    while (($(jobs -rp | wc -l) >= jobs)); do
+    while (($(jobs -rp | wc -l) >= cores)); do
         wait -n || true
     done
     echo "fuzz: $name, $runs runs"

@@ -29,8 +29,6 @@ constexpr std::uint32_t kRunStops = kShown | kPictographic | kLoneControl;
 // The table entries of the eight code points at q.
 TALLIX_TARGET_AVX2 inline __m256i infoOf8(const CodePoint* q) {
     static_assert(ucd::check::kBlock == 128, "the lookup shifts by 7");
-    const auto* start = reinterpret_cast<const int*>(kInfoStart.data());
-    const auto* info = reinterpret_cast<const int*>(kInfoByPoint.data());
     const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
     // Eight code points of the Basic Multilingual Plane: eight loads, which
     // on processors whose gathers are slow cost less than a gather.
@@ -46,6 +44,9 @@ TALLIX_TARGET_AVX2 inline __m256i infoOf8(const CodePoint* q) {
         hi = _mm_insert_epi32(hi, bmp[q[7]], 3);
         return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
     }
+    // Beyond it: the block's entry, then the code point's.
+    const auto* start = reinterpret_cast<const int*>(kInfoStart.data());
+    const auto* info = reinterpret_cast<const int*>(kInfoByPoint.data());
     const __m256i at = _mm256_add_epi32(_mm256_i32gather_epi32(start, _mm256_srli_epi32(c, 7), 4), c);
     return _mm256_i32gather_epi32(info, at, 4);
 }

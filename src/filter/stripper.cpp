@@ -24,7 +24,7 @@ void Stripper::begin(unsigned unitWidth, std::vector<check::AllowRange> allowHer
     found_.clear();
 }
 
-bool Stripper::clean(std::size_t m) {
+bool Stripper::takeWhole(std::size_t m) {
     const bool direct = held_.empty();
     taken_ += m;
     bool whole = direct && checker_.decidedBefore() == taken_ && found_.empty();
@@ -37,7 +37,7 @@ void Stripper::codePoints(const CodePoint* p, std::size_t n) {
     while (n > 0) {
         const std::size_t m = std::min(n, kStep);
         checker_.feedBlock(p, m);
-        if (clean(m)) {
+        if (takeWhole(m)) {
             out_.codePoints(p, m);
         } else {
             held_.insert(held_.end(), p, p + m);
@@ -52,7 +52,7 @@ void Stripper::ascii(const unsigned char* p, std::size_t n) {
     while (n > 0) {
         const std::size_t m = std::min(n, kStep);
         checker_.feedAscii(p, m);
-        if (clean(m)) {
+        if (takeWhole(m)) {
             out_.ascii(p, m);
         } else {
             for (std::size_t i = 0; i < m; ++i) held_.push_back(p[i]);
@@ -69,7 +69,7 @@ void Stripper::utf8(const unsigned char* bytes, std::size_t size, const CodePoin
         return;
     }
     checker_.feedUtf8Block(bytes, size, p, n);
-    if (clean(n)) {
+    if (takeWhole(n)) {
         out_.utf8(bytes, size);
     } else {
         held_.insert(held_.end(), p, p + n);

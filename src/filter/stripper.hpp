@@ -46,7 +46,7 @@ private:
     }
     // After m more code points were given to the checker: whether they can
     // go on as they came (nothing held before them, none cut, all decided).
-    bool clean(std::size_t m);
+    bool takeWhole(std::size_t m);
     // Writes on the held code points before index `before`.
     void release(std::uint64_t before);
 
