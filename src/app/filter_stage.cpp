@@ -108,6 +108,11 @@ public:
         }
         n_ += n;
     }
+    // The n code points of well-formed UTF-8 p[0..size).
+    void takeUtf8(const unsigned char* p, std::size_t size, std::size_t n) {
+        where_.noteUtf8(p, size, n_, n);
+        n_ += n;
+    }
     // Takes what `part` took, begun at a line start, after what came before.
     void follow(const Place& part) {
         where_.follow(part.where_, n_);
@@ -149,7 +154,7 @@ public:
         filter_.ascii(p, n);
     }
     void utf8(const unsigned char* bytes, std::size_t size, const CodePoint* p, std::size_t n) override {
-        place_.take(p, n);
+        place_.takeUtf8(bytes, size, n);
         filter_.utf8(bytes, size, p, n);
     }
     pipeline::Stop where() const override { return place_.stop(); }
@@ -192,7 +197,7 @@ public:
         filter_.ascii(p, n);
     }
     void utf8(const unsigned char* bytes, std::size_t size, const CodePoint* p, std::size_t n) override {
-        place_.take(p, n);
+        place_.takeUtf8(bytes, size, n);
         filter_.utf8(bytes, size, p, n);
     }
     pipeline::Stop where() const override { return place_.stop(); }

@@ -4,7 +4,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "cpu/kernels.hpp"
 #include "measure/normalize.hpp"
+
+#if TALLIX_CPU_X86
+#include <immintrin.h>
+#endif
 
 namespace tallix::filter {
 namespace {
@@ -22,13 +27,26 @@ constexpr CodePoint plainBelow(measure::Form f) {
     return 0x80;
 }
 
+}  // namespace
+
 // For each code point of the BMP, whether the text may be cut before it in
-// f (a starter with "yes"); for each byte, whether every character it may
-// begin is one (ASCII, a continuation byte, a lead byte of such characters
-// only).
+// the form (a starter with "yes"); for each byte, whether every character it
+// may begin is one (ASCII, a continuation byte, a lead byte of such
+// characters only); the same of lead bytes in the shape of a vector lookup.
 struct CutTables {
     std::array<std::uint64_t, 0x10000 / 64> cuts{};
     std::array<std::uint8_t, 256> plainBytes{};
+    // Bit h - 8 of entry l: the byte 16h + l (h from 8) may begin a
+    // character the text may not be cut before.
+    std::array<std::uint8_t, 16> leadFlags{};
+    unsigned shift = 0;  // of the form's quick-check bits
+    unsigned char leadBelow = 0x80;
+
+    bool cutsBefore(CodePoint c) const {
+        if (c < 0x10000) return (cuts[c >> 6] >> (c & 63)) & 1u;
+        const measure::Kind& k = measure::kindOf(c);
+        return k.ccc == 0 && ((k.qc >> shift) & 3u) == 0;
+    }
 };
 
 // Made once per form, on first use.
@@ -43,22 +61,32 @@ const CutTables& cutTables(measure::Form f) {
                 }
             }
         }
-        for (CutTables& form : t) {
+        for (unsigned form = 0; form < measure::kForms; ++form) {
+            CutTables& tables = t[form];
             const auto all = [&](std::size_t firstWord, std::size_t words) {
                 for (std::size_t w = firstWord; w < firstWord + words; ++w) {
-                    if (form.cuts[w] != ~std::uint64_t{0}) return false;
+                    if (tables.cuts[w] != ~std::uint64_t{0}) return false;
                 }
                 return true;
             };
-            for (unsigned b = 0; b < 0x80; ++b) form.plainBytes[b] = 1;
-            for (unsigned b = 0x80; b < 0xC0; ++b) form.plainBytes[b] = 1;
-            for (unsigned b = 0xC2; b < 0xE0; ++b) form.plainBytes[b] = all(b & 0x1F, 1) ? 1 : 0;
-            for (unsigned b = 0xE0; b < 0xF0; ++b) form.plainBytes[b] = all((b & 0x0F) * 64, 64) ? 1 : 0;
+            for (unsigned b = 0; b < 0x80; ++b) tables.plainBytes[b] = 1;
+            for (unsigned b = 0x80; b < 0xC0; ++b) tables.plainBytes[b] = 1;
+            for (unsigned b = 0xC2; b < 0xE0; ++b) tables.plainBytes[b] = all(b & 0x1F, 1) ? 1 : 0;
+            for (unsigned b = 0xE0; b < 0xF0; ++b) tables.plainBytes[b] = all((b & 0x0F) * 64, 64) ? 1 : 0;
+            for (unsigned b = 0x80; b < 0x100; ++b) {
+                if (tables.plainBytes[b] == 0)
+                    tables.leadFlags[b & 15] |= static_cast<std::uint8_t>(1u << ((b >> 4) - 8));
+            }
+            const CodePoint below = plainBelow(static_cast<measure::Form>(form));
+            tables.shift = 2 * form;
+            tables.leadBelow = static_cast<unsigned char>(0xC0 + (below >> 6));
         }
         return t;
     }();
     return kTables[static_cast<std::size_t>(f)];
 }
+
+namespace {
 
 // The character of well-formed UTF-8 at p, and its length.
 struct Char {
@@ -75,15 +103,139 @@ inline Char charAt(const unsigned char* p) {
         4};
 }
 
+// One character a step, sixteen bytes at once while they are plainly
+// characters the text may be cut before.
+std::size_t plainRunPortable(const CutTables& t, const unsigned char* p, std::size_t j, std::size_t n) {
+    const unsigned char leadBelow = t.leadBelow;
+    // Whether each of eight bytes is below leadBelow = 0x80 + t: a byte is
+    // at or above it exactly when its high bit is set and its low seven bits
+    // plus 0x80 - t carry into it.
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    const std::uint64_t add = (0x100u - leadBelow) * 0x0101010101010101u;
+    const auto below = [&](std::uint64_t w) { return (w & ((w & ~kHigh) + add) & kHigh) == 0; };
+    while (j < n) {
+        std::size_t end = n;
+        if (n - j >= 16) {
+            // Sixteen bytes of characters the text may be cut before; else
+            // these one character at a time.
+            std::uint64_t w[2];
+            std::memcpy(w, p + j, 16);
+            bool plain = below(w[0]) && below(w[1]);
+            if (!plain) {
+                unsigned each = 1;
+                for (std::size_t k = 0; k < 16; ++k) each &= t.plainBytes[p[j + k]];
+                plain = each != 0;
+            }
+            if (plain) {
+                // The rest of a character cut here is continuation bytes,
+                // which stay below leadBelow.
+                j += 16;
+                continue;
+            }
+            end = j + 16;
+            if (n - j >= 18) {
+                // One character a step without a branch on its length (but
+                // four-byte ones): two bytes past the block are in view.
+                while (j < end) {
+                    const unsigned b = p[j];
+                    if (b >= 0xF0) {
+                        if (!t.cutsBefore(charAt(p + j).c)) return j;
+                        j += 4;
+                        continue;
+                    }
+                    const unsigned b1 = p[j + 1] & 0x3Fu, b2 = p[j + 2] & 0x3Fu;
+                    const bool three = b >= 0xE0;
+                    const unsigned c = three ? ((b & 0x0Fu) << 12) | (b1 << 6) | b2 : ((b & 0x1Fu) << 6) | b1;
+                    const bool small = b < leadBelow;
+                    if (!small && ((t.cuts[c >> 6] >> (c & 63)) & 1u) == 0) return j;
+                    j += small ? 1 : 2 + (three ? 1 : 0);
+                }
+                continue;
+            }
+        }
+        while (j < end) {
+            const unsigned b = p[j];
+            if (b < leadBelow) {
+                ++j;
+                continue;
+            }
+            CodePoint c;
+            unsigned length;
+            if (b < 0xE0) {
+                c = static_cast<CodePoint>(((b & 0x1Fu) << 6) | (p[j + 1] & 0x3Fu));
+                length = 2;
+            } else if (b < 0xF0) {
+                c = static_cast<CodePoint>(((b & 0x0Fu) << 12) | ((p[j + 1] & 0x3Fu) << 6) | (p[j + 2] & 0x3Fu));
+                length = 3;
+            } else {
+                c = charAt(p + j).c;
+                length = 4;
+            }
+            if (!t.cutsBefore(c)) return j;
+            j += length;
+        }
+    }
+    return j;
+}
+
+#if TALLIX_CPU_X86
+// Thirty-two bytes a step: a byte that may begin a character the text may
+// not be cut before is found by two nibble lookups (leadFlags), and only the
+// characters such bytes begin are decoded and looked up, each on its own. A
+// continuation byte is never one, so a character cut by the window's end is
+// judged by its lead byte in the window it begins in.
+TALLIX_TARGET_AVX2 std::size_t plainRunAvx2(const CutTables& t, const unsigned char* p, std::size_t j, std::size_t n) {
+    // A lead byte at the window's end has its three followers in view.
+    constexpr std::size_t kView = 32 + 3;
+    if (n - j >= kView) {
+        const __m256i lows =
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.leadFlags.data())));
+        // The bit of each high nibble from 8 in leadFlags' entries.
+        const __m256i highs = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, -128,  //
+                                               0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, -128);
+        const __m256i nibble = _mm256_set1_epi8(0x0F);
+        do {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + j));
+            const __m256i lo = _mm256_shuffle_epi8(lows, _mm256_and_si256(v, nibble));
+            const __m256i hi = _mm256_shuffle_epi8(highs, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+            const __m256i none = _mm256_cmpeq_epi8(_mm256_and_si256(lo, hi), _mm256_setzero_si256());
+            auto flagged = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(none));
+            while (flagged != 0) {
+                const std::size_t at = j + static_cast<unsigned>(__builtin_ctz(flagged));
+                if (!t.cutsBefore(charAt(p + at).c)) return at;
+                flagged &= flagged - 1;
+            }
+            j += 32;
+        } while (n - j >= kView);
+        // Back to the start of the character the last window cut.
+        while ((p[j] & 0xC0) == 0x80) --j;
+    }
+    return plainRunPortable(t, p, j, n);
+}
+#endif
+
+using PlainRunFn = std::size_t (*)(const CutTables&, const unsigned char*, std::size_t, std::size_t);
+
+constexpr cpu::Impl<PlainRunFn> kPlainRunImpls[] = {
+    {cpu::Level::Portable, plainRunPortable},
+#if TALLIX_CPU_X86
+    {cpu::Level::Avx2, plainRunAvx2},
+#endif
+};
+cpu::Family<PlainRunFn> plainRunFamily("filter-plain-run", kPlainRunImpls);
+
 }  // namespace
+
+std::size_t plainRun(const CutTables& tables, const unsigned char* p, std::size_t j, std::size_t n) {
+    return plainRunFamily.get()(tables, p, j, n);
+}
 
 Normalizer::Normalizer(measure::Form form, Stage& out)
     : form_(form),
       shift_(2 * static_cast<unsigned>(form)),
       plainBelow_(plainBelow(form)),
       leadBelow_(static_cast<unsigned char>(0xC0 + (plainBelow(form) >> 6))),
-      cuts_(cutTables(form).cuts.data()),
-      plainBytes_(cutTables(form).plainBytes.data()),
+      tables_(cutTables(form)),
       out_(out),
       composes_(form == measure::Form::NFC || form == measure::Form::NFKC),
       decompShift_(form == measure::Form::NFKC ? 2 * static_cast<unsigned>(measure::Form::NFKD)
@@ -120,83 +272,11 @@ void Normalizer::ascii(const unsigned char* p, std::size_t n) {
     segment_.push_back(p[n - 1]);  // ASCII never decomposes
 }
 
-std::size_t Normalizer::plainRun(const unsigned char* p, std::size_t j, std::size_t n) const {
-    // Whether each of eight bytes is below leadBelow_ = 0x80 + t: a byte is
-    // at or above it exactly when its high bit is set and its low seven bits
-    // plus 0x80 - t carry into it.
-    constexpr std::uint64_t kHigh = 0x8080808080808080u;
-    const std::uint64_t add = (0x100u - leadBelow_) * 0x0101010101010101u;
-    const auto below = [&](std::uint64_t w) { return (w & ((w & ~kHigh) + add) & kHigh) == 0; };
-    while (j < n) {
-        std::size_t end = n;
-        if (n - j >= 16) {
-            // Sixteen bytes of characters the text may be cut before; else
-            // these one character at a time.
-            std::uint64_t w[2];
-            std::memcpy(w, p + j, 16);
-            bool plain = below(w[0]) && below(w[1]);
-            if (!plain) {
-                unsigned each = 1;
-                for (std::size_t k = 0; k < 16; ++k) each &= plainBytes_[p[j + k]];
-                plain = each != 0;
-            }
-            if (plain) {
-                // The rest of a character cut here is continuation bytes,
-                // which stay below leadBelow_.
-                j += 16;
-                continue;
-            }
-            end = j + 16;
-            if (n - j >= 18) {
-                // One character a step without a branch on its length (but
-                // four-byte ones): two bytes past the block are in view.
-                while (j < end) {
-                    const unsigned b = p[j];
-                    if (b >= 0xF0) {
-                        if (!cutsBefore(charAt(p + j).c)) return j;
-                        j += 4;
-                        continue;
-                    }
-                    const unsigned b1 = p[j + 1] & 0x3Fu, b2 = p[j + 2] & 0x3Fu;
-                    const bool three = b >= 0xE0;
-                    const unsigned c = three ? ((b & 0x0Fu) << 12) | (b1 << 6) | b2 : ((b & 0x1Fu) << 6) | b1;
-                    const bool small = b < leadBelow_;
-                    if (!small && ((cuts_[c >> 6] >> (c & 63)) & 1u) == 0) return j;
-                    j += small ? 1 : 2 + (three ? 1 : 0);
-                }
-                continue;
-            }
-        }
-        while (j < end) {
-            const unsigned b = p[j];
-            if (b < leadBelow_) {
-                ++j;
-                continue;
-            }
-            CodePoint c;
-            unsigned length;
-            if (b < 0xE0) {
-                c = static_cast<CodePoint>(((b & 0x1Fu) << 6) | (p[j + 1] & 0x3Fu));
-                length = 2;
-            } else if (b < 0xF0) {
-                c = static_cast<CodePoint>(((b & 0x0Fu) << 12) | ((p[j + 1] & 0x3Fu) << 6) | (p[j + 2] & 0x3Fu));
-                length = 3;
-            } else {
-                c = charAt(p + j).c;
-                length = 4;
-            }
-            if (!cutsBefore(c)) return j;
-            j += length;
-        }
-    }
-    return j;
-}
-
 void Normalizer::utf8(const unsigned char* p, std::size_t n) {
     std::size_t i = 0;
     while (i < n) {
         // The characters from i the text may be cut before.
-        const std::size_t j = plainRun(p, i, n);
+        const std::size_t j = plainRun(tables_, p, i, n);
         if (j > i) {
             // What is held is final, and so are these characters but the
             // last, which may yet take marks.

@@ -18,6 +18,17 @@
 
 namespace tallix::filter {
 
+// Per form: which characters the text may be cut before, in the shapes the
+// UTF-8 scan reads them (normalizer.cpp).
+struct CutTables;
+
+// The end of the characters from p[j] (a character start; p[0..n) whole
+// characters of well-formed UTF-8) the text may be cut before in the form of
+// `tables`: the start of the first that it may not, else n. A kernel of the
+// CPU family "filter-plain-run".
+std::size_t plainRun(const CutTables& tables, const unsigned char* p, std::size_t j, std::size_t n);
+const CutTables& cutTables(measure::Form f);
+
 class Normalizer final : public Stage {
 public:
     // A segment that grows to this many code points without a cut (a run of
@@ -45,13 +56,6 @@ private:
         if (composes_ && c >= decompBelow_ && ((measure::kindOf(c).qc >> decompShift_) & 3u) != 0) decompose_ = true;
     }
     void writeSegment();
-    // The end of the characters from p[j] the text may be cut before.
-    std::size_t plainRun(const unsigned char* p, std::size_t j, std::size_t n) const;
-    // Whether the text may be cut before c (cutBefore of its kind).
-    bool cutsBefore(CodePoint c) const {
-        if (c < 0x10000) return (cuts_[c >> 6] >> (c & 63)) & 1u;
-        return cutBefore(measure::kindOf(c));
-    }
 
     measure::Form form_;
     unsigned shift_;
@@ -60,10 +64,7 @@ private:
     // Bytes below this are ASCII, continuation bytes or lead bytes of
     // characters below plainBelow_.
     unsigned char leadBelow_;
-    // Per code point of the BMP, whether the text may be cut before it.
-    const std::uint64_t* cuts_;
-    // Per byte, whether every character it may begin is one of those.
-    const std::uint8_t* plainBytes_;
+    const CutTables& tables_;
     Stage& out_;
     std::vector<CodePoint> segment_;  // since the last cut
     std::vector<CodePoint> scratch_;

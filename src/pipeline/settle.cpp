@@ -11,6 +11,33 @@
 
 namespace tallix::pipeline {
 
+void Whereabouts::noteUtf8(const unsigned char* p, std::size_t size, std::uint64_t index, std::uint64_t n) {
+    const unsigned char* end = p + size;
+    if (std::memchr(p, '\r', size) != nullptr || std::memchr(p, 0, size) != nullptr) {
+        // Each by its index: a continuation byte is part of the code point
+        // before it.
+        for (const unsigned char* q = p; q != end; ++q) {
+            if (*q < 0x0E) note(*q, index);
+            index += (*q & 0xC0) != 0x80 ? 1u : 0u;
+        }
+        return;
+    }
+    const void* first = std::memchr(p, '\n', size);
+    if (first == nullptr) return;
+    const auto* last = static_cast<const unsigned char*>(first);
+    std::uint64_t count = 1;
+    for (const void* q; (q = std::memchr(last + 1, '\n', static_cast<std::size_t>(end - last - 1))) != nullptr;) {
+        last = static_cast<const unsigned char*>(q);
+        ++count;
+    }
+    // A line feed right after a carriage return ends no line of its own.
+    if (first == p && crAt_ + 1 == index) --count;
+    std::uint64_t after = 0;  // code points after the last line feed
+    for (const unsigned char* q = last + 1; q != end; ++q) after += (*q & 0xC0) != 0x80 ? 1u : 0u;
+    lines_ += count;
+    lineStart_ = index + n - after;
+}
+
 Status settle(scan::ReadResult result, std::string_view name, bool requested, const Stop& stop, Diagnostics& told) {
     if (!result.status) {
         Error e = std::move(result.status.error());

@@ -62,6 +62,12 @@ public:
         }
     }
 
+    // Notes the code points below U+000E of the n code points of well-formed
+    // UTF-8 p[0..size), the first at `index`: where there is no CR and no
+    // NUL, the line feeds are counted and the last one's index found from
+    // the bytes after it, so the others need no index.
+    void noteUtf8(const unsigned char* p, std::size_t size, std::uint64_t index, std::uint64_t n);
+
     // Adds NULs counted elsewhere by their index modulo 4.
     void addNuls(const scan::NulPattern& nuls) {
         for (std::size_t r = 0; r < 4; ++r) nuls_[r] += nuls[r];

@@ -61,6 +61,12 @@ TEST(Filter, OutputsAndMessages) {
     files.write("badlong.txt", longOk + "\xFF\xD0\x9F\xD1\x80\xD0\xB8 e\xCC\x81\n");
     const std::string badLongError =
         "level=ERROR msg=\"badlong.txt: invalid UTF-8 at byte 139\" line=2 column=97 bytes=ff\n";
+    // Lines ended by CR LF, CR and LF in blocks taken in bulk.
+    const auto crlf = [](const std::string& text) {
+        const std::string row = text.substr(3);
+        return "ok\r\n" + row + "\r\n" + row + "\r" + row + "\n\n" + row;
+    };
+    files.write("crlf.txt", crlf(longOk) + "\xFF\n");
     struct Case {
         std::vector<std::string> args;
         std::string in;
@@ -100,6 +106,9 @@ TEST(Filter, OutputsAndMessages) {
         {{"--normalize=nfc", "-k", "bad.txt", "a.txt"}, "", {"ok\ncaf\xC3\xA9 caf\xC3\xA9\n", badError, 1}},
         {{"--normalize=nfc", "badlong.txt"}, "", {longNfc, badLongError, 1}},
         {{"--normalize=nfd", "badlong.txt"}, "", {longNfd, badLongError, 1}},
+        {{"-j1", "--normalize=nfc", "crlf.txt"},
+         "",
+         {crlf(longNfc), "level=ERROR msg=\"crlf.txt: invalid UTF-8 at byte 553\" line=6 column=97 bytes=ff\n", 1}},
         {{"--strip=invisible", "bad.txt"}, "", {"ok\ncafe\xCC\x81 ", badError + infoLine("invisible", 0), 1}},
         // The warnings of the report: UTF-16 read as UTF-8.
         {{"--normalize=nfc"},

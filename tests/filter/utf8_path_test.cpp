@@ -15,6 +15,7 @@
 #include "filter/encoder.hpp"
 #include "filter/filter.hpp"
 #include "reference/normalize.hpp"
+#include "support/levels.hpp"
 
 namespace tallix::filter {
 namespace {
@@ -98,7 +99,9 @@ std::string filtered(const Text& t, const FilterConfig& config, std::mt19937& rn
     filter.begin(scan::Encoding::Utf8, false);
     std::vector<CodePoint> cps;
     for (std::size_t i = 0; i < t.size();) {
-        const std::size_t n = std::min<std::size_t>(t.size() - i, 1 + rng() % 80);
+        // Now and then a run long enough for the vector kernels' windows.
+        const std::size_t most = rng() % 4 == 0 ? 300 : 80;
+        const std::size_t n = std::min<std::size_t>(t.size() - i, 1 + rng() % most);
         const Text run(t.begin() + static_cast<std::ptrdiff_t>(i), t.begin() + static_cast<std::ptrdiff_t>(i + n));
         const std::string bytes = utf8Of(run);
         const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -127,7 +130,10 @@ constexpr struct {
     {measure::Form::NFKD, reference::Form::Nfkd},
 };
 
-TEST(Utf8Path, MatchesReferenceOnRandomTexts) {
+// At each instruction-set level, for the kernels of the plain run.
+class Utf8PathLevels : public testing::EachLevel {};
+
+TEST_P(Utf8PathLevels, MatchesReferenceOnRandomTexts) {
     std::mt19937 rng(2026);
     for (int round = 0; round < 1500; ++round) {
         const Text t = randomText(rng, 1 + rng() % 400);
@@ -138,6 +144,8 @@ TEST(Utf8Path, MatchesReferenceOnRandomTexts) {
         }
     }
 }
+
+TALLIX_EACH_LEVEL(Utf8PathLevels);
 
 // The strip passes on the bytes of what it keeps whole: the same text as
 // when it takes code points, stripping alone and before each form, with the
