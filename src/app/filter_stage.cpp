@@ -157,6 +157,7 @@ public:
         place_.takeUtf8(bytes, size, n);
         filter_.utf8(bytes, size, p, n);
     }
+    bool bytesSuffice() const override { return filter_.bytesAlone(); }
     pipeline::Stop where() const override { return place_.stop(); }
     Status end(Status read, std::uint64_t) override {
         filter_.end();
@@ -200,6 +201,7 @@ public:
         place_.takeUtf8(bytes, size, n);
         filter_.utf8(bytes, size, p, n);
     }
+    bool bytesSuffice() const override { return filter_.bytesAlone(); }
     pipeline::Stop where() const override { return place_.stop(); }
     // What was read before a decoding error is written too.
     Status end(Status read, std::uint64_t) override {

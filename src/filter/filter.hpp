@@ -63,6 +63,9 @@ public:
             first_->utf8(bytes, size);
         }
     }
+    // Whether utf8 needs the bytes alone (p may then be null): UTF-8 out,
+    // nothing stripped.
+    bool bytesAlone() const { return bytes_ && !(stripper_ && first_ == &*stripper_); }
     // Ends the input: everything taken is written to the sink.
     void end();
 

@@ -52,6 +52,10 @@ public:
         (void)size;
         codePoints(p, n);
     }
+    // Whether, for the input begun, utf8 needs the bytes alone: it is then
+    // called with p null (n still the count of code points). Asked as
+    // decoding starts.
+    virtual bool bytesSuffice() const { return false; }
     // Where the input stands after the code points taken: the line and
     // column of the next one (for placing a decoding error), and the NULs and
     // code points of the whole input so far.

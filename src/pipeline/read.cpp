@@ -42,6 +42,7 @@ public:
         flush();
         to_.utf8(bytes, size, p, n);
     }
+    bool bytesSuffice() const { return to_.bytesSuffice(); }
     void flush() {
         if (n_ > 0) to_.codePoints(buf_.data(), n_);
         n_ = 0;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -49,9 +50,6 @@ inline std::string unitBytes(std::uint32_t unit, ByteOrder order) {
 
 namespace detail {
 
-// Bytes bulk-decoded per step of the fast UTF-8 decoder.
-inline constexpr std::size_t kBulkPiece = 4096;
-
 // A sink that also takes a stretch of ASCII bytes at once, as if each byte
 // were handed on by itself; it cannot fail.
 template <class Sink>
@@ -71,6 +69,13 @@ concept TakesBatch = requires(Sink& s, const CodePoint* p, std::size_t n) {
 template <class Sink>
 concept TakesUtf8 = requires(Sink& s, const unsigned char* b, std::size_t size, const CodePoint* p, std::size_t n) {
     s.utf8(b, size, p, n);
+};
+
+// A sink of bytes and code points that may need the bytes alone (then it
+// is handed no code points, only their count).
+template <class Sink>
+concept MayTakeBytesAlone = TakesUtf8<Sink> && requires(const Sink& s) {
+    { s.bytesSuffice() } -> std::same_as<bool>;
 };
 
 // Hands cps[0..n) to the sink; false (with the sink's error in `out`) stops
@@ -130,6 +135,8 @@ template <bool Fast, class Sink>
 Status readUtf8(Source& src, std::string_view name, std::int64_t start, Sink& sink) {
     Status out;
     std::int64_t offset = start;  // of src.data()[0]
+    bool bytesAlone = false;
+    if constexpr (Fast && MayTakeBytesAlone<Sink>) bytesAlone = sink.bytesSuffice();
     for (;;) {
         src.fill(4);
         const unsigned char* p = src.data();
@@ -154,12 +161,13 @@ Status readUtf8(Source& src, std::string_view name, std::int64_t start, Sink& si
             }
             if constexpr (Fast) {
                 if (i >= stepUntil && n - i >= kBulkView) {
-                    // Bulk-decode a piece, then hand its code points on.
+                    // Bulk-decode a piece, then hand its code points on (or
+                    // validate it, for a sink of bytes alone).
                     CodePoint cps[kBulkPiece + kBulkBlock];
                     const std::size_t piece = std::min(n - i, kBulkPiece);
-                    const Bulk bulk = decodeBulk(p + i, piece, cps);
+                    const Bulk bulk = bytesAlone ? validateBulk(p + i, piece) : decodeBulk(p + i, piece, cps);
                     if constexpr (TakesUtf8<Sink>) {
-                        if (bulk.count > 0) sink.utf8(p + i, bulk.bytes, cps, bulk.count);
+                        if (bulk.count > 0) sink.utf8(p + i, bulk.bytes, bytesAlone ? nullptr : cps, bulk.count);
                     } else if (!deliverAll(sink, cps, bulk.count, out)) {
                         return out;
                     }

@@ -389,6 +389,67 @@ TALLIX_AVX2 Bulk bulkAvx2(const unsigned char* p, std::size_t n, CodePoint* out)
     return {i + rest.bytes, k + rest.count, rest.stuck};
 }
 
+TALLIX_AVX2 inline __attribute__((always_inline)) __m256i equal32(__m256i v, unsigned char x) {
+    return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(x)));
+}
+
+// Whether p[0..width) (width 16 or 32; 35 bytes in view), starting a
+// sequence, is well-formed with the ends of the sequences that start in it:
+// if so, the bytes they take and how many start there. Only validated: the
+// damage of each byte is found in vector lanes and read out once.
+TALLIX_AVX2 inline __attribute__((always_inline)) bool validWindow(const unsigned char* p, std::size_t width,
+                                                                   std::size_t& used, std::size_t& count) {
+    const std::uint64_t in = (std::uint64_t{1} << width) - 1;
+    const __m256i b = load32(p);
+    if ((bits32(b) & in) == 0) {
+        used = count = width;
+        return true;
+    }
+    const __m256i n1 = load32(p + 1);
+    const __m256i cont = continuation32(b);
+    const __m256i ge2 = atLeast32(b, 0xC2), ge3 = atLeast32(b, 0xE0), ge4 = atLeast32(b, 0xF0);
+    // C0 and C1 (never a lead), F5 and up; a lead without its
+    // continuation bytes.
+    __m256i bad = _mm256_or_si256(_mm256_andnot_si256(ge2, atLeast32(b, 0xC0)), atLeast32(b, 0xF5));
+    bad = _mm256_or_si256(bad, _mm256_andnot_si256(continuation32(n1), ge2));
+    bad = _mm256_or_si256(bad, _mm256_andnot_si256(continuation32(load32(p + 2)), ge3));
+    bad = _mm256_or_si256(bad, _mm256_andnot_si256(continuation32(load32(p + 3)), ge4));
+    // E0 80..9F and F0 80..8F are overlong, ED A0..BF a surrogate, F4 90..BF
+    // above U+10FFFF.
+    const __m256i a0 = atLeast32(n1, 0xA0), x90 = atLeast32(n1, 0x90);
+    bad = _mm256_or_si256(bad, _mm256_andnot_si256(a0, equal32(b, 0xE0)));
+    bad = _mm256_or_si256(bad, _mm256_and_si256(a0, equal32(b, 0xED)));
+    bad = _mm256_or_si256(bad, _mm256_andnot_si256(x90, equal32(b, 0xF0)));
+    bad = _mm256_or_si256(bad, _mm256_and_si256(x90, equal32(b, 0xF4)));
+    if ((bits32(bad) & in) != 0) return false;
+    // Continuation bytes exactly where the leads want them.
+    const std::uint64_t expected = ((bits32(ge2) & in) << 1) | ((bits32(ge3) & in) << 2) | ((bits32(ge4) & in) << 3);
+    const std::uint64_t conts = bits32(cont) & in;
+    if (conts != (expected & in)) return false;
+    used = width + static_cast<std::size_t>(std::bit_width(expected >> width));
+    count = static_cast<std::size_t>(__builtin_popcountll(~conts & in));
+    return true;
+}
+
+TALLIX_AVX2 Bulk validateAvx2(const unsigned char* p, std::size_t n) {
+    constexpr std::size_t kView = 35;
+    std::size_t i = 0, count = 0;
+    while (n - i >= kView) {
+        std::size_t used, begun;
+        // A window with damage is tried again by its first half, so a stop
+        // is at the block that holds it.
+        if (validWindow(p + i, 32, used, begun) || validWindow(p + i, 16, used, begun)) {
+            i += used;
+            count += begun;
+            continue;
+        }
+        return {i, count, true};
+    }
+    CodePoint rest[kView + kBulkBlock];
+    const Bulk tail = decodeBulk(p + i, n - i, rest);
+    return {i + tail.bytes, count + tail.count, tail.stuck};
+}
+
 #endif  // TALLIX_CPU_X86
 
 using DecodeFn = Bulk (*)(const unsigned char* p, std::size_t n, CodePoint* out);
@@ -403,8 +464,35 @@ constexpr cpu::Impl<DecodeFn> kDecodeImpls[] = {
 
 cpu::Family<DecodeFn> decodeFamily("utf8-bulk", kDecodeImpls);
 
+// Validation alone: without vectors, the decoder's kernel with its code
+// points dropped.
+Bulk validatePortable(const unsigned char* p, std::size_t n) {
+    CodePoint dropped[kBulkPiece + kBulkBlock];
+    std::size_t i = 0, count = 0;
+    while (n - i >= kBulkView) {
+        const Bulk piece = decodeFamily.get()(p + i, std::min(n - i, kBulkPiece), dropped);
+        i += piece.bytes;
+        count += piece.count;
+        if (piece.stuck || piece.bytes == 0) return {i, count, piece.stuck};
+    }
+    return {i, count, false};
+}
+
+using ValidateFn = Bulk (*)(const unsigned char* p, std::size_t n);
+
+constexpr cpu::Impl<ValidateFn> kValidateImpls[] = {
+    {cpu::Level::Portable, validatePortable},
+#if TALLIX_CPU_X86
+    {cpu::Level::Avx2, validateAvx2},
+#endif
+};
+
+cpu::Family<ValidateFn> validateFamily("utf8-validate", kValidateImpls);
+
 }  // namespace
 
 Bulk decodeBulk(const unsigned char* p, std::size_t n, CodePoint* out) { return decodeFamily.get()(p, n, out); }
+
+Bulk validateBulk(const unsigned char* p, std::size_t n) { return validateFamily.get()(p, n); }
 
 }  // namespace tallix::scan::detail

@@ -31,6 +31,14 @@ struct Bulk {
 // portable, SSE2, AVX2.
 Bulk decodeBulk(const unsigned char* p, std::size_t n, CodePoint* out);
 
+// Takes what decodeBulk would, stopping at a block with an error likewise,
+// without writing the code points: for sinks that only need the bytes. The
+// family "utf8-validate": portable (the decoder's kernel), AVX2.
+Bulk validateBulk(const unsigned char* p, std::size_t n);
+
+// Bytes bulk-decoded (or validated) per step of the fast UTF-8 decoder.
+inline constexpr std::size_t kBulkPiece = 4096;
+
 // The kernel without vector instructions.
 Bulk bulkPortable(const unsigned char* p, std::size_t n, CodePoint* out);
 

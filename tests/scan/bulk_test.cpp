@@ -1,7 +1,7 @@
 // The bulk kernels at every level this machine runs (the portable ones
 // always among them), against the reference: what they decode is exactly
 // the reference's code points, and UTF-8 stops early only at a block where
-// the input turns ill-formed.
+// the input turns ill-formed; validating UTF-8 alone takes the same.
 #include <random>
 #include <string>
 #include <string_view>
@@ -44,6 +44,23 @@ void checkKernel(const std::string& bytes) {
     ASSERT_LT(static_cast<std::size_t>(want.errorAt), got.bytes + kBulkBlock);
 }
 
+// Validation alone takes whole sequences of the reference's code points,
+// counted, and stops where decoding could not go on.
+void checkValidation(const std::string& bytes) {
+    const reference::Decoded want = reference::decode("UTF-8", "in", bytes, 0);
+    const Bulk got = validateBulk(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    ASSERT_LE(got.count, want.codePoints.size());
+    std::size_t length = 0;
+    for (std::size_t k = 0; k < got.count; ++k) length += utf8Length(want.codePoints[k]);
+    ASSERT_EQ(got.bytes, length) << "validated";
+    if (!got.stuck) {
+        ASSERT_LT(bytes.size() - got.bytes, kBulkView) << "validated";
+        return;
+    }
+    ASSERT_GE(want.errorAt, static_cast<std::int64_t>(got.bytes)) << "validation stuck on well-formed text";
+    ASSERT_LT(static_cast<std::size_t>(want.errorAt), got.bytes + kBulkBlock);
+}
+
 class BulkKernels : public tallix::testing::EachLevel {};
 
 TEST_P(BulkKernels, AgainstReference) {
@@ -57,6 +74,7 @@ TEST_P(BulkKernels, AgainstReference) {
         }
         SCOPED_TRACE("iteration " + std::to_string(iter));
         checkKernel(bytes);
+        checkValidation(bytes);
         if (::testing::Test::HasFatalFailure()) return;
     }
 }
@@ -87,8 +105,12 @@ TEST_P(BulkKernels, RefusesLookalikes) {
     for (const std::string& trap : traps) {
         for (std::size_t at = 0; at < 36; ++at) {
             SCOPED_TRACE("at " + std::to_string(at) + ": " + ::testing::PrintToString(trap));
-            checkKernel(std::string(at, 'x') + "\xC3\xA9" + trap + "\xE2\x82\xAC" + pad);
-            checkKernel(std::string(at, 'x') + trap + pad);
+            for (const std::string& text :
+                 {std::string(at, 'x') + "\xC3\xA9" + trap + "\xE2\x82\xAC" + pad, std::string(at, 'x') + trap + pad,
+                  std::string(at, 'x') + "\xF0\x9F\x98\x80\xE4\xB8\x80" + trap + pad + pad}) {
+                checkKernel(text);
+                checkValidation(text);
+            }
             if (::testing::Test::HasFatalFailure()) return;
         }
     }
@@ -96,7 +118,7 @@ TEST_P(BulkKernels, RefusesLookalikes) {
 
 // The decoders' families are enrolled, each with its portable kernel.
 TEST(BulkFamilies, PortableAlwaysThere) {
-    for (const std::string_view name : {"utf8-bulk", "utf16-bulk", "utf32-bulk"}) {
+    for (const std::string_view name : {"utf8-bulk", "utf8-validate", "utf16-bulk", "utf32-bulk"}) {
         int found = 0;
         for (const cpu::FamilyBase* family : cpu::families()) {
             if (family->name() != name) continue;
