@@ -1,5 +1,6 @@
 #include "filter/normalizer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -39,6 +40,10 @@ struct CutTables {
     // Bit h - 8 of entry l: the byte 16h + l (h from 8) may begin a
     // character the text may not be cut before.
     std::array<std::uint8_t, 16> leadFlags{};
+    // Per lead byte from C0, in rows of sixteen: the second bytes between
+    // which such a character may be found (for a lead of two bytes, its own
+    // character; of three, a block of 64 code points; of four, any).
+    std::array<std::uint8_t, 64> secondFrom{}, secondTo{};
     unsigned shift = 0;  // of the form's quick-check bits
     unsigned char leadBelow = 0x80;
 
@@ -76,6 +81,24 @@ const CutTables& cutTables(measure::Form f) {
             for (unsigned b = 0x80; b < 0x100; ++b) {
                 if (tables.plainBytes[b] == 0)
                     tables.leadFlags[b & 15] |= static_cast<std::uint8_t>(1u << ((b >> 4) - 8));
+            }
+            for (unsigned lead = 0xC0; lead < 0x100; ++lead) {
+                unsigned from = 0xBF, to = 0x80;
+                for (unsigned second = 0x80; second < 0xC0; ++second) {
+                    bool may = true;
+                    if (lead >= 0xC2 && lead < 0xE0) {
+                        const CodePoint cp = ((lead & 0x1Fu) << 6) | (second & 0x3Fu);
+                        may = ((tables.cuts[cp >> 6] >> (cp & 63)) & 1u) == 0;
+                    } else if (lead >= 0xE0 && lead < 0xF0) {
+                        may = !all(((lead & 0x0Fu) << 6) | (second & 0x3Fu), 1);
+                    }
+                    if (may) {
+                        from = std::min(from, second);
+                        to = std::max(to, second);
+                    }
+                }
+                tables.secondFrom[lead - 0xC0] = static_cast<std::uint8_t>(from);
+                tables.secondTo[lead - 0xC0] = static_cast<std::uint8_t>(to);
             }
             const CodePoint below = plainBelow(static_cast<measure::Form>(form));
             tables.shift = 2 * form;
@@ -179,11 +202,22 @@ std::size_t plainRunPortable(const CutTables& t, const unsigned char* p, std::si
 }
 
 #if TALLIX_CPU_X86
+// The entry of each byte's row (C, D, E or F) at its low nibble `low`: bit 4
+// of the byte, brought to the top as `bit4`, picks within a pair of rows,
+// bit 5 (`bit5`) between the pairs (blendv reads each byte's top bit).
+TALLIX_TARGET_AVX2 inline __attribute__((always_inline)) __m256i ofRow(const __m256i* rows, __m256i low, __m256i bit4,
+                                                                       __m256i bit5) {
+    return _mm256_blendv_epi8(
+        _mm256_blendv_epi8(_mm256_shuffle_epi8(rows[0], low), _mm256_shuffle_epi8(rows[1], low), bit4),
+        _mm256_blendv_epi8(_mm256_shuffle_epi8(rows[2], low), _mm256_shuffle_epi8(rows[3], low), bit4), bit5);
+}
+
 // Thirty-two bytes a step: a byte that may begin a character the text may
-// not be cut before is found by two nibble lookups (leadFlags), and only the
-// characters such bytes begin are decoded and looked up, each on its own. A
-// continuation byte is never one, so a character cut by the window's end is
-// judged by its lead byte in the window it begins in.
+// not be cut before is found by two nibble lookups (leadFlags) and the range
+// its second byte must be in (secondFrom, secondTo: looked up by row and
+// blended), and only the characters such bytes begin are decoded and looked
+// up, each on its own. A continuation byte is never one, so a character cut
+// by the window's end is judged by its lead byte in the window it begins in.
 TALLIX_TARGET_AVX2 std::size_t plainRunAvx2(const CutTables& t, const unsigned char* p, std::size_t j, std::size_t n) {
     // A lead byte at the window's end has its three followers in view.
     constexpr std::size_t kView = 32 + 3;
@@ -194,12 +228,26 @@ TALLIX_TARGET_AVX2 std::size_t plainRunAvx2(const CutTables& t, const unsigned c
         const __m256i highs = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, -128,  //
                                                0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, -128);
         const __m256i nibble = _mm256_set1_epi8(0x0F);
+        __m256i from[4], to[4];
+        for (std::size_t row = 0; row < 4; ++row) {
+            from[row] = _mm256_broadcastsi128_si256(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.secondFrom.data() + 16 * row)));
+            to[row] = _mm256_broadcastsi128_si256(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.secondTo.data() + 16 * row)));
+        }
         do {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + j));
-            const __m256i lo = _mm256_shuffle_epi8(lows, _mm256_and_si256(v, nibble));
+            const __m256i low = _mm256_and_si256(v, nibble);
+            const __m256i lo = _mm256_shuffle_epi8(lows, low);
             const __m256i hi = _mm256_shuffle_epi8(highs, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
-            const __m256i none = _mm256_cmpeq_epi8(_mm256_and_si256(lo, hi), _mm256_setzero_si256());
-            auto flagged = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(none));
+            const __m256i lead = _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_and_si256(lo, hi), _mm256_setzero_si256()),
+                                                  _mm256_set1_epi8(-1));
+            const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + j + 1));
+            const __m256i bit4 = _mm256_slli_epi16(v, 3), bit5 = _mm256_slli_epi16(v, 2);
+            const __m256i a = ofRow(from, low, bit4, bit5), z = ofRow(to, low, bit4, bit5);
+            const __m256i within = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(second, a), second),
+                                                    _mm256_cmpeq_epi8(_mm256_min_epu8(second, z), second));
+            auto flagged = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(lead, within)));
             while (flagged != 0) {
                 const std::size_t at = j + static_cast<unsigned>(__builtin_ctz(flagged));
                 if (!t.cutsBefore(charAt(p + at).c)) return at;
