@@ -393,23 +393,20 @@ TALLIX_AVX2 inline __attribute__((always_inline)) __m256i equal32(__m256i v, uns
     return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(x)));
 }
 
-// Whether p[0..width) (width 16 or 32; 35 bytes in view), starting a
-// sequence, is well-formed with the ends of the sequences that start in it:
-// if so, the bytes they take and how many start there. Only validated: the
-// damage of each byte is found in vector lanes and read out once.
-TALLIX_AVX2 inline __attribute__((always_inline)) bool validWindow(const unsigned char* p, std::size_t width,
-                                                                   std::size_t& used, std::size_t& count) {
-    const std::uint64_t in = (std::uint64_t{1} << width) - 1;
-    const __m256i b = load32(p);
-    if ((bits32(b) & in) == 0) {
-        used = count = width;
-        return true;
-    }
+// What validation needs of the 32 bytes b at p (35 in view), as bit masks:
+// the bytes that are damaged on their own (C0, C1, F5 and up, a lead
+// without its continuation bytes, an overlong form, a surrogate, a code
+// point past U+10FFFF), the continuation bytes, and the lead bytes of two,
+// three and four bytes and up. The damage is found in vector lanes and read
+// out once.
+struct WindowMasks {
+    std::uint64_t bad, cont, ge2, ge3, ge4;
+};
+
+TALLIX_AVX2 inline __attribute__((always_inline)) WindowMasks windowMasks(const unsigned char* p, __m256i b) {
     const __m256i n1 = load32(p + 1);
     const __m256i cont = continuation32(b);
     const __m256i ge2 = atLeast32(b, 0xC2), ge3 = atLeast32(b, 0xE0), ge4 = atLeast32(b, 0xF0);
-    // C0 and C1 (never a lead), F5 and up; a lead without its
-    // continuation bytes.
     __m256i bad = _mm256_or_si256(_mm256_andnot_si256(ge2, atLeast32(b, 0xC0)), atLeast32(b, 0xF5));
     bad = _mm256_or_si256(bad, _mm256_andnot_si256(continuation32(n1), ge2));
     bad = _mm256_or_si256(bad, _mm256_andnot_si256(continuation32(load32(p + 2)), ge3));
@@ -421,23 +418,62 @@ TALLIX_AVX2 inline __attribute__((always_inline)) bool validWindow(const unsigne
     bad = _mm256_or_si256(bad, _mm256_and_si256(a0, equal32(b, 0xED)));
     bad = _mm256_or_si256(bad, _mm256_andnot_si256(x90, equal32(b, 0xF0)));
     bad = _mm256_or_si256(bad, _mm256_and_si256(x90, equal32(b, 0xF4)));
-    if ((bits32(bad) & in) != 0) return false;
-    // Continuation bytes exactly where the leads want them.
-    const std::uint64_t expected = ((bits32(ge2) & in) << 1) | ((bits32(ge3) & in) << 2) | ((bits32(ge4) & in) << 3);
-    const std::uint64_t conts = bits32(cont) & in;
-    if (conts != (expected & in)) return false;
+    return {bits32(bad), bits32(cont), bits32(ge2), bits32(ge3), bits32(ge4)};
+}
+
+// The continuation bytes the leads of a window want, from its first byte on
+// (past the window too).
+inline std::uint64_t wanted(std::uint64_t ge2, std::uint64_t ge3, std::uint64_t ge4) {
+    return (ge2 << 1) | (ge3 << 2) | (ge4 << 3);
+}
+
+// Whether p[0..width) (width 16 or 32; 35 bytes in view), starting a
+// sequence, is well-formed with the ends of the sequences that start in it:
+// if so, the bytes they take and how many start there.
+TALLIX_AVX2 inline __attribute__((always_inline)) bool validWindow(const unsigned char* p, std::size_t width,
+                                                                   std::size_t& used, std::size_t& count) {
+    const std::uint64_t in = (std::uint64_t{1} << width) - 1;
+    const __m256i b = load32(p);
+    if ((bits32(b) & in) == 0) {
+        used = count = width;
+        return true;
+    }
+    const WindowMasks m = windowMasks(p, b);
+    const std::uint64_t expected = wanted(m.ge2 & in, m.ge3 & in, m.ge4 & in);
+    if ((m.bad & in) != 0 || (m.cont & in) != (expected & in)) return false;
     used = width + static_cast<std::size_t>(std::bit_width(expected >> width));
-    count = static_cast<std::size_t>(__builtin_popcountll(~conts & in));
+    count = static_cast<std::size_t>(__builtin_popcountll(~m.cont & in));
     return true;
 }
 
 TALLIX_AVX2 Bulk validateAvx2(const unsigned char* p, std::size_t n) {
     constexpr std::size_t kView = 35;
     std::size_t i = 0, count = 0;
+    // Windows of 32 bytes one after the other, whatever the sequences: the
+    // continuation bytes a window begins with are those its predecessor's
+    // leads want (`carry`), so no window waits for the length of the one
+    // before.
+    std::uint64_t carry = 0;
+    while (n - i >= kView) {
+        const __m256i b = load32(p + i);
+        if ((bits32(b) | carry) == 0) {
+            i += 32;
+            count += 32;
+            continue;
+        }
+        const WindowMasks m = windowMasks(p + i, b);
+        const std::uint64_t expected = wanted(m.ge2, m.ge3, m.ge4);
+        if (m.bad != 0 || m.cont != ((expected & 0xFFFFFFFF) | carry)) break;
+        count += static_cast<std::size_t>(__builtin_popcountll(~m.cont & 0xFFFFFFFF));
+        carry = expected >> 32;
+        i += 32;
+    }
+    // The start of the first sequence not taken whole; from there a window
+    // with damage is tried again by its first half, so a stop is at the
+    // block that holds it.
+    i += static_cast<std::size_t>(std::bit_width(carry));
     while (n - i >= kView) {
         std::size_t used, begun;
-        // A window with damage is tried again by its first half, so a stop
-        // is at the block that holds it.
         if (validWindow(p + i, 32, used, begun) || validWindow(p + i, 16, used, begun)) {
             i += used;
             count += begun;
