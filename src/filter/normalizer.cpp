@@ -128,8 +128,9 @@ inline Char charAt(const unsigned char* p) {
 
 // One character a step, sixteen bytes at once while they are plainly
 // characters the text may be cut before.
-std::size_t plainRunPortable(const CutTables& t, const unsigned char* p, std::size_t j, std::size_t n) {
+std::size_t stopsPortable(const CutTables& t, const unsigned char* p, std::size_t n, std::uint16_t* stops) {
     const unsigned char leadBelow = t.leadBelow;
+    std::size_t j = 0, k = 0;
     // Whether each of eight bytes is below leadBelow = 0x80 + t: a byte is
     // at or above it exactly when its high bit is set and its low seven bits
     // plus 0x80 - t carry into it.
@@ -146,7 +147,7 @@ std::size_t plainRunPortable(const CutTables& t, const unsigned char* p, std::si
             bool plain = below(w[0]) && below(w[1]);
             if (!plain) {
                 unsigned each = 1;
-                for (std::size_t k = 0; k < 16; ++k) each &= t.plainBytes[p[j + k]];
+                for (std::size_t q = 0; q < 16; ++q) each &= t.plainBytes[p[j + q]];
                 plain = each != 0;
             }
             if (plain) {
@@ -162,7 +163,7 @@ std::size_t plainRunPortable(const CutTables& t, const unsigned char* p, std::si
                 while (j < end) {
                     const unsigned b = p[j];
                     if (b >= 0xF0) {
-                        if (!t.cutsBefore(charAt(p + j).c)) return j;
+                        if (!t.cutsBefore(charAt(p + j).c)) stops[k++] = static_cast<std::uint16_t>(j);
                         j += 4;
                         continue;
                     }
@@ -170,7 +171,8 @@ std::size_t plainRunPortable(const CutTables& t, const unsigned char* p, std::si
                     const bool three = b >= 0xE0;
                     const unsigned c = three ? ((b & 0x0Fu) << 12) | (b1 << 6) | b2 : ((b & 0x1Fu) << 6) | b1;
                     const bool small = b < leadBelow;
-                    if (!small && ((t.cuts[c >> 6] >> (c & 63)) & 1u) == 0) return j;
+                    stops[k] = static_cast<std::uint16_t>(j);
+                    k += !small && ((t.cuts[c >> 6] >> (c & 63)) & 1u) == 0 ? 1 : 0;
                     j += small ? 1 : 2 + (three ? 1 : 0);
                 }
                 continue;
@@ -194,11 +196,11 @@ std::size_t plainRunPortable(const CutTables& t, const unsigned char* p, std::si
                 c = charAt(p + j).c;
                 length = 4;
             }
-            if (!t.cutsBefore(c)) return j;
+            if (!t.cutsBefore(c)) stops[k++] = static_cast<std::uint16_t>(j);
             j += length;
         }
     }
-    return j;
+    return k;
 }
 
 #if TALLIX_CPU_X86
@@ -218,10 +220,12 @@ TALLIX_TARGET_AVX2 inline __attribute__((always_inline)) __m256i ofRow(const __m
 // blended), and only the characters such bytes begin are decoded and looked
 // up, each on its own. A continuation byte is never one, so a character cut
 // by the window's end is judged by its lead byte in the window it begins in.
-TALLIX_TARGET_AVX2 std::size_t plainRunAvx2(const CutTables& t, const unsigned char* p, std::size_t j, std::size_t n) {
+TALLIX_TARGET_AVX2 std::size_t stopsAvx2(const CutTables& t, const unsigned char* p, std::size_t n,
+                                         std::uint16_t* stops) {
     // A lead byte at the window's end has its three followers in view.
     constexpr std::size_t kView = 32 + 3;
-    if (n - j >= kView) {
+    std::size_t j = 0, k = 0;
+    if (n >= kView) {
         const __m256i lows =
             _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.leadFlags.data())));
         // The bit of each high nibble from 8 in leadFlags' entries.
@@ -250,32 +254,39 @@ TALLIX_TARGET_AVX2 std::size_t plainRunAvx2(const CutTables& t, const unsigned c
             auto flagged = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(lead, within)));
             while (flagged != 0) {
                 const std::size_t at = j + static_cast<unsigned>(__builtin_ctz(flagged));
-                if (!t.cutsBefore(charAt(p + at).c)) return at;
+                stops[k] = static_cast<std::uint16_t>(at);
+                k += t.cutsBefore(charAt(p + at).c) ? 0 : 1;
                 flagged &= flagged - 1;
             }
             j += 32;
         } while (n - j >= kView);
-        // Back to the start of the character the last window cut.
-        while ((p[j] & 0xC0) == 0x80) --j;
+        // Past the rest of the character the last window cut: its lead byte
+        // was looked at there.
+        while (j < n && (p[j] & 0xC0) == 0x80) ++j;
     }
-    return plainRunPortable(t, p, j, n);
+    for (; j < n;) {
+        const Char ch = charAt(p + j);
+        if (!t.cutsBefore(ch.c)) stops[k++] = static_cast<std::uint16_t>(j);
+        j += ch.length;
+    }
+    return k;
 }
 #endif
 
-using PlainRunFn = std::size_t (*)(const CutTables&, const unsigned char*, std::size_t, std::size_t);
+using StopsFn = std::size_t (*)(const CutTables&, const unsigned char*, std::size_t, std::uint16_t*);
 
-constexpr cpu::Impl<PlainRunFn> kPlainRunImpls[] = {
-    {cpu::Level::Portable, plainRunPortable},
+constexpr cpu::Impl<StopsFn> kStopsImpls[] = {
+    {cpu::Level::Portable, stopsPortable},
 #if TALLIX_CPU_X86
-    {cpu::Level::Avx2, plainRunAvx2},
+    {cpu::Level::Avx2, stopsAvx2},
 #endif
 };
-cpu::Family<PlainRunFn> plainRunFamily("filter-plain-run", kPlainRunImpls);
+cpu::Family<StopsFn> stopsFamily("filter-stops", kStopsImpls);
 
 }  // namespace
 
-std::size_t plainRun(const CutTables& tables, const unsigned char* p, std::size_t j, std::size_t n) {
-    return plainRunFamily.get()(tables, p, j, n);
+std::size_t findStops(const CutTables& tables, const unsigned char* p, std::size_t n, std::uint16_t* stops) {
+    return stopsFamily.get()(tables, p, n, stops);
 }
 
 Normalizer::Normalizer(measure::Form form, Stage& out)
@@ -320,29 +331,32 @@ void Normalizer::ascii(const unsigned char* p, std::size_t n) {
     segment_.push_back(p[n - 1]);  // ASCII never decomposes
 }
 
+void Normalizer::plainSpan(const unsigned char* p, std::size_t i, std::size_t j) {
+    // What is held is final, and so are these characters but the last,
+    // which may yet take marks.
+    writeSegment();
+    std::size_t last = j - 1;
+    while ((p[last] & 0xC0) == 0x80) --last;
+    out_.utf8(p + i, last - i);
+    start(charAt(p + last).c);
+}
+
 void Normalizer::utf8(const unsigned char* p, std::size_t n) {
-    std::size_t i = 0;
-    while (i < n) {
-        // The characters from i the text may be cut before.
-        const std::size_t j = plainRun(tables_, p, i, n);
-        if (j > i) {
-            // What is held is final, and so are these characters but the
-            // last, which may yet take marks.
-            writeSegment();
-            std::size_t last = j - 1;
-            while ((p[last] & 0xC0) == 0x80) --last;
-            out_.utf8(p + i, last - i);
-            start(charAt(p + last).c);
-            i = j;
+    for (std::size_t base = 0; base < n;) {
+        // A span of whole characters, at most kStopSpan bytes.
+        std::size_t end = std::min(n, base + kStopSpan);
+        while (end < n && (p[end] & 0xC0) == 0x80) --end;
+        const std::size_t count = findStops(tables_, p + base, end - base, stops_.data());
+        std::size_t i = base;
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t at = base + stops_[k];
+            if (at > i) plainSpan(p, i, at);
+            const Char ch = charAt(p + at);
+            take(ch.c, measure::kindOf(ch.c));
+            i = at + ch.length;
         }
-        // Characters the text may not be cut before.
-        while (i < n && p[i] >= leadBelow_) {
-            const Char ch = charAt(p + i);
-            const measure::Kind& k = measure::kindOf(ch.c);
-            if (cutBefore(k)) break;
-            take(ch.c, k);
-            i += ch.length;
-        }
+        if (end > i) plainSpan(p, i, end);
+        base = end;
     }
 }
 
@@ -365,9 +379,18 @@ void Normalizer::writeSegment() {
     if (segment_.empty()) return;
     if (suspect_ && composes_ && !decompose_) {
         // Decomposed and in order already (the NFD of a composed text): only
-        // composed.
-        measure::composeInPlace(segment_, compositions_);
-        out_.codePoints(segment_.data(), segment_.size());
+        // composed. Most often a starter and one mark, which compose or not.
+        if (starter_ && segment_.size() == 2) {
+            const CodePoint composite = compositions_(segment_[0], segment_[1]);
+            if (composite >= 0) {
+                out_.codePoints(&composite, 1);
+            } else {
+                out_.codePoints(segment_.data(), 2);
+            }
+        } else {
+            measure::composeInPlace(segment_, compositions_);
+            out_.codePoints(segment_.data(), segment_.size());
+        }
     } else if (suspect_) {
         scratch_.clear();
         measure::normalize(segment_, form_, scratch_);
@@ -378,6 +401,7 @@ void Normalizer::writeSegment() {
     segment_.clear();
     suspect_ = false;
     decompose_ = false;
+    starter_ = false;
     lastCcc_ = 0;
 }
 

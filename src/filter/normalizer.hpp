@@ -7,6 +7,7 @@
 // as it came; any other is normalized whole.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -22,11 +23,14 @@ namespace tallix::filter {
 // UTF-8 scan reads them (normalizer.cpp).
 struct CutTables;
 
-// The end of the characters from p[j] (a character start; p[0..n) whole
-// characters of well-formed UTF-8) the text may be cut before in the form of
-// `tables`: the start of the first that it may not, else n. A kernel of the
-// CPU family "filter-plain-run".
-std::size_t plainRun(const CutTables& tables, const unsigned char* p, std::size_t j, std::size_t n);
+// The most bytes findStops takes at once.
+inline constexpr std::size_t kStopSpan = 4096;
+
+// The starts of the characters of p[0..n) (whole characters of well-formed
+// UTF-8, n at most kStopSpan) the text may not be cut before in the form of
+// `tables`, in order, written to `stops`; how many. The CPU family
+// "filter-stops".
+std::size_t findStops(const CutTables& tables, const unsigned char* p, std::size_t n, std::uint16_t* stops);
 const CutTables& cutTables(measure::Form f);
 
 class Normalizer final : public Stage {
@@ -53,9 +57,12 @@ private:
     // The first character of a segment, a starter with "yes" in the form.
     void start(CodePoint c) {
         segment_.push_back(c);
+        starter_ = true;
         if (composes_ && c >= decompBelow_ && ((measure::kindOf(c).qc >> decompShift_) & 3u) != 0) decompose_ = true;
     }
     void writeSegment();
+    // The characters p[i..j), each one the text may be cut before.
+    void plainSpan(const unsigned char* p, std::size_t i, std::size_t j);
 
     measure::Form form_;
     unsigned shift_;
@@ -68,8 +75,10 @@ private:
     Stage& out_;
     std::vector<CodePoint> segment_;  // since the last cut
     std::vector<CodePoint> scratch_;
+    std::array<std::uint16_t, kStopSpan> stops_;
     measure::CompositionCache compositions_;
     bool suspect_ = false;  // the segment must be normalized
+    bool starter_ = false;  // it begins with a starter that is "yes" in the form
     // For NFC and NFKC: the segment is not decomposed and ordered already,
     // so composing it is not enough.
     bool decompose_ = false;

@@ -117,6 +117,8 @@ void recompose(std::vector<CodePoint>& s, std::size_t from, Compose&& compose) {
 void composeInPlace(std::vector<CodePoint>& s) { recompose(s, 0, compose); }
 
 CodePoint CompositionCache::operator()(CodePoint a, CodePoint b) {
+    // Hangul by arithmetic: its pairs are too many to keep.
+    if ((a >= kLBase && a < kLBase + kLCount) || (a >= kSBase && a < kSBase + kSCount)) return compose(a, b);
     const auto key = static_cast<std::uint32_t>(a) * 0x9E3779B1u ^ static_cast<std::uint32_t>(b) * 0x85EBCA77u;
     Entry& e = entries_[(key >> 16) % kEntries];
     if (e.a != a || e.b != b) e = {a, b, compose(a, b)};
