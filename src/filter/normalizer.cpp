@@ -7,6 +7,7 @@
 
 #include "cpu/kernels.hpp"
 #include "measure/normalize.hpp"
+#include "text/utf8.hpp"
 
 #if TALLIX_CPU_X86
 #include <immintrin.h>
@@ -337,11 +338,38 @@ void Normalizer::plainSpan(const unsigned char* p, std::size_t i, std::size_t j)
     writeSegment();
     std::size_t last = j - 1;
     while ((p[last] & 0xC0) == 0x80) --last;
-    out_.utf8(p + i, last - i);
+    emit(p + i, last - i);
     start(charAt(p + last).c);
 }
 
+void Normalizer::emit(const unsigned char* p, std::size_t n) {
+    if (!staging_) return out_.utf8(p, n);
+    if (n >= kStageDirect) {
+        flushStaged();
+        return out_.utf8(p, n);
+    }
+    if (stage_.size() - staged_ < n) flushStaged();
+    std::memcpy(stage_.data() + staged_, p, n);
+    staged_ += n;
+}
+
+void Normalizer::emit(const CodePoint* p, std::size_t n) {
+    if (!staging_) return out_.codePoints(p, n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (stage_.size() - staged_ < 4) flushStaged();
+        staged_ += text::putUtf8(p[i], stage_.data() + staged_);
+    }
+}
+
+void Normalizer::flushStaged() {
+    if (staged_ > 0) out_.utf8(stage_.data(), staged_);
+    staged_ = 0;
+}
+
 void Normalizer::utf8(const unsigned char* p, std::size_t n) {
+    // What this call writes is gathered and handed on in one piece: a short
+    // span or segment costs no call of the next stage.
+    staging_ = true;
     for (std::size_t base = 0; base < n;) {
         // A span of whole characters, at most kStopSpan bytes.
         std::size_t end = std::min(n, base + kStopSpan);
@@ -358,6 +386,8 @@ void Normalizer::utf8(const unsigned char* p, std::size_t n) {
         if (end > i) plainSpan(p, i, end);
         base = end;
     }
+    flushStaged();
+    staging_ = false;
 }
 
 void Normalizer::finish() {
@@ -383,20 +413,20 @@ void Normalizer::writeSegment() {
         if (starter_ && segment_.size() == 2) {
             const CodePoint composite = compositions_(segment_[0], segment_[1]);
             if (composite >= 0) {
-                out_.codePoints(&composite, 1);
+                emit(&composite, 1);
             } else {
-                out_.codePoints(segment_.data(), 2);
+                emit(segment_.data(), 2);
             }
         } else {
             measure::composeInPlace(segment_, compositions_);
-            out_.codePoints(segment_.data(), segment_.size());
+            emit(segment_.data(), segment_.size());
         }
     } else if (suspect_) {
         scratch_.clear();
         measure::normalize(segment_, form_, scratch_);
-        out_.codePoints(scratch_.data(), scratch_.size());
+        emit(scratch_.data(), scratch_.size());
     } else {
-        out_.codePoints(segment_.data(), segment_.size());
+        emit(segment_.data(), segment_.size());
     }
     segment_.clear();
     suspect_ = false;

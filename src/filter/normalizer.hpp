@@ -61,6 +61,10 @@ private:
         if (composes_ && c >= decompBelow_ && ((measure::kindOf(c).qc >> decompShift_) & 3u) != 0) decompose_ = true;
     }
     void writeSegment();
+    // Hands bytes or code points on: gathered while staging_, else at once.
+    void emit(const unsigned char* p, std::size_t n);
+    void emit(const CodePoint* p, std::size_t n);
+    void flushStaged();
     // The characters p[i..j), each one the text may be cut before.
     void plainSpan(const unsigned char* p, std::size_t i, std::size_t j);
 
@@ -76,6 +80,12 @@ private:
     std::vector<CodePoint> segment_;  // since the last cut
     std::vector<CodePoint> scratch_;
     std::array<std::uint16_t, kStopSpan> stops_;
+    // The bytes a call of utf8 writes, gathered; spans at least
+    // kStageDirect long go on by themselves.
+    static constexpr std::size_t kStageDirect = 256;
+    std::array<unsigned char, 8192> stage_;
+    std::size_t staged_ = 0;
+    bool staging_ = false;
     measure::CompositionCache compositions_;
     bool suspect_ = false;  // the segment must be normalized
     bool starter_ = false;  // it begins with a starter that is "yes" in the form

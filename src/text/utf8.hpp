@@ -36,6 +36,32 @@ inline void appendUtf8(std::string& out, CodePoint c) {
     }
 }
 
+// Writes the UTF-8 form of the scalar value `c` at out, which has room for
+// four bytes; answers its length.
+inline std::size_t putUtf8(CodePoint c, unsigned char* out) {
+    const auto u = static_cast<std::uint32_t>(c);
+    if (u < 0x80) {
+        out[0] = static_cast<unsigned char>(u);
+        return 1;
+    }
+    if (u < 0x800) {
+        out[0] = static_cast<unsigned char>(0xC0 | (u >> 6));
+        out[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        return 2;
+    }
+    if (u < 0x10000) {
+        out[0] = static_cast<unsigned char>(0xE0 | (u >> 12));
+        out[1] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+        out[2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<unsigned char>(0xF0 | (u >> 18));
+    out[1] = static_cast<unsigned char>(0x80 | ((u >> 12) & 0x3F));
+    out[2] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+    out[3] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+    return 4;
+}
+
 // The outcome of decoding the code point at the front of some bytes.
 struct Utf8Step {
     enum Kind : unsigned char {

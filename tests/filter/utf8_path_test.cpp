@@ -14,6 +14,7 @@
 
 #include "filter/encoder.hpp"
 #include "filter/filter.hpp"
+#include "filter/normalizer.hpp"
 #include "reference/normalize.hpp"
 #include "support/levels.hpp"
 
@@ -197,6 +198,43 @@ TEST(Utf8Path, EveryCut) {
                 filter.end();
                 EXPECT_EQ(sink.text, want) << "cut " << cut << ", form " << static_cast<int>(f.form);
             }
+        }
+    }
+}
+
+// Blocks as large as the decoder's, whose output outgrows what one call
+// gathers (Hangul decomposed between letters, a run of marks past the
+// segment limit): the
+// same bytes as when the code points are taken.
+TEST(Utf8Path, LargeBlocks) {
+    Text marks{'a'};
+    for (std::size_t i = 0; i < Normalizer::kSegmentLimit + 100; ++i) marks.push_back(i % 2 ? 0x316 : 0x301);
+    marks.push_back('b');
+    Text hangul;
+    for (std::uint32_t i = 0; i < 6000; ++i) {
+        if (i % 8 == 0) hangul.insert(hangul.end(), {'a', 'b', 'c', 'd'});
+        hangul.push_back(0xAC00 + i * 7 % 11172);
+    }
+    for (const Text& t : {marks, hangul}) {
+        for (const auto& f : kForms) {
+            const FilterConfig config{f.form, 0, {}, scan::Encoding::Utf8};
+            StringSink want, got;
+            Filter byCodePoints(config, want), byBytes(config, got);
+            byCodePoints.begin(scan::Encoding::Utf8, false);
+            byBytes.begin(scan::Encoding::Utf8, false);
+            const std::vector<CodePoint> cps(t.begin(), t.end());
+            byCodePoints.codePoints(cps.data(), cps.size());
+            const std::string bytes = utf8Of(t);
+            const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+            for (std::size_t i = 0; i < bytes.size();) {
+                std::size_t end = std::min(bytes.size(), i + 4096);
+                while (end < bytes.size() && (b[end] & 0xC0) == 0x80) --end;
+                byBytes.utf8(b + i, end - i, nullptr, 0);
+                i = end;
+            }
+            byCodePoints.end();
+            byBytes.end();
+            EXPECT_EQ(got.text, want.text) << "form " << static_cast<int>(f.form);
         }
     }
 }
