@@ -88,6 +88,7 @@ public:
         flush();
         filter_.utf8(bytes, size, p, n);
     }
+    bool bytesSuffice() const { return filter_.bytesAlone(); }
     void flush() {
         if (n_ > 0) filter_.codePoints(buf_.data(), n_);
         n_ = 0;
