@@ -100,6 +100,60 @@ std::optional<LinePlan> planLines(int fd, const std::string& path, std::optional
     return plan;
 }
 
+namespace {
+
+// How many bytes of m have their top bit set (m has no other bits): by a
+// multiplication, which every processor has.
+inline std::uint64_t topBits(std::uint64_t m) { return ((m >> 7) * 0x0101010101010101u) >> 56; }
+
+// Per byte of w, its top bit where the byte is c.
+inline std::uint64_t bytesEqual(std::uint64_t w, unsigned char c) {
+    constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Fu;
+    const std::uint64_t x = w ^ (0x0101010101010101u * c);
+    return ~(((x & kLow) + kLow) | x) & ~kLow;
+}
+
+}  // namespace
+
+std::optional<std::vector<PiecePlace>> placesOf(int fd, const LinePlan& plan) {
+    if (plan.layout.encoding != scan::Encoding::Utf8) return std::nullopt;
+    std::vector<PiecePlace> places(plan.pieces.size());
+    constexpr std::size_t kChunk = std::size_t{1} << 18;
+    std::vector<unsigned char> buf(kChunk);
+    // LFs and CRs, the CR LF pairs among them (one line end each), and the
+    // continuation bytes, which begin no code point.
+    std::uint64_t at = plan.layout.start, breaks = 0, pairs = 0, continuations = 0;
+    bool lastCr = false;  // the byte before `at` is a CR
+    for (std::size_t k = 1; k < plan.pieces.size(); ++k) {
+        const std::uint64_t to = plan.pieces[k].begin;
+        while (at < to) {
+            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(to - at, kChunk));
+            if (!readAt(fd, buf.data(), n, at)) return std::nullopt;
+            const unsigned char* p = buf.data();
+            if (lastCr && p[0] == '\n') ++pairs;
+            std::size_t i = 0;
+            for (; n - i >= 8; i += 8) {
+                std::uint64_t w;
+                std::memcpy(&w, p + i, 8);
+                const std::uint64_t lf = bytesEqual(w, '\n'), cr = bytesEqual(w, '\r');
+                breaks += topBits(lf | cr);
+                pairs += topBits((cr << 8) & lf);
+                if ((cr >> 63) != 0 && n - i > 8 && p[i + 8] == '\n') ++pairs;
+                continuations += topBits(w & ~(w << 1) & 0x8080808080808080u);
+            }
+            for (; i < n; ++i) {
+                breaks += p[i] == '\n' || p[i] == '\r' ? 1u : 0u;
+                if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n') ++pairs;
+                continuations += (p[i] & 0xC0) == 0x80 ? 1u : 0u;
+            }
+            lastCr = p[n - 1] == '\r';
+            at += n;
+        }
+        places[k] = {1 + breaks - pairs, at - plan.layout.start - continuations};
+    }
+    return places;
+}
+
 scan::Source pieceSource(int fd, const std::string& path, Piece piece, const std::atomic<bool>& stop, bool& shrank) {
     return scan::Source(
         [fd, pos = piece.begin, end = piece.end, &stop, &shrank](void* buf, std::size_t n) mutable -> ssize_t {

@@ -51,6 +51,20 @@ struct LinePlan {
 std::optional<LinePlan> planLines(int fd, const std::string& path, std::optional<scan::Encoding> requested,
                                   std::uint64_t size, std::uint64_t pieceSize);
 
+// Where a piece's text begins: its line (from 1) and the code points before
+// it.
+struct PiecePlace {
+    std::uint64_t line = 1;
+    std::uint64_t index = 0;
+};
+
+// The place of every piece of a plan in UTF-8, counted from the bytes
+// before it as decoding well-formed text would count them (LF, CR LF and a
+// lone CR end a line); a piece after ill-formed text is never taken, so its
+// place does not matter. nullopt when the plan is in another encoding or a
+// read fails.
+std::optional<std::vector<PiecePlace>> placesOf(int fd, const LinePlan& plan);
+
 // A source over one piece of the file by positioned reads (`path` names the
 // file in read errors). It answers the end early once `stop` is set, and
 // sets `shrank` when the file ends before the piece does.

@@ -32,6 +32,11 @@ struct Begin {
     unsigned unitWidth = 1;                          // bytes of its code unit: 1, 2 or 4 (scan::unitWidth)
     std::uint64_t start = 0;                         // the byte offset of the first code point
     Kind kind = Kind::Input;
+    // The line (from 1) and code point index of the first code point: an
+    // input's start, or, for a part begun on a piece with
+    // Request::placePieces, where that piece begins.
+    std::uint64_t line = 1;
+    std::uint64_t index = 0;
 };
 
 class Consumer {

@@ -162,7 +162,10 @@ private:
         if (!opened) return std::unexpected(std::move(opened.error()));
         const FileDescriptor fd(*opened);
         if (std::optional<parallel::LinePlan> plan = piecesOf(fd.get(), name)) {
-            return inPieces(fd.get(), name, *plan);
+            std::optional<std::vector<parallel::PiecePlace>> places;
+            if (!request_.placePieces || (places = parallel::placesOf(fd.get(), *plan))) {
+                return inPieces(fd.get(), name, *plan, places ? &*places : nullptr);
+            }
         }
         if (std::optional<scan::ReadResult> result = consumer_.readFile(fd.get(), name)) {
             return settled(std::move(*result), name, consumer_.where(), 0);
@@ -216,9 +219,10 @@ private:
     // Reads piece k (from its first byte to the file's end when `toEnd`)
     // into `to`, begun there.
     void readPiece(int fd, const std::string& name, const parallel::LinePlan& plan, std::size_t k, bool toEnd,
-                   Consumer& to, Begin::Kind kind, Read& r) {
+                   Consumer& to, Begin::Kind kind, Read& r, const parallel::PiecePlace& place = {}) {
         const scan::Encoding encoding = plan.layout.encoding;
-        to.begin({name, encoding, scan::unitWidth(encoding), k == 0 ? plan.layout.start : plan.pieces[k].begin, kind});
+        to.begin({name, encoding, scan::unitWidth(encoding), k == 0 ? plan.layout.start : plan.pieces[k].begin, kind,
+                  place.line, place.index});
         parallel::Piece piece = plan.pieces[k];
         if (toEnd) piece.end = std::numeric_limits<std::uint64_t>::max();
         const std::atomic<bool> never{false};
@@ -236,7 +240,8 @@ private:
     // byte: a piece that fails, or finds the file shorter than it was, is
     // read again on this thread from its first byte to the file's end, and
     // nothing after it is taken.
-    Status inPieces(int fd, const std::string& name, const parallel::LinePlan& plan) {
+    Status inPieces(int fd, const std::string& name, const parallel::LinePlan& plan,
+                    const std::vector<parallel::PiecePlace>* places) {
         const scan::Encoding encoding = plan.layout.encoding;
         consumer_.begin({name, encoding, scan::unitWidth(encoding), plan.layout.start, Begin::Kind::Split});
         std::vector<Read> pieces(plan.pieces.size());
@@ -256,7 +261,8 @@ private:
                     r.deferred = true;
                     return;
                 }
-                readPiece(fd, name, plan, k, false, *part, Begin::Kind::Input, r);
+                readPiece(fd, name, plan, k, false, *part, Begin::Kind::Input, r,
+                          places != nullptr ? (*places)[k] : parallel::PiecePlace{});
                 (void)part->end(r.result.status, r.bytes);
                 if (!part->kept()) {
                     r.deferred = true;

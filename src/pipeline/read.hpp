@@ -35,6 +35,11 @@ struct Request {
     // `pieceHeld` (a very long line) is read at its turn.
     std::uint64_t pieceSize = 0;
     std::uint64_t pieceHeld = 0;
+    // A part read ahead on a piece is told where the piece begins (its
+    // line and code point index, counted in the bytes before it), for
+    // consumers whose output names places in the whole input. Only UTF-8
+    // files are then read in pieces.
+    bool placePieces = false;
 };
 
 struct Hooks {

@@ -181,22 +181,36 @@ inline char* SegmentWriter::putClose(char* p, std::uint64_t width, std::string_v
     return p;
 }
 
-void SegmentWriter::begin(std::string_view name, unsigned unitWidth, std::uint64_t start) {
+void SegmentWriter::begin(std::string_view name, unsigned unitWidth, std::uint64_t start, std::uint64_t line,
+                          std::uint64_t index) {
     fileHead_ = "{\"file\":" + text::jsonString(name) + ",\"line\":";
-    setHead(1);
+    setHead(line);
     unitShift_ = unitWidth == 4 ? 2 : unitWidth == 2 ? 1 : 0;
     place_ = Place{};
     place_.byte = start;
+    place_.line = line;
+    place_.index = index;
     nuls_ = {};
-    open_ = false;
     column_ = byte_ = index_ = Decimal();
+    fresh();
+}
+
+void SegmentWriter::follow(const SegmentWriter& part) {
+    end();
+    place_ = part.place_;
+    for (std::size_t r = 0; r < nuls_.size(); ++r) nuls_[r] += part.nuls_[r];
+    fresh();
+}
+
+void SegmentWriter::fresh() {
+    open_ = false;
     graphemes_.reset();
     cluster_ = {};
     lineWidth_ = 0;
     recordStart_ = 0;
     lineEnded_ = false;
     words_ = measure::WordBreaker();
-    wordBase_ = 0;
+    wordBase_ = place_.index;
     held_.clear();
     heldFrom_ = 0;
     heldAt_ = place_;

@@ -55,13 +55,21 @@ public:
     SegmentWriter(text::Writer& out, SegmentConfig config) : out_(out), config_(config) {}
 
     // An input named `name` begins; its code units are `unitWidth` bytes and
-    // its first code point is at byte `start`.
-    void begin(std::string_view name, unsigned unitWidth, std::uint64_t start);
+    // its first code point is at byte `start`, on `line` after `index` code
+    // points (a piece of an input segmented on its own begins at a line
+    // start).
+    void begin(std::string_view name, unsigned unitWidth, std::uint64_t start, std::uint64_t line = 1,
+               std::uint64_t index = 0);
     void codePoints(const CodePoint* p, std::size_t n);
     void ascii(const unsigned char* p, std::size_t n);
     // The input ended, in full or at a decoding error: what was read is
     // segmented as if the text ended there.
     void end();
+    // Goes on after `part`, a writer of the same input that segmented the
+    // text from a line start up to where this one goes on (its records
+    // already written): what this one has read so far ends there (a line
+    // start, where every segment ends anyway).
+    void follow(const SegmentWriter& part);
 
     // The place of the next code point, and the NULs so far by index modulo 4.
     std::uint64_t line() const { return place_.line; }
@@ -80,6 +88,8 @@ private:
         bool afterCR = false;
     };
 
+    // The segmenters' state at a line start, at place_.
+    void fresh();
     template <SegmentUnit U, class Unit>
     void run(const Unit* p, std::size_t n);
     void stepGrapheme(CodePoint c, const measure::Kind& k);

@@ -10,7 +10,15 @@ namespace tallix::text {
 Writer::Writer(int fd, std::string name, std::size_t capacity)
     : fd_(fd), name_(std::move(name)), buf_(std::make_unique_for_overwrite<char[]>(capacity)), cap_(capacity) {}
 
-Writer::~Writer() { (void)flush(); }
+Writer::Writer(InMemory, std::size_t capacity)
+    : fd_(-1), buf_(std::make_unique_for_overwrite<char[]>(capacity)), cap_(capacity) {}
+
+Writer::Writer(InMemory, std::unique_ptr<char[]> buffer, std::size_t capacity)
+    : fd_(-1), buf_(std::move(buffer)), cap_(capacity) {}
+
+Writer::~Writer() {
+    if (fd_ >= 0) (void)flush();
+}
 
 void Writer::drain(const char* p, std::size_t n) {
     while (n > 0 && !failed_) {
@@ -36,6 +44,11 @@ void Writer::drain(const char* p, std::size_t n) {
 // write it directly when it is larger than the buffer. After a failure
 // nothing is kept.
 void Writer::putSlow(std::string_view s) {
+    if (fd_ < 0) {
+        overflowed_ = true;
+        used_ = 0;
+        return;
+    }
     drain(buf_.get(), used_);
     used_ = 0;
     if (failed_) return;
@@ -49,7 +62,12 @@ void Writer::putSlow(std::string_view s) {
 
 // Writes out what is buffered (kept only until a failure, as by putSlow).
 void Writer::makeRoom() {
-    drain(buf_.get(), used_);
+    // In memory the buffer is then taken again from its start.
+    if (fd_ < 0) {
+        overflowed_ = true;
+    } else {
+        drain(buf_.get(), used_);
+    }
     used_ = 0;
 }
 
@@ -69,6 +87,7 @@ void Writer::pad(std::size_t n) {
 }
 
 Status Writer::flush() {
+    if (fd_ < 0) return status();
     if (!failed_ && used_ > 0) drain(buf_.get(), used_);
     used_ = 0;
     return status();

@@ -20,6 +20,16 @@ public:
     // `fd` is written with write(2); `name` names it in error messages
     // ("write NAME: reason"), e.g. "/dev/stdout".
     Writer(int fd, std::string name, std::size_t capacity = 1 << 16);
+    // A writer into memory alone, holding at most `capacity` bytes: once
+    // more are written it holds nothing and says it overflowed.
+    struct InMemory {};
+    Writer(InMemory, std::size_t capacity);
+    // The same in `buffer`, of `capacity` bytes; release() hands it back.
+    Writer(InMemory, std::unique_ptr<char[]> buffer, std::size_t capacity);
+    std::unique_ptr<char[]> release() {
+        used_ = 0;
+        return std::move(buf_);
+    }
     ~Writer();
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -61,6 +71,10 @@ public:
     // Whether the first failure was a pipe whose reader has gone away.
     bool brokenPipe() const { return brokenPipe_; }
 
+    // A writer into memory: what it holds, and whether it overflowed.
+    std::string_view held() const { return overflowed_ ? std::string_view() : std::string_view(buf_.get(), used_); }
+    bool overflowed() const { return overflowed_; }
+
 private:
     void putSlow(std::string_view s);
     void makeRoom();
@@ -73,6 +87,7 @@ private:
     std::size_t used_ = 0;
     bool failed_ = false;
     bool brokenPipe_ = false;
+    bool overflowed_ = false;
     Error error_;
 };
 

@@ -128,6 +128,49 @@ TEST(Jobs, CheckAndMeasuresOfSplitFilesAsOneThread) {
     }
 }
 
+// The segments of split files and of small files read ahead, each unit:
+// the same records (places, widths, words) and the same first error. The
+// text holds a byte-order mark, CR LF and lone CR line ends, NULs, lines
+// longer than a piece, and words and clusters of every script above.
+TEST(Jobs, SegmentsOfSplitFilesAsOneThread) {
+    Files files;
+    std::string text = "\xEF\xBB\xBF";
+    const std::string lines[] = {
+        "caf\xC3\xA9 na\xC3\xAFve \xD0\xBC\xD0\xB8\xD1\x80 \xE4\xB8\x96\xE7\x95\x8C\r\n",
+        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9 e\xCC\x81 \xE1\x84\x80\xE1\x85\xA1 \xD9\x85\xD8\xB1\r",
+        "tab\there, a\0nul and words: don't 3.14 \xE3\x82\xAB\xE3\x83\x8A\n",
+    };
+    for (std::size_t k = 0; text.size() < (std::size_t{200} << 10); ++k) {
+        text += lines[k % std::size(lines)];
+        if (k == 900) text += std::string(std::size_t{40} << 10, 'w') + " \xC2\xA0\n";
+    }
+    files.write("big.txt", text);
+    std::string late = text;
+    late[late.size() - 100] = '\xFF';
+    files.write("late.txt", late);
+    files.write("small.txt", "a\xCC\x81 b\n");
+    files.write("small2.txt", "\xE4\xB8\x96 \r\n");
+    // UTF-16LE without a mark, read as UTF-8: its NULs, counted in every
+    // piece, make the warning.
+    std::string wide;
+    while (wide.size() < (std::size_t{100} << 10)) wide += std::string("w\0o\0r\0d\0 \0\n\0", 12);
+    files.write("wide.txt", wide);
+    for (const std::string unit : {"graphemes", "words", "lines"}) {
+        for (const std::vector<std::string>& args :
+             std::vector<std::vector<std::string>>{{"big.txt", "small.txt", "small2.txt", "big.txt"},
+                                                   {"small.txt", "late.txt", "big.txt"},
+                                                   {"wide.txt", "small.txt"}}) {
+            std::vector<std::string> one{"-j1", "--segments=" + unit}, many{"--jobs=3", "--segments=" + unit};
+            one.insert(one.end(), args.begin(), args.end());
+            many.insert(many.end(), args.begin(), args.end());
+            SCOPED_TRACE(unit + " " + args[1]);
+            const RunResult single = runIn(files, one);
+            ASSERT_FALSE(single.out.empty());
+            expectSameRuns(single, runIn(files, many));
+        }
+    }
+}
+
 // Many small inputs, read ahead on other threads: the same reports and the
 // same warnings and errors in input order, the first failure ending the run
 // (or each one logged with --keep-going), whatever thread read what first.
