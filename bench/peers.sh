@@ -5,11 +5,15 @@
 # bench/run.sh once its corpora are made; prints a Markdown table.
 #
 #   bench/peers.sh BUILD-DIR CORPUS-DIR [RUNS]
+#
+# The library calls run on one core (with taskset, where there is one), as
+# does the first whole run; the second takes every core.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$1
 corpus=$2
 runs=${3:-5}
+pin=$(command -v taskset || true)
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTALLIX_BENCH_PEERS=ON >/dev/null
 cmake --build "$build" -j2 --target tallix bench_peers >/dev/null
@@ -31,20 +35,22 @@ for pair in mixed:mixed.txt mixed-nfd:mixed-nfd.txt ascii:pure-ascii.txt latin:l
     name=${pair%%:*}
     file=$corpus/${pair#*:}
     [[ -s "$file" ]] || continue
-    "$build/bench_peers" "$runs" "$name" "$file"
+    ${pin:+"$pin" -c 1} "$build/bench_peers" "$runs" "$name" "$file"
 done
 
 # A whole run writing JSON Lines, output thrown away: the median of RUNS
-# after one warm-up.
-python3 - "$build/tallix" "$corpus/mixed.txt" "$runs" <<'PY'
+# after one warm-up, on one core and on every core.
+python3 - "$build/tallix" "$corpus/mixed.txt" "$runs" "$pin" <<'PY'
 import os, statistics, subprocess, sys, time
-tallix, path, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
-argv = [tallix, "-j1", "--segments=graphemes", path]
-def once():
-    start = time.monotonic()
-    subprocess.run(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True)
-    return time.monotonic() - start
-once()
-median = statistics.median(once() for _ in range(runs))
-print(f"| mixed | `tallix --segments=graphemes` (whole run, JSON Lines) | {os.path.getsize(path) / 1e6 / median:.0f} | | |")
+tallix, path, runs, pin = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+def rate(argv):
+    def once():
+        start = time.monotonic()
+        subprocess.run(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True)
+        return time.monotonic() - start
+    once()
+    return os.path.getsize(path) / 1e6 / statistics.median(once() for _ in range(runs))
+one = [pin, "-c", "1"] if pin else []
+print(f"| mixed | `tallix -j1 --segments=graphemes` (whole run, JSON Lines, one core) | {rate(one + [tallix, '-j1', '--segments=graphemes', path]):.0f} | | |")
+print(f"| mixed | `tallix --segments=graphemes` (whole run, JSON Lines, {os.cpu_count()} cores) | {rate([tallix, '--segments=graphemes', path]):.0f} | | |")
 PY
