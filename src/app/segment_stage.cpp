@@ -4,6 +4,7 @@
 // file (told where they begin in it) are segmented ahead into memory, each
 // up to its share, and their records written at their turn; a part that
 // outgrows its share is segmented again at its turn.
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -133,8 +134,8 @@ private:
 int runSegments(const Options& options, const CheckInputs& inputs, const RunIO& io, Logger& log) {
     text::Writer out(io.out, "/dev/stdout", kSegmentBuffer);
     // Each part's share of the records held, and the input that makes about
-    // that many.
-    const std::size_t held = kHeldRecords / (4 * std::size_t{inputs.jobs});
+    // that many (never less room than the writer of the run has).
+    const std::size_t held = std::max(kHeldRecords / (4 * std::size_t{inputs.jobs}), kSegmentBuffer);
     const std::uint64_t piece = held / kRecordsPerByte;
     SegmentConsumer consumer(
         out,

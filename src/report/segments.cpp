@@ -259,10 +259,8 @@ inline void SegmentWriter::widthStep(CodePoint c, const measure::Kind& k) {
 
 // widthStep and putText for graphemes, with the record closed, the next
 // opened and its text written in one piece of the buffer.
-inline void SegmentWriter::stepGrapheme(CodePoint c, const measure::Kind& k) {
+inline char* SegmentWriter::stepGrapheme(char* p, CodePoint c, const measure::Kind& k) {
     const bool brk = graphemes_.next(k);
-    char* const start = out_.room(kCloseMost + head_.size() + 16 + kOpenMost + text::kMaxJsonCodePoint);
-    char* p = start;
     if (brk && open_) p = putClose(p, lineWidth_ - recordStart_);
     if (lineEnded_ && !(c == '\n' && place_.afterCR)) {
         lineWidth_ = 0;
@@ -275,8 +273,7 @@ inline void SegmentWriter::stepGrapheme(CodePoint c, const measure::Kind& k) {
     } else {
         lineWidth_ = clusterExtend(k, c, lineWidth_);
     }
-    p = text::putJsonCodePoint(p, c);
-    out_.took(static_cast<std::size_t>(p - start));
+    return text::putJsonCodePoint(p, c);
 }
 
 // A line's record holds its text without the line end, and its width.
@@ -363,7 +360,7 @@ void SegmentWriter::end() {
 
 void SegmentWriter::codePoints(const CodePoint* p, std::size_t n) {
     switch (config_.unit) {
-    case SegmentUnit::Graphemes: run<SegmentUnit::Graphemes>(p, n); break;
+    case SegmentUnit::Graphemes: runGraphemes(p, n); break;
     case SegmentUnit::Lines: run<SegmentUnit::Lines>(p, n); break;
     case SegmentUnit::Words: run<SegmentUnit::Words>(p, n); break;
     }
@@ -371,7 +368,7 @@ void SegmentWriter::codePoints(const CodePoint* p, std::size_t n) {
 
 void SegmentWriter::ascii(const unsigned char* p, std::size_t n) {
     switch (config_.unit) {
-    case SegmentUnit::Graphemes: run<SegmentUnit::Graphemes>(p, n); break;
+    case SegmentUnit::Graphemes: runGraphemes(p, n); break;
     case SegmentUnit::Lines: run<SegmentUnit::Lines>(p, n); break;
     case SegmentUnit::Words: run<SegmentUnit::Words>(p, n); break;
     }
@@ -379,42 +376,61 @@ void SegmentWriter::ascii(const unsigned char* p, std::size_t n) {
 
 // A printable ASCII character right after another, neither escaped in
 // JSON: a cluster of its own, one column wide, one code unit on.
-inline void SegmentWriter::asciiGrapheme(CodePoint c, const measure::Kind& k) {
-    char* const start = out_.room(kCloseMost + head_.size() + 16 + kOpenMost + 1);
-    char* p = putClose(start, lineWidth_ - recordStart_);
+inline char* SegmentWriter::asciiGrapheme(char* p, CodePoint c, const measure::Kind& k) {
+    p = putClose(p, lineWidth_ - recordStart_);
     p = putOpen(p, place_);
     *p++ = static_cast<char>(c);
-    out_.took(static_cast<std::size_t>(p - start));
     graphemes_.afterAscii(k);
     recordStart_ = lineWidth_;
     lineWidth_ = clusterStart(k, c, lineWidth_);
     place_.byte += std::uint64_t{1} << unitShift_;
     ++place_.index;
     ++place_.column;
+    return p;
+}
+
+// Graphemes in batches of code points, each given the room its records
+// may take at once: a head (a line's may be longer by a piece) and the
+// rest of a step for each.
+template <class Unit>
+void SegmentWriter::runGraphemes(const Unit* p, std::size_t n) {
+    const auto plain = [](auto u) {
+        const auto v = static_cast<std::uint32_t>(u);
+        return v - 0x20 < 0x5F && v != '"' && v != '\\';
+    };
+    const std::size_t stepMost = fileHead_.size() + 48 + kGraphemeMost;
+    const std::size_t batchMost = std::max<std::size_t>(1, std::min<std::size_t>(256, out_.capacity() / stepMost));
+    for (std::size_t i = 0; i < n;) {
+        const std::size_t end = i + std::min(n - i, batchMost);
+        char* const start = out_.room((end - i) * stepMost);
+        char* q = start;
+        for (; i < end; ++i) {
+            const auto c = static_cast<CodePoint>(p[i]);
+            // After the first of a run, printable ASCII after printable
+            // ASCII needs none of the general step.
+            if (i > 0 && plain(p[i]) && plain(p[i - 1])) {
+                q = asciiGrapheme(q, c, measure::kindOf(c));
+                continue;
+            }
+            const measure::Kind& k = measure::kindOf(c);
+            if (c == 0) [[unlikely]]
+                ++nuls_[place_.index & 3];
+            q = stepGrapheme(q, c, k);
+            if (c == '\n' || c == '\r') lineEnded_ = true;
+            moveOn(place_, c);
+        }
+        out_.took(static_cast<std::size_t>(q - start));
+    }
 }
 
 template <SegmentUnit U, class Unit>
 void SegmentWriter::run(const Unit* p, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         const auto c = static_cast<CodePoint>(p[i]);
-        if constexpr (U == SegmentUnit::Graphemes) {
-            // After the first of a run, printable ASCII after printable
-            // ASCII needs none of the general step.
-            const auto plain = [](auto u) {
-                const auto v = static_cast<std::uint32_t>(u);
-                return v - 0x20 < 0x5F && v != '"' && v != '\\';
-            };
-            if (i > 0 && plain(p[i]) && plain(p[i - 1])) {
-                asciiGrapheme(c, measure::kindOf(c));
-                continue;
-            }
-        }
         const measure::Kind& k = measure::kindOf(c);
         if (c == 0) [[unlikely]]
             ++nuls_[place_.index & 3];
-        if constexpr (U == SegmentUnit::Graphemes) {
-            stepGrapheme(c, k);
-        } else if constexpr (U == SegmentUnit::Lines) {
+        if constexpr (U == SegmentUnit::Lines) {
             stepLine(c, k);
         } else {
             stepWord(c, k);

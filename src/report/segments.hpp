@@ -92,8 +92,12 @@ private:
     void fresh();
     template <SegmentUnit U, class Unit>
     void run(const Unit* p, std::size_t n);
-    void stepGrapheme(CodePoint c, const measure::Kind& k);
-    void asciiGrapheme(CodePoint c, const measure::Kind& k);
+    // The records of c written at p, which has room for kGraphemeMost bytes
+    // past the head; each answers the end.
+    char* stepGrapheme(char* p, CodePoint c, const measure::Kind& k);
+    char* asciiGrapheme(char* p, CodePoint c, const measure::Kind& k);
+    template <class Unit>
+    void runGraphemes(const Unit* p, std::size_t n);
     void stepLine(CodePoint c, const measure::Kind& k);
     void stepWord(CodePoint c, const measure::Kind& k);
     void moveOn(Place& at, CodePoint c) const;
@@ -141,6 +145,7 @@ private:
     char* putClose(char* p, std::uint64_t width, std::string_view kind = {}, bool split = false);
     static constexpr std::size_t kOpenMost = 128;
     static constexpr std::size_t kCloseMost = 64;
+    static constexpr std::size_t kGraphemeMost = kCloseMost + 16 + kOpenMost + 16;
     // The head for records on `line`.
     void setHead(std::uint64_t line);
 
