@@ -31,7 +31,7 @@ void Filter::begin(scan::Encoding encoding, bool mark, const StripRule& rule) {
     }
     if (stripper_) {
         first_ = rule.excluded ? afterStrip_ : &*stripper_;
-        if (!rule.excluded) stripper_->begin(scan::unitWidth(encoding), rule.allow);
+        if (!rule.excluded) stripper_->begin(scan::unitWidth(encoding), rule.allow, bytes_);
     }
 }
 

@@ -1,7 +1,10 @@
 #include "filter/stripper.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
+
+#include "text/utf8.hpp"
 
 namespace tallix::filter {
 namespace {
@@ -14,18 +17,40 @@ constexpr std::size_t kStep = 4096;
 
 Stripper::Stripper(check::CheckConfig config, Stage& out) : checker_(std::move(config), *this), out_(out) {}
 
-void Stripper::begin(unsigned unitWidth, std::vector<check::AllowRange> allowHere) {
+void Stripper::begin(unsigned unitWidth, std::vector<check::AllowRange> allowHere, bool bytes) {
     checker_.begin(unitWidth, 0);
     allowHere_ = std::move(allowHere);
     open_ = true;
     taken_ = 0;
     base_ = 0;
     held_.clear();
+    bytes_ = bytes;
+    heldBytes_.clear();
     found_.clear();
 }
 
+void Stripper::hold(const CodePoint* p, std::size_t n) {
+    if (!bytes_) {
+        held_.insert(held_.end(), p, p + n);
+        return;
+    }
+    const std::size_t at = heldBytes_.size();
+    heldBytes_.resize(at + 4 * n);
+    std::size_t used = at;
+    for (std::size_t i = 0; i < n; ++i) used += text::putUtf8(p[i], heldBytes_.data() + used);
+    heldBytes_.resize(used);
+}
+
+void Stripper::holdBytes(const unsigned char* p, std::size_t n) {
+    if (bytes_) {
+        heldBytes_.insert(heldBytes_.end(), p, p + n);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) held_.push_back(p[i]);
+}
+
 bool Stripper::takeWhole(std::size_t m) {
-    const bool direct = held_.empty();
+    const bool direct = held_.empty() && heldBytes_.empty();
     taken_ += m;
     bool whole = direct && checker_.decidedBefore() == taken_ && found_.empty();
     if (whole) checker_.forEachHeld([&](const check::Finding& f) { whole = whole && !cuts(f, base_, taken_); });
@@ -40,7 +65,7 @@ void Stripper::codePoints(const CodePoint* p, std::size_t n) {
         if (takeWhole(m)) {
             out_.codePoints(p, m);
         } else {
-            held_.insert(held_.end(), p, p + m);
+            hold(p, m);
             release(checker_.decidedBefore());
         }
         p += m;
@@ -55,7 +80,7 @@ void Stripper::ascii(const unsigned char* p, std::size_t n) {
         if (takeWhole(m)) {
             out_.ascii(p, m);
         } else {
-            for (std::size_t i = 0; i < m; ++i) held_.push_back(p[i]);
+            holdBytes(p, m);
             release(checker_.decidedBefore());
         }
         p += m;
@@ -72,7 +97,11 @@ void Stripper::utf8(const unsigned char* bytes, std::size_t size, const CodePoin
     if (takeWhole(n)) {
         out_.utf8(bytes, size);
     } else {
-        held_.insert(held_.end(), p, p + n);
+        if (bytes_) {
+            holdBytes(bytes, size);
+        } else {
+            hold(p, n);
+        }
         release(checker_.decidedBefore());
     }
 }
@@ -110,16 +139,62 @@ void Stripper::release(std::uint64_t before) {
     });
     std::sort(cuts_.begin(), cuts_.end());
     cuts_.erase(std::unique(cuts_.begin(), cuts_.end()), cuts_.end());
+    heldAt_ = 0;
+    heldAtIndex_ = 0;
     std::size_t from = 0;
     for (const std::uint64_t cut : cuts_) {
         const auto at = static_cast<std::size_t>(cut - base_);
-        if (at > from) out_.codePoints(held_.data() + from, at - from);
+        writeHeld(from, at);
         from = at + 1;
     }
     const auto end = static_cast<std::size_t>(before - base_);
-    if (end > from) out_.codePoints(held_.data() + from, end - from);
-    held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(end));
+    writeHeld(from, end);
+    if (bytes_) {
+        heldBytes_.erase(heldBytes_.begin(), heldBytes_.begin() + static_cast<std::ptrdiff_t>(heldAt_));
+    } else {
+        held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(end));
+    }
     base_ = before;
+}
+
+namespace {
+
+// The byte at which the k-th character from p begins (p: whole characters
+// of UTF-8): eight bytes a step, counting the bytes that begin one.
+std::size_t skipCharacters(const unsigned char* p, std::size_t n, std::size_t k) {
+    std::size_t i = 0;
+    for (; n - i >= 8; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        const std::uint64_t starts = ~(w & ~(w << 1)) & 0x8080808080808080u;
+        const std::size_t count = static_cast<std::size_t>(((starts >> 7) * 0x0101010101010101u) >> 56);
+        if (count > k) break;
+        k -= count;
+    }
+    for (; i < n; ++i) {
+        if ((p[i] & 0xC0) == 0x80) continue;
+        if (k == 0) return i;
+        --k;
+    }
+    return n;
+}
+
+}  // namespace
+
+void Stripper::writeHeld(std::size_t from, std::size_t to) {
+    if (!bytes_) {
+        if (to > from) out_.codePoints(held_.data() + from, to - from);
+        return;
+    }
+    // Bytes: from where the last call stood, past the character cut
+    // between them, to the end of the range.
+    const unsigned char* p = heldBytes_.data();
+    const std::size_t n = heldBytes_.size();
+    const std::size_t begin = heldAt_ + skipCharacters(p + heldAt_, n - heldAt_, from - heldAtIndex_);
+    const std::size_t end = begin + skipCharacters(p + begin, n - begin, to - from);
+    if (end > begin) out_.utf8(p + begin, end - begin);
+    heldAt_ = end;
+    heldAtIndex_ = to;
 }
 
 }  // namespace tallix::filter

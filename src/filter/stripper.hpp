@@ -22,8 +22,10 @@ public:
     Stripper(check::CheckConfig config, Stage& out);
 
     // An input, or a piece of one at a line start, begins; the code points
-    // of `allowHere` are kept in it besides those the check allows.
-    void begin(unsigned unitWidth, std::vector<check::AllowRange> allowHere = {});
+    // of `allowHere` are kept in it besides those the check allows. With
+    // `bytes` (the text goes on as UTF-8), what is held is held as UTF-8
+    // and written on as bytes.
+    void begin(unsigned unitWidth, std::vector<check::AllowRange> allowHere = {}, bool bytes = false);
     void codePoints(const CodePoint* p, std::size_t n) override;
     void ascii(const unsigned char* p, std::size_t n) override;
     // Code points p[0..n) decoded from the well-formed UTF-8 bytes[0..size):
@@ -49,13 +51,22 @@ private:
     bool takeWhole(std::size_t m);
     // Writes on the held code points before index `before`.
     void release(std::uint64_t before);
+    // The held code points from base_ + from up to base_ + to, written on.
+    void writeHeld(std::size_t from, std::size_t to);
+    // Holds code points, or their bytes.
+    void hold(const CodePoint* p, std::size_t n);
+    void holdBytes(const unsigned char* p, std::size_t n);
 
     check::Checker checker_;
     Stage& out_;
     bool open_ = false;
-    std::uint64_t taken_ = 0;           // code points of the input so far
-    std::uint64_t base_ = 0;            // the index of held_[0]
-    std::vector<CodePoint> held_;       // taken, not yet written on or left out
+    std::uint64_t taken_ = 0;      // code points of the input so far
+    std::uint64_t base_ = 0;       // the index of held_[0]
+    std::vector<CodePoint> held_;  // taken, not yet written on or left out
+    bool bytes_ = false;           // held as UTF-8 in heldBytes_ instead
+    std::vector<unsigned char> heldBytes_;
+    std::size_t heldAt_ = 0;            // the byte of heldBytes_ where writeHeld stands
+    std::size_t heldAtIndex_ = 0;       // and its code point, counted from base_
     std::vector<std::uint64_t> found_;  // indices handed on as findings, still held
     std::vector<std::uint64_t> cuts_;   // the cuts of one release
     std::vector<check::AllowRange> allowHere_;
