@@ -4,7 +4,8 @@
 // again changes nothing; NFC of NFD is NFC (and NFKC of NFKD is NFKC);
 // stripping leaves exactly the characters the check did not report, and the
 // check of what is left reports none of the stripped classes (but
-// confusable: see failedProperty); the UTF-8 path writes the same text.
+// confusable: see failedProperty); the UTF-8 paths of the forms and of the
+// strip write the same text.
 #pragma once
 
 #include <algorithm>
@@ -95,11 +96,13 @@ inline std::string utf8Of(const Text& in) {
     return out;
 }
 
-// `in` in form f through a filter writing UTF-8, handed over in runs of
+// `in` through a filter of `config` writing UTF-8, handed over in runs of
 // `step` code points, each as its UTF-8 bytes beside its code points.
-inline std::string normalizedUtf8(const Text& in, measure::Form f, std::size_t step) {
+inline std::string filteredUtf8(const Text& in, const FilterConfig& config, std::size_t step) {
     StringSink sink;
-    Filter filter(FilterConfig{f, 0, {}, scan::Encoding::Utf8}, sink);
+    FilterConfig c = config;
+    c.output = scan::Encoding::Utf8;
+    Filter filter(c, sink);
     filter.begin(scan::Encoding::Utf8, false);
     for (std::size_t i = 0; i < in.size(); i += step) {
         const std::size_t n = std::min(step, in.size() - i);
@@ -132,7 +135,8 @@ inline std::string failedProperty(const Text& x, check::ClassSet strip, std::siz
         const Text once = normalized(x, f, step);
         if (once != measure::normalize(x, f)) return "the filter differs from the whole text normalized";
         if (normalized(once, f, step) != once) return "normalizing twice changes the text";
-        if (normalizedUtf8(x, f, step) != utf8Of(once)) return "the filter's UTF-8 path differs from its code points";
+        if (filteredUtf8(x, FilterConfig{f, 0, {}, {}}, step) != utf8Of(once))
+            return "the filter's UTF-8 path differs from its code points";
     }
     if (normalized(normalized(x, measure::Form::NFD), measure::Form::NFC, step) != normalized(x, measure::Form::NFC))
         return "nfc(nfd(x)) differs from nfc(x)";
@@ -149,6 +153,8 @@ inline std::string failedProperty(const Text& x, check::ClassSet strip, std::siz
         if (!cut[i]) expected.push_back(x[i]);
     }
     if (kept != expected) return "stripping kept other characters than those the check did not report";
+    if (filteredUtf8(x, FilterConfig{{}, strip, {}, {}}, step) != utf8Of(kept))
+        return "the strip's UTF-8 path differs from its code points";
     std::uint64_t total = 0;
     for (const std::uint64_t n : counts) total += n;
     if (total != found.size()) return "the counts of stripped characters differ from the findings";
