@@ -58,26 +58,42 @@ private:
     std::vector<std::unique_ptr<char[]>> free_;
 };
 
+// What every segments consumer does with what it reads: hands it to its
+// segment writer (a member of the consumer, bound before it is made).
+class SegmentFeed : public pipeline::Consumer {
+public:
+    void codePoints(const CodePoint* p, std::size_t n) override { writer_.codePoints(p, n); }
+    void ascii(const unsigned char* p, std::size_t n) override { writer_.ascii(p, n); }
+    pipeline::Stop where() const override {
+        return {writer_.line(), writer_.column(), writer_.nuls(), writer_.index()};
+    }
+    // What was read before a decoding error is written too.
+    Status end(Status read, std::uint64_t) override {
+        writer_.end();
+        return read;
+    }
+
+protected:
+    explicit SegmentFeed(report::SegmentWriter& writer) : writer_(writer) {}
+
+private:
+    report::SegmentWriter& writer_;
+};
+
 // An input read ahead, or a piece of a large one, segmented into memory.
-class SegmentPart final : public pipeline::Consumer {
+class SegmentPart final : public SegmentFeed {
 public:
     SegmentPart(Buffers& buffers, report::SegmentConfig config)
-        : buffers_(buffers), out_(text::Writer::InMemory{}, buffers.take(), buffers.size()), writer_(out_, config) {}
+        : SegmentFeed(writer_),
+          buffers_(buffers),
+          out_(text::Writer::InMemory{}, buffers.take(), buffers.size()),
+          writer_(out_, config) {}
     ~SegmentPart() override { buffers_.give(out_.release()); }
     SegmentPart(const SegmentPart&) = delete;
     SegmentPart& operator=(const SegmentPart&) = delete;
 
     void begin(const pipeline::Begin& input) override {
         writer_.begin(input.name, input.unitWidth, input.start, input.line, input.index);
-    }
-    void codePoints(const CodePoint* p, std::size_t n) override { writer_.codePoints(p, n); }
-    void ascii(const unsigned char* p, std::size_t n) override { writer_.ascii(p, n); }
-    pipeline::Stop where() const override {
-        return {writer_.line(), writer_.column(), writer_.nuls(), writer_.index()};
-    }
-    Status end(Status read, std::uint64_t) override {
-        writer_.end();
-        return read;
     }
     bool kept() const override { return !out_.overflowed(); }
 
@@ -90,24 +106,14 @@ private:
     report::SegmentWriter writer_;
 };
 
-class SegmentConsumer final : public pipeline::Consumer {
+class SegmentConsumer final : public SegmentFeed {
 public:
     SegmentConsumer(text::Writer& out, report::SegmentConfig config, std::size_t held)
-        : out_(out), config_(config), buffers_(held), writer_(out, config) {}
+        : SegmentFeed(writer_), out_(out), config_(config), buffers_(held), writer_(out, config) {}
 
     // A piece read at its turn goes on from what was taken before it.
     void begin(const pipeline::Begin& input) override {
         if (input.kind != pipeline::Begin::Kind::Piece) writer_.begin(input.name, input.unitWidth, input.start);
-    }
-    void codePoints(const CodePoint* p, std::size_t n) override { writer_.codePoints(p, n); }
-    void ascii(const unsigned char* p, std::size_t n) override { writer_.ascii(p, n); }
-    pipeline::Stop where() const override {
-        return {writer_.line(), writer_.column(), writer_.nuls(), writer_.index()};
-    }
-    Status end(Status read, std::uint64_t) override {
-        // What was read before a decoding error is written too.
-        writer_.end();
-        return read;
     }
     // A failed output ends the reading; the failure is told once, at the end.
     std::optional<Status> halted() const override {
