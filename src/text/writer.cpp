@@ -61,7 +61,7 @@ void Writer::putSlow(std::string_view s) {
 }
 
 // Writes out what is buffered (kept only until a failure, as by putSlow).
-void Writer::makeRoom() {
+void Writer::makeRoom(std::size_t n) {
     // In memory the buffer is then taken again from its start.
     if (fd_ < 0) {
         overflowed_ = true;
@@ -69,6 +69,10 @@ void Writer::makeRoom() {
         drain(buf_.get(), used_);
     }
     used_ = 0;
+    if (n > cap_) {
+        buf_ = std::make_unique_for_overwrite<char[]>(n);
+        cap_ = n;
+    }
 }
 
 void Writer::putInt(std::int64_t v) {

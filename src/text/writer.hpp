@@ -51,11 +51,12 @@ public:
     }
     void putInt(std::int64_t v);
 
-    // Room for `n` bytes (at most the capacity) written straight into the
-    // buffer at the pointer answered; took() then keeps what was written.
+    // Room for `n` bytes written straight into the buffer at the pointer
+    // answered (more than the capacity grows the buffer); took() then keeps
+    // what was written.
     // For writers that format many small records.
     char* room(std::size_t n) {
-        if (cap_ - used_ < n) makeRoom();
+        if (cap_ - used_ < n) makeRoom(n);
         return buf_.get() + used_;
     }
     void took(std::size_t n) { used_ += n; }
@@ -77,7 +78,8 @@ public:
 
 private:
     void putSlow(std::string_view s);
-    void makeRoom();
+    // Empties the buffer, and makes it hold at least n bytes.
+    void makeRoom(std::size_t n);
     void drain(const char* p, std::size_t n);
 
     int fd_;
