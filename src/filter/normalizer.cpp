@@ -55,6 +55,8 @@ struct CutTables {
     }
 };
 
+namespace {
+
 // Made once per form, on first use.
 const CutTables& cutTables(measure::Form f) {
     static const std::array<CutTables, measure::kForms> kTables = [] {
@@ -109,8 +111,6 @@ const CutTables& cutTables(measure::Form f) {
     }();
     return kTables[static_cast<std::size_t>(f)];
 }
-
-namespace {
 
 // The character of well-formed UTF-8 at p, and its length.
 struct Char {
@@ -284,17 +284,19 @@ constexpr cpu::Impl<StopsFn> kStopsImpls[] = {
 };
 cpu::Family<StopsFn> stopsFamily("filter-stops", kStopsImpls);
 
-}  // namespace
-
+// The starts of the characters of p[0..n) (whole characters of well-formed
+// UTF-8, n at most the span of Normalizer::stops_) the text may not be cut
+// before in the form of `tables`, in order, written to `stops`; how many.
 std::size_t findStops(const CutTables& tables, const unsigned char* p, std::size_t n, std::uint16_t* stops) {
     return stopsFamily.get()(tables, p, n, stops);
 }
+
+}  // namespace
 
 Normalizer::Normalizer(measure::Form form, Stage& out)
     : form_(form),
       shift_(2 * static_cast<unsigned>(form)),
       plainBelow_(plainBelow(form)),
-      leadBelow_(static_cast<unsigned char>(0xC0 + (plainBelow(form) >> 6))),
       tables_(cutTables(form)),
       out_(out),
       composes_(form == measure::Form::NFC || form == measure::Form::NFKC),

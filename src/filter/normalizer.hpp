@@ -23,16 +23,6 @@ namespace tallix::filter {
 // UTF-8 scan reads them (normalizer.cpp).
 struct CutTables;
 
-// The most bytes findStops takes at once.
-inline constexpr std::size_t kStopSpan = 4096;
-
-// The starts of the characters of p[0..n) (whole characters of well-formed
-// UTF-8, n at most kStopSpan) the text may not be cut before in the form of
-// `tables`, in order, written to `stops`; how many. The CPU family
-// "filter-stops".
-std::size_t findStops(const CutTables& tables, const unsigned char* p, std::size_t n, std::uint16_t* stops);
-const CutTables& cutTables(measure::Form f);
-
 class Normalizer final : public Stage {
 public:
     // A segment that grows to this many code points without a cut (a run of
@@ -72,13 +62,12 @@ private:
     unsigned shift_;
     // Below this every code point is a starter with "yes" in the form.
     CodePoint plainBelow_;
-    // Bytes below this are ASCII, continuation bytes or lead bytes of
-    // characters below plainBelow_.
-    unsigned char leadBelow_;
     const CutTables& tables_;
     Stage& out_;
     std::vector<CodePoint> segment_;  // since the last cut
     std::vector<CodePoint> scratch_;
+    // The most bytes of UTF-8 whose stops are found at once, and the stops.
+    static constexpr std::size_t kStopSpan = 4096;
     std::array<std::uint16_t, kStopSpan> stops_;
     // The bytes a call of utf8 writes, gathered; spans at least
     // kStageDirect long go on by themselves.

@@ -166,8 +166,7 @@ std::size_t skipCharacters(const unsigned char* p, std::size_t n, std::size_t k)
     for (; n - i >= 8; i += 8) {
         std::uint64_t w;
         std::memcpy(&w, p + i, 8);
-        const std::uint64_t starts = ~(w & ~(w << 1)) & 0x8080808080808080u;
-        const std::size_t count = static_cast<std::size_t>(((starts >> 7) * 0x0101010101010101u) >> 56);
+        const std::size_t count = text::utf8StartsIn(w);
         if (count > k) break;
         k -= count;
     }

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+#include "text/utf8.hpp"
+
 namespace tallix::parallel {
 
 namespace {
@@ -103,7 +105,7 @@ std::optional<LinePlan> planLines(int fd, const std::string& path, std::optional
 namespace {
 
 // How many bytes of m have their top bit set (m has no other bits): by a
-// multiplication, which every processor has.
+// multiplication, as text::utf8StartsIn counts.
 inline std::uint64_t topBits(std::uint64_t m) { return ((m >> 7) * 0x0101010101010101u) >> 56; }
 
 // Per byte of w, its top bit where the byte is c.
@@ -121,8 +123,8 @@ std::optional<std::vector<PiecePlace>> placesOf(int fd, const LinePlan& plan) {
     constexpr std::size_t kChunk = std::size_t{1} << 18;
     std::vector<unsigned char> buf(kChunk);
     // LFs and CRs, the CR LF pairs among them (one line end each), and the
-    // continuation bytes, which begin no code point.
-    std::uint64_t at = plan.layout.start, breaks = 0, pairs = 0, continuations = 0;
+    // bytes that begin a code point.
+    std::uint64_t at = plan.layout.start, breaks = 0, pairs = 0, starts = 0;
     bool lastCr = false;  // the byte before `at` is a CR
     for (std::size_t k = 1; k < plan.pieces.size(); ++k) {
         const std::uint64_t to = plan.pieces[k].begin;
@@ -139,17 +141,16 @@ std::optional<std::vector<PiecePlace>> placesOf(int fd, const LinePlan& plan) {
                 breaks += topBits(lf | cr);
                 pairs += topBits((cr << 8) & lf);
                 if ((cr >> 63) != 0 && n - i > 8 && p[i + 8] == '\n') ++pairs;
-                continuations += topBits(w & ~(w << 1) & 0x8080808080808080u);
             }
             for (; i < n; ++i) {
                 breaks += p[i] == '\n' || p[i] == '\r' ? 1u : 0u;
                 if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n') ++pairs;
-                continuations += (p[i] & 0xC0) == 0x80 ? 1u : 0u;
             }
+            starts += text::utf8Starts(p, n);
             lastCr = p[n - 1] == '\r';
             at += n;
         }
-        places[k] = {1 + breaks - pairs, at - plan.layout.start - continuations};
+        places[k] = {1 + breaks - pairs, starts};
     }
     return places;
 }

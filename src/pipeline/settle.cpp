@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "parallel/decode_input.hpp"
+#include "text/utf8.hpp"
 
 namespace tallix::pipeline {
 
@@ -32,10 +33,9 @@ void Whereabouts::noteUtf8(const unsigned char* p, std::size_t size, std::uint64
     }
     // A line feed right after a carriage return ends no line of its own.
     if (first == p && crAt_ + 1 == index) --count;
-    std::uint64_t after = 0;  // code points after the last line feed
-    for (const unsigned char* q = last + 1; q != end; ++q) after += (*q & 0xC0) != 0x80 ? 1u : 0u;
     lines_ += count;
-    lineStart_ = index + n - after;
+    // The code points after the last line feed are the line so far.
+    lineStart_ = index + n - text::utf8Starts(last + 1, static_cast<std::size_t>(end - last - 1));
 }
 
 Status settle(scan::ReadResult result, std::string_view name, bool requested, const Stop& stop, Diagnostics& told) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,26 @@ inline std::size_t putUtf8(CodePoint c, unsigned char* out) {
     out[2] = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
     out[3] = static_cast<unsigned char>(0x80 | (u & 0x3F));
     return 4;
+}
+
+// How many of the eight bytes of w begin a character of UTF-8 (are not
+// continuation bytes): summed by one multiplication, which every processor
+// has.
+inline unsigned utf8StartsIn(std::uint64_t w) {
+    const std::uint64_t starts = ~(w & ~(w << 1)) & 0x8080808080808080u;
+    return static_cast<unsigned>(((starts >> 7) * 0x0101010101010101u) >> 56);
+}
+
+// How many of the bytes p[0..n) begin a character of UTF-8.
+inline std::size_t utf8Starts(const unsigned char* p, std::size_t n) {
+    std::size_t count = 0, i = 0;
+    for (; n - i >= 8; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        count += utf8StartsIn(w);
+    }
+    for (; i < n; ++i) count += (p[i] & 0xC0) != 0x80 ? 1u : 0u;
+    return count;
 }
 
 // The outcome of decoding the code point at the front of some bytes.
