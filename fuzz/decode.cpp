@@ -2,7 +2,9 @@
 // any bytes, any requested encoding and any byte-order mark, readInput must pass
 // on the same code points and stop at the same first error, at the same
 // offset, however the reads are split, whatever the buffer size, with reads
-// interrupted by signals, and when the input ends in a failed read.
+// interrupted by signals, and when the input ends in a failed read. The
+// validator of whole UTF-8 streams, fed in the same chunks, must say
+// well-formed exactly when the reference decodes all.
 //
 // Input layout: one byte of settings, one byte giving the number of read
 // sizes (and whether a legacy encoding is asked for instead) and those
@@ -10,6 +12,7 @@
 // decoding the whole input in one call.
 #include <iconv.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -24,6 +27,7 @@
 #include "scan/feed.hpp"
 #include "scan/reader.hpp"
 #include "scan/reference.hpp"
+#include "scan/utf8_valid.hpp"
 
 namespace {
 
@@ -170,6 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     scan::reference::Decoded want = legacy == 0      ? scan::reference::read(name, bytes, request.canonical)
                                     : hasMark(bytes) ? scan::reference::read(name, bytes, "")
                                                      : legacyReference(name, bytes, request);
+    const bool wellFormed = want.error.empty();
     const std::string readFailure = std::string("read ") + name + ": " + std::strerror(EIO);
     if (failAtEnd) want.error = withFailedRead(want, name, bytes, readFailure);
 
@@ -200,6 +205,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (scalar != want.codePoints) mismatch("scalar code points", describe(want.codePoints), describe(scalar));
         const std::string scalarError = s ? "" : s.error().text();
         if (scalarError != want.error) mismatch("scalar error", want.error, scalarError);
+
+        scan::Utf8Validator validator;
+        const std::string_view text = std::string_view(bytes).substr(markLength);
+        for (std::size_t at = 0, k = 0; at < text.size(); ++k) {
+            const std::size_t n = std::min(feed.chunks[k % feed.chunks.size()], text.size() - at);
+            validator.feed(reinterpret_cast<const unsigned char*>(text.data() + at), n);
+            at += n;
+        }
+        if (validator.finish() != wellFormed) {
+            mismatch("validator", wellFormed ? "well-formed" : "ill-formed", wellFormed ? "ill-formed" : "well-formed");
+        }
     }
     return 0;
 }

@@ -4,11 +4,7 @@
 
 namespace tallix::scan {
 
-ByteOrderMark detectByteOrderMark(Source& src) {
-    // A failed read leaves fewer bytes; they are tested like a short input,
-    // and the decoder meets the failure itself.
-    src.fill(4);
-    const std::string_view head(reinterpret_cast<const char*>(src.data()), std::min<std::size_t>(src.available(), 4));
+ByteOrderMark byteOrderMarkOf(std::string_view head) {
     static constexpr std::array<std::pair<std::string_view, Encoding>, 5> kMarks{{
         {std::string_view("\x00\x00\xFE\xFF", 4), Encoding::Utf32Be},
         {std::string_view("\xFF\xFE\x00\x00", 4), Encoding::Utf32Le},
@@ -20,6 +16,14 @@ ByteOrderMark detectByteOrderMark(Source& src) {
         if (head.starts_with(mark)) return {encoding, static_cast<int>(mark.size())};
     }
     return {Encoding::Utf8, 0};
+}
+
+ByteOrderMark detectByteOrderMark(Source& src) {
+    // A failed read leaves fewer bytes; they are tested like a short input,
+    // and the decoder meets the failure itself.
+    src.fill(4);
+    return byteOrderMarkOf(
+        std::string_view(reinterpret_cast<const char*>(src.data()), std::min<std::size_t>(src.available(), 4)));
 }
 
 }  // namespace tallix::scan

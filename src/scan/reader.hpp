@@ -24,6 +24,8 @@ struct ByteOrderMark {
 // Looks at the first bytes of `src` without consuming them. The four-byte
 // marks are tested first, so FF FE 00 00 is UTF-32LE, not UTF-16LE.
 ByteOrderMark detectByteOrderMark(Source& src);
+// The mark `head`, an input's first bytes, begins with.
+ByteOrderMark byteOrderMarkOf(std::string_view head);
 
 // The encoding an input is decoded in: a mark always wins over `requested`,
 // which decides inputs without a mark; UTF-8 when neither says.

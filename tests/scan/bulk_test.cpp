@@ -1,7 +1,10 @@
 // The bulk kernels at every level this machine runs (the portable ones
 // always among them), against the reference: what they decode is exactly
 // the reference's code points, and UTF-8 stops early only at a block where
-// the input turns ill-formed; validating UTF-8 alone takes the same.
+// the input turns ill-formed; validating UTF-8 alone takes the same, and
+// the validator of whole streams says well-formed exactly when the
+// reference decodes all, however the stream is cut.
+#include <algorithm>
 #include <random>
 #include <string>
 #include <string_view>
@@ -13,6 +16,7 @@
 #include "scan/random_input.hpp"
 #include "scan/reference.hpp"
 #include "scan/utf8_bulk.hpp"
+#include "scan/utf8_valid.hpp"
 #include "scan/wide_bulk.hpp"
 #include "support/levels.hpp"
 
@@ -61,6 +65,26 @@ void checkValidation(const std::string& bytes) {
     ASSERT_LT(static_cast<std::size_t>(want.errorAt), got.bytes + kBulkBlock);
 }
 
+// The stream validator over `bytes` whole, and cut at up to three places
+// drawn from `rng` (inside sequences too).
+void checkStream(const std::string& bytes, std::mt19937& rng) {
+    const bool want = reference::decode("UTF-8", "in", bytes, 0).error.empty();
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (int cuts = 0; cuts <= 3; ++cuts) {
+        std::vector<std::size_t> at{0, bytes.size()};
+        for (int k = 0; k < cuts; ++k) at.push_back(rng() % (bytes.size() + 1));
+        std::sort(at.begin(), at.end());
+        Utf8Validator validator;
+        bool going = true;
+        for (std::size_t k = 0; k + 1 < at.size(); ++k) going = validator.feed(p + at[k], at[k + 1] - at[k]) && going;
+        ASSERT_EQ(validator.finish(), want) << cuts << " cuts";
+        // Once ill-formed, it says so as it goes, unless only the end is missing.
+        if (!going) {
+            ASSERT_FALSE(want);
+        }
+    }
+}
+
 class BulkKernels : public tallix::testing::EachLevel {};
 
 TEST_P(BulkKernels, AgainstReference) {
@@ -75,12 +99,14 @@ TEST_P(BulkKernels, AgainstReference) {
         SCOPED_TRACE("iteration " + std::to_string(iter));
         checkKernel(bytes);
         checkValidation(bytes);
+        checkStream(bytes, rng);
         if (::testing::Test::HasFatalFailure()) return;
     }
 }
 
 // Blocks that look like the fast cases but must not be taken.
 TEST_P(BulkKernels, RefusesLookalikes) {
+    std::mt19937 rng(5);
     const std::string pad(40, 'a');
     const std::vector<std::string> traps{
         "\xC0\x80",
@@ -110,6 +136,11 @@ TEST_P(BulkKernels, RefusesLookalikes) {
                   std::string(at, 'x') + "\xF0\x9F\x98\x80\xE4\xB8\x80" + trap + pad + pad}) {
                 checkKernel(text);
                 checkValidation(text);
+                checkStream(text, rng);
+                // Right after an all-ASCII block of the stream validator, and
+                // at the very end.
+                checkStream(std::string(64, 'x') + text, rng);
+                checkStream(std::string(at, 'x') + "\xC3\xA9" + trap, rng);
             }
             if (::testing::Test::HasFatalFailure()) return;
         }
@@ -118,7 +149,7 @@ TEST_P(BulkKernels, RefusesLookalikes) {
 
 // The decoders' families are enrolled, each with its portable kernel.
 TEST(BulkFamilies, PortableAlwaysThere) {
-    for (const std::string_view name : {"utf8-bulk", "utf8-validate", "utf16-bulk", "utf32-bulk"}) {
+    for (const std::string_view name : {"utf8-bulk", "utf8-validate", "utf8-check", "utf16-bulk", "utf32-bulk"}) {
         int found = 0;
         for (const cpu::FamilyBase* family : cpu::families()) {
             if (family->name() != name) continue;
