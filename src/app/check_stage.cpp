@@ -128,22 +128,22 @@ public:
 };
 
 // The findings of each input on their way to the output, counted as they
-// reach it. Without --keep-going and with --binary=error they go straight
-// on; otherwise they are held (check::HeldFindings: in memory, then in a
-// temporary file) until the input has been read in full, and dropped with
-// it when it fails or is skipped, so that the findings, the counts and the
-// number of files cover only the inputs read in full. With a
+// reach it. They go straight on, or are held (check::HeldFindings: in
+// memory, then in a temporary file) until the input has been read in full,
+// and dropped with it when it fails or is skipped, so that the findings, the
+// counts and the number of files cover only the inputs read in full. With a
 // baseline, the findings it knows are left out here.
 class InputGate final : public check::FindingSink {
 public:
-    InputGate(check::Output& out, bool holding, check::Baseline* baseline, const policy::Matcher* paths)
-        : out_(out), holding_(holding), baseline_(baseline), paths_(paths) {}
+    InputGate(check::Output& out, check::Baseline* baseline, const policy::Matcher* paths)
+        : out_(out), baseline_(baseline), paths_(paths) {}
 
-    // An input begins.
-    void open(const std::string& name) {
+    // An input begins; its findings are held when `hold`.
+    void open(const std::string& name, bool hold) {
         // The code points the policy allows under this input's path.
         if (paths_ != nullptr) pathAllow_ = paths_->rule(name).allow;
         name_ = name;
+        holding_ = hold;
         if (holding_) return;
         ++files_;
         out_.input(name);
@@ -201,7 +201,7 @@ private:
     };
 
     check::Output& out_;
-    bool holding_;
+    bool holding_ = false;
     check::Baseline* baseline_;
     const policy::Matcher* paths_;
     std::vector<check::AllowRange> pathAllow_;
@@ -273,15 +273,21 @@ bool decodingError(const Error& e) {
 // of their own (here or ahead) and the relay, which places their findings in
 // the file. An input that is not text is skipped (told, and handed to the
 // output) or fails, as --binary says.
+//
+// The gate holds an input's findings while the input may yet be left out:
+// with --keep-going, and while it may turn out not to be text. A file read
+// through before (Request::prescan) and found text is known not to be
+// skipped, and its findings go straight on.
 class CheckConsumer final : public pipeline::Consumer {
 public:
     // `guessing`: no encoding was asked for.
     CheckConsumer(const check::CheckConfig& config, InputGate& gate, const text::Writer& out, BinaryMode binary,
-                  bool guessing, Logger& log)
+                  bool keepGoing, bool guessing, Logger& log)
         : config_(config),
           gate_(gate),
           out_(out),
           binary_(binary),
+          keepGoing_(keepGoing),
           guessing_(guessing),
           log_(log),
           whole_(config, gate),
@@ -368,10 +374,11 @@ public:
 private:
     void opened(const pipeline::Begin& input) {
         name_ = std::string(input.name);
-        gate_.open(name_);
         // Only a guess of the reader's: a mark or an encoding asked for is
         // taken as meant.
         guessed_ = guessing_ && input.encoding == scan::Encoding::Utf8 && input.start == 0;
+        vouched_ = input.wellFormed && !(guessed_ && input.nulEarly);
+        gate_.open(name_, keepGoing_ || (binary_ == BinaryMode::Skip && !vouched_));
         nul_.reset();
         nuls_ = {};
         codePoints_ = 0;
@@ -385,6 +392,9 @@ private:
     // The input's final status: skipped (told, left out, and a success) or
     // failed as not text, or as it was read.
     Status judged(Status read) {
+        // Text when it was read through: what it turns out now is a change
+        // made while it was read, and its findings are out already.
+        if (vouched_) return read;
         std::string reason;
         Error failure;
         if (guessed_ && nul_ && nul_->byte < kBinaryWindow && !scan::looksWider(nuls_, codePoints_)) {
@@ -423,6 +433,7 @@ private:
     InputGate& gate_;
     const text::Writer& out_;
     BinaryMode binary_;
+    bool keepGoing_;
     bool guessing_;
     Logger& log_;
     check::Checker whole_;
@@ -435,6 +446,7 @@ private:
     // was read.
     std::string name_;
     bool guessed_ = false;
+    bool vouched_ = false;  // read through before and found text
     std::optional<check::Position> nul_;
     scan::NulPattern nuls_{};
     std::uint64_t codePoints_ = 0;
@@ -547,11 +559,8 @@ int checkInputs(const Options& options, const policy::Matcher* paths, const Chec
     config.inlineAllow = true;
     // A baseline matches findings by the text of their lines.
     if (baseline) config.contexts = config.lineHashes = true;
-    // An input skipped as not text leaves none of its findings: they are
-    // held until it has been read in full, as with --keep-going.
-    InputGate gate(*output, options.keepGoing || options.binary == BinaryMode::Skip, baseline ? &*baseline : nullptr,
-                   paths);
-    CheckConsumer consumer(config, gate, out, options.binary, !inputs.encoding.has_value(), log);
+    InputGate gate(*output, baseline ? &*baseline : nullptr, paths);
+    CheckConsumer consumer(config, gate, out, options.binary, options.keepGoing, !inputs.encoding.has_value(), log);
     // The inputs that could not be read are told to the output too (SARIF
     // records them): the one at its turn is the one that failed.
     pipeline::Hooks hooks = hooksFor(inputs, log);
@@ -564,7 +573,13 @@ int checkInputs(const Options& options, const policy::Matcher* paths, const Chec
         output->failed(atTurn, e.text());
         logged(e);
     };
-    const pipeline::Outcome outcome = pipeline::readInputs(requestFor(options, inputs, io), consumer, hooks);
+    // An input skipped as not text leaves none of its findings: they are
+    // held until it has been read in full, unless a file read through
+    // before it is checked is found text.
+    pipeline::Request request = requestFor(options, inputs, io);
+    request.prescan = options.binary == BinaryMode::Skip && !options.keepGoing;
+    request.nulWindow = kBinaryWindow;
+    const pipeline::Outcome outcome = pipeline::readInputs(request, consumer, hooks);
     if (inputs.stopProgress) inputs.stopProgress();
     if (!outcome.status && !atTurn.empty()) output->failed(atTurn, outcome.status.error().text());
     const std::array<std::uint64_t, check::kClassCount>& counts = gate.counts();

@@ -37,6 +37,12 @@ struct Begin {
     // Request::placePieces, where that piece begins.
     std::uint64_t line = 1;
     std::uint64_t index = 0;
+    // With Request::prescan, an input (or a Split) that is a regular UTF-8
+    // file was read through once before: `wellFormed` when it was well-formed
+    // then, `nulEarly` when a NUL was among its first Request::nulWindow
+    // bytes. Both false for every other input.
+    bool wellFormed = false;
+    bool nulEarly = false;
 };
 
 class Consumer {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "parallel/pieces.hpp"
+#include "pipeline/prescan.hpp"
 #include "scan/reader.hpp"
 #include "scan/source.hpp"
 
@@ -79,12 +80,16 @@ struct Read {
     bool deferred = false;  // read at its turn instead
 };
 
-// Decodes an input from its first byte into `to`, begun as kind.
-Read readWhole(scan::Source& source, std::string_view name, std::optional<scan::Encoding> requested, Consumer& to) {
+// Decodes an input from its first byte into `to`, begun as an input with
+// what a read through found.
+Read readWhole(scan::Source& source, std::string_view name, std::optional<scan::Encoding> requested, Consumer& to,
+               const Prescan& prescan = {}) {
     Read r;
     const scan::ByteOrderMark bom = scan::detectByteOrderMark(source);
     const scan::Encoding settled = scan::settledEncoding(bom, requested);
     r.begin = {name, settled, scan::unitWidth(settled), static_cast<std::uint64_t>(bom.length), Begin::Kind::Input};
+    r.begin.wellFormed = prescan.wellFormed;
+    r.begin.nulEarly = prescan.nulEarly;
     to.begin(r.begin);
     Feed feed(to);
     r.result = scan::readInput(source, name, requested, feed);
@@ -161,18 +166,27 @@ private:
         Result<int> opened = openInput(name);
         if (!opened) return std::unexpected(std::move(opened.error()));
         const FileDescriptor fd(*opened);
+        const Prescan prescan = prescanned(fd.get());
         if (std::optional<parallel::LinePlan> plan = piecesOf(fd.get(), name)) {
             std::optional<std::vector<parallel::PiecePlace>> places;
             if (!request_.placePieces || (places = parallel::placesOf(fd.get(), *plan))) {
-                return inPieces(fd.get(), name, *plan, places ? &*places : nullptr);
+                return inPieces(fd.get(), name, *plan, places ? &*places : nullptr, prescan);
             }
         }
         if (std::optional<scan::ReadResult> result = consumer_.readFile(fd.get(), name)) {
             return settled(std::move(*result), name, consumer_.where(), 0);
         }
         scan::Source source(fd.get(), name);
-        Read r = readWhole(source, name, request_.encoding, consumer_);
+        Read r = readWhole(source, name, request_.encoding, consumer_, prescan);
         return settled(std::move(r.result), name, r.stop, r.bytes);
+    }
+
+    // What reading the regular file open on `fd` through found, when asked
+    // for; nothing for other inputs and encodings.
+    Prescan prescanned(int fd) const {
+        struct stat st {};
+        if (!request_.prescan || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return {};
+        return prescanFile(fd, request_.encoding, request_.nulWindow).value_or(Prescan{});
     }
 
     // Reads a small regular file into a part of its own, on any thread;
@@ -241,9 +255,12 @@ private:
     // read again on this thread from its first byte to the file's end, and
     // nothing after it is taken.
     Status inPieces(int fd, const std::string& name, const parallel::LinePlan& plan,
-                    const std::vector<parallel::PiecePlace>* places) {
+                    const std::vector<parallel::PiecePlace>* places, const Prescan& prescan) {
         const scan::Encoding encoding = plan.layout.encoding;
-        consumer_.begin({name, encoding, scan::unitWidth(encoding), plan.layout.start, Begin::Kind::Split});
+        Begin split{name, encoding, scan::unitWidth(encoding), plan.layout.start, Begin::Kind::Split};
+        split.wellFormed = prescan.wellFormed;
+        split.nulEarly = prescan.nulEarly;
+        consumer_.begin(split);
         std::vector<Read> pieces(plan.pieces.size());
         std::atomic<bool> failed{false};
         scan::ReadResult answer;  // the first piece's, with the first error

@@ -40,6 +40,11 @@ struct Request {
     // consumers whose output names places in the whole input. Only UTF-8
     // files are then read in pieces.
     bool placePieces = false;
+    // A regular file in UTF-8, read at its turn, is read through once
+    // before its code points are handed on (Begin::wellFormed, nulEarly),
+    // looking for a NUL in its first `nulWindow` bytes.
+    bool prescan = false;
+    std::uint64_t nulWindow = 0;
 };
 
 struct Hooks {

@@ -4,6 +4,7 @@
 // the exit status says found (2) before failed (1).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,37 @@ TEST(NotText, WhatStaysText) {
                "\"name\":\"NULL\",\"class\":\"control\",\"reason\":\"\"}],\"counts\":{\"bidi\":0,\"invisible\":0,"
                "\"confusable\":0,\"control\":1,\"nonchar\":0,\"unassigned\":0},\"files\":1}\n",
                "", 2});
+}
+
+// Damage at the very end of a large file with many findings (more than
+// are held in memory) leaves the whole file out, whether it is read whole
+// or in pieces, from a file or standard input, with or without
+// --keep-going; without the damage, all its findings are reported alike.
+TEST(NotText, DamagedAtTheEndOfALargeFile) {
+    Files files;
+    std::string text;
+    for (int line = 0; line < 6000; ++line) {
+        text += "x\xE2\x80\x8By " + std::string(96, 'w') + "\n";
+    }
+    files.write("good.txt", text);
+    files.write("late.txt", text + "\xFF");
+    const std::string reason = "invalid UTF-8 at byte " + std::to_string(text.size());
+    const RunResult good = runIn(files, {"--check", "-j1", "good.txt"});
+    ASSERT_EQ(good.status, 2);
+    ASSERT_EQ(std::count(good.out.begin(), good.out.end(), '\n'), 3 * 6000);
+    for (const char* jobs : {"-j1", "-j2"}) {
+        SCOPED_TRACE(jobs);
+        expectRun({.args = {"--check", jobs, "good.txt"}, .workDir = files.dir()}, {good.out, "", 2});
+        expectRun({.args = {"--check", jobs, "-k", "good.txt"}, .workDir = files.dir()}, {good.out, "", 2});
+        for (const bool keepGoing : {false, true}) {
+            std::vector<std::string> args = {"--check", jobs, "late.txt"};
+            if (keepGoing) args.emplace_back("-k");
+            expectRun({.args = args, .workDir = files.dir()},
+                      {"", "level=WARN msg=\"skipped: not text\" source=late.txt reason=\"" + reason + "\"\n", 0});
+        }
+        expectRun({.args = {"--check", jobs}, .stdinBytes = text + "\xFF", .workDir = files.dir()},
+                  {"", "level=WARN msg=\"skipped: not text\" source=- reason=\"" + reason + "\"\n", 0});
+    }
 }
 
 TEST(NotText, BinaryErrorFails) {
