@@ -73,6 +73,7 @@ TALLIX_TARGET_AVX2 inline __m256i table(std::uint8_t a0, std::uint8_t a1, std::u
 
 struct Tables {
     __m256i firstHigh, firstLow, secondHigh;
+    __m256i nibble, third, fourth, top, limits;
 };
 
 TALLIX_TARGET_AVX2 inline Tables tables() {
@@ -92,11 +93,20 @@ TALLIX_TARGET_AVX2 inline Tables tables() {
               kCarry | l | kSurrogate, kCarry | l, kCarry | l),
         // The byte itself, by its high nibble.
         table(s, s, s, s, s, s, s, s, cont8, cont9, contAB, contAB, s, s, s, s),
+        _mm256_set1_epi8(0x0F),
+        // Bytes from E0 and from F0 up, moved to 80 and up.
+        _mm256_set1_epi8(0x60),
+        _mm256_set1_epi8(0x70),
+        _mm256_set1_epi8(static_cast<char>(0x80)),
+        // The last three bytes from F0, E0 and C0 up begin a sequence they
+        // do not hold.
+        _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                         -1, -1, -1, -1, -1, static_cast<char>(0xEF), static_cast<char>(0xDF), static_cast<char>(0xBF)),
     };
 }
 
-TALLIX_TARGET_AVX2 inline __m256i highNibble(__m256i v) {
-    return _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F));
+TALLIX_TARGET_AVX2 inline __m256i highNibble(__m256i v, const Tables& t) {
+    return _mm256_and_si256(_mm256_srli_epi16(v, 4), t.nibble);
 }
 
 // The errors of the 32 bytes `in`, `prev` the 32 before them.
@@ -105,24 +115,14 @@ TALLIX_TARGET_AVX2 inline __m256i blockErrors(const Tables& t, __m256i in, __m25
     const __m256i prev1 = _mm256_alignr_epi8(in, across, 15);
     const __m256i prev2 = _mm256_alignr_epi8(in, across, 14);
     const __m256i prev3 = _mm256_alignr_epi8(in, across, 13);
-    const __m256i errors = _mm256_and_si256(
-        _mm256_and_si256(_mm256_shuffle_epi8(t.firstHigh, highNibble(prev1)),
-                         _mm256_shuffle_epi8(t.firstLow, _mm256_and_si256(prev1, _mm256_set1_epi8(0x0F)))),
-        _mm256_shuffle_epi8(t.secondHigh, highNibble(in)));
+    const __m256i errors =
+        _mm256_and_si256(_mm256_and_si256(_mm256_shuffle_epi8(t.firstHigh, highNibble(prev1, t)),
+                                          _mm256_shuffle_epi8(t.firstLow, _mm256_and_si256(prev1, t.nibble))),
+                         _mm256_shuffle_epi8(t.secondHigh, highNibble(in, t)));
     // 80 where the byte is the third or fourth of a sequence.
-    const __m256i wanted = _mm256_and_si256(_mm256_or_si256(_mm256_subs_epu8(prev2, _mm256_set1_epi8(0x60)),
-                                                            _mm256_subs_epu8(prev3, _mm256_set1_epi8(0x70))),
-                                            _mm256_set1_epi8(static_cast<char>(0x80)));
+    const __m256i wanted =
+        _mm256_and_si256(_mm256_or_si256(_mm256_subs_epu8(prev2, t.third), _mm256_subs_epu8(prev3, t.fourth)), t.top);
     return _mm256_xor_si256(errors, wanted);
-}
-
-// Non-zero where the last three bytes of `in` begin a sequence they do not
-// hold.
-TALLIX_TARGET_AVX2 inline __m256i openAtEnd(__m256i in) {
-    const __m256i limits =
-        _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                         -1, -1, -1, -1, -1, static_cast<char>(0xEF), static_cast<char>(0xDF), static_cast<char>(0xBF));
-    return _mm256_subs_epu8(in, limits);
 }
 
 TALLIX_TARGET_AVX2 inline __m256i load(const unsigned char* p) {
@@ -138,7 +138,7 @@ TALLIX_TARGET_AVX2 inline __attribute__((always_inline)) void takeBlock(const Ta
         open = _mm256_setzero_si256();
     } else {
         errors = _mm256_or_si256(errors, blockErrors(t, in, prev));
-        open = openAtEnd(in);
+        open = _mm256_subs_epu8(in, t.limits);
     }
     prev = in;
 }
@@ -156,14 +156,27 @@ TALLIX_TARGET_AVX2 bool prefixAvx2(const unsigned char* p, std::size_t n, std::s
         }
     }
     taken = cut;
-    const Tables t = tables();
+    Tables t = tables();
+    // Kept in registers, or read from the stack: left to itself, the
+    // compiler makes its constants again in every block, a fifth of the work.
+    __asm__(""
+            : "+x"(t.firstHigh), "+x"(t.firstLow), "+x"(t.secondHigh), "+x"(t.nibble), "+x"(t.third), "+x"(t.fourth),
+              "+x"(t.top), "+x"(t.limits));
     __m256i prev = _mm256_setzero_si256();
     __m256i open = _mm256_setzero_si256();
     __m256i errors = _mm256_setzero_si256();
     std::size_t i = 0;
     for (; cut - i >= 64; i += 64) {
-        takeBlock(t, load(p + i), prev, open, errors);
-        takeBlock(t, load(p + i + 32), prev, open, errors);
+        const __m256i a = load(p + i);
+        const __m256i b = load(p + i + 32);
+        if (_mm256_movemask_epi8(_mm256_or_si256(a, b)) == 0) {
+            errors = _mm256_or_si256(errors, open);
+            open = _mm256_setzero_si256();
+            prev = b;
+            continue;
+        }
+        takeBlock(t, a, prev, open, errors);
+        takeBlock(t, b, prev, open, errors);
         if (!_mm256_testz_si256(errors, errors)) return false;
     }
     for (; cut - i >= 32; i += 32) takeBlock(t, load(p + i), prev, open, errors);
