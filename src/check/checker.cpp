@@ -446,9 +446,9 @@ void Checker::dropLineWatch() {
         --counts_[static_cast<std::size_t>(e.f.cls)];
         if (e.restore) {
             // Back to the class it was found under before.
-            e.f.cls = e.was.cls;
-            e.f.reason = e.was.reason;
-            e.f.skeleton = e.was.skeleton;
+            e.f.cls = e.wasCls;
+            e.f.reason = e.wasReason;
+            e.f.skeleton = e.wasSkeleton;
             ++counts_[static_cast<std::size_t>(e.f.cls)];
         } else {
             e.dropped = true;
@@ -481,7 +481,9 @@ void Checker::merge(const std::vector<Finding>& decided) {
                 // Found under another class already: kept, in case its line
                 // shows the word as ordinary text.
                 if (readsAs) {
-                    e.was = e.f;
+                    e.wasCls = e.f.cls;
+                    e.wasReason = e.f.reason;
+                    e.wasSkeleton = e.f.skeleton;
                     e.restore = true;
                     e.waitLine = true;
                     state_ |= kLineWatch;
@@ -535,6 +537,12 @@ std::uint64_t Checker::report(CodePoint c, ClassSet mask, Reason reason, const P
     e.waitBidi = waitBidi && cls == Class::Bidi;
     e.blocked = (state_ & kWordOpen) != 0 && !words_.givenUp;
     e.built = !contexts_;
+    if (contexts_ && spare_.size() >= 2) {
+        e.f.context = std::move(spare_.back());
+        spare_.pop_back();
+        e.f.caretPad = std::move(spare_.back());
+        spare_.pop_back();
+    }
     ++counts_[static_cast<std::size_t>(cls)];
     ++total_;
     queue_.push_back(std::move(e));
@@ -591,28 +599,27 @@ void Checker::buildContext(Entry& e) {
     const auto m = static_cast<std::size_t>(hi - lo + 1);
     CodePoint cps[kCut];
     std::uint32_t flagsOf[kCut];
-    std::uint32_t any = 0;
     for (std::size_t x = 0; x < m; ++x) {
         cps[x] = cur_.at(lo + x);
         flagsOf[x] = infoBits(static_cast<std::uint32_t>(cps[x]));
-        any |= flagsOf[x];
     }
-    // Whether the run of word characters (within the cut) each one belongs
-    // to holds ASCII letters or digits: its look-alikes are shown escaped.
-    bool asciiWord[kCut] = {};
-    if ((any & kSkeleton) != 0) {
-        for (std::size_t x = 0; x < m;) {
-            if ((flagsOf[x] & kWord) == 0) {
-                ++x;
-                continue;
-            }
-            std::size_t y = x;
-            bool ascii = false;
-            for (; y < m && (flagsOf[y] & kWord) != 0; ++y) ascii |= cps[y] < 0x80;
-            std::fill(asciiWord + x, asciiWord + y, ascii);
-            x = y;
+    // Whether the run of word characters (within the cut) that holds x
+    // holds ASCII letters or digits: its look-alikes are shown escaped.
+    // Worked out when a look-alike asks, once a run.
+    std::size_t runFrom = 0;
+    std::size_t runTo = 0;
+    bool runAscii = false;
+    const auto asciiRun = [&](std::size_t x) {
+        if (x < runFrom || x >= runTo) {
+            runFrom = x;
+            runTo = x + 1;
+            while (runFrom > 0 && (flagsOf[runFrom - 1] & kWord) != 0) --runFrom;
+            while (runTo < m && (flagsOf[runTo] & kWord) != 0) ++runTo;
+            runAscii = false;
+            for (std::size_t k = runFrom; k < runTo; ++k) runAscii = runAscii || cps[k] < 0x80;
         }
-    }
+        return runAscii;
+    };
     constexpr std::uint32_t kEscaped = kShown | kUnprintable | kZeroWidth | kSkeleton;
     const auto colAt = static_cast<std::size_t>(col - lo);
     for (std::uint64_t k = lo; k <= hi; ++k) {
@@ -631,10 +638,16 @@ void Checker::buildContext(Entry& e) {
         // what has a class of its own, shows nothing by itself or joins the
         // character before is shown by its number, and so are look-alikes
         // in a word of ASCII (or right after one).
-        // (Worked out without branches: scripts alternate at random.)
-        const bool inAsciiWord = (flags & kWord) != 0 ? asciiWord[x] : (x > 0) & asciiWord[x > 0 ? x - 1 : 0];
-        const bool escape = (k == col) | ((u != '\t') & ((flags & (kShown | kUnprintable | kZeroWidth)) != 0)) |
-                            (((flags & kSkeleton) != 0) & inAsciiWord);
+        bool inAsciiWord = false;
+        if ((flags & kSkeleton) != 0) {
+            if ((flags & kWord) != 0) {
+                inAsciiWord = asciiRun(x);
+            } else if (x > 0 && (flagsOf[x - 1] & kWord) != 0) {
+                inAsciiWord = asciiRun(x - 1);
+            }
+        }
+        const bool escape =
+            (k == col) | ((u != '\t') & ((flags & (kShown | kUnprintable | kZeroWidth)) != 0)) | inAsciiWord;
         std::size_t width;
         if (escape) {
             const std::size_t at = cn;
@@ -733,13 +746,14 @@ bool Checker::lineClear() {
                 if (dash == nullptr) break;
                 blockPair_ = dash[-1] == 'x';
             }
-            blockLastEnd_ = SIZE_MAX;
-            for (std::size_t k = blockSize_; k > 0; --k) {
-                if (p[k - 1] == '\n' || p[k - 1] == '\r') {
-                    blockLastEnd_ = k - 1;
-                    break;
-                }
-            }
+            // Its last line end, found in its bytes: the code points after
+            // it are the bytes there that begin a character.
+            const auto* lf = static_cast<const unsigned char*>(::memrchr(blockBytes_, '\n', blockBytesSize_));
+            const auto* cr = static_cast<const unsigned char*>(::memrchr(blockBytes_, '\r', blockBytesSize_));
+            const unsigned char* last = lf == nullptr || (cr != nullptr && cr > lf) ? cr : lf;
+            blockLastEnd_ = last == nullptr
+                                ? SIZE_MAX
+                                : blockSize_ - 1 - text::utf8Starts(last + 1, static_cast<std::size_t>(end - last - 1));
         }
         if (blockLastEnd_ == SIZE_MAX || blockLastEnd_ < next) return false;
         if (!blockPair_) {
@@ -859,6 +873,10 @@ void Checker::release(bool force) {
         }
         sink_.finding(e.f);
         releasedEnd_ = e.f.pos.byte + 1;
+        if (contexts_ && spare_.size() < kSpare) {
+            spare_.push_back(std::move(e.f.caretPad));
+            spare_.push_back(std::move(e.f.context));
+        }
         queue_.pop_front();
         if (firstUnbuilt_ > 0) --firstUnbuilt_;
     }

@@ -93,6 +93,7 @@ public:
     // Longest word whose verdict waits for its end.
     static constexpr std::uint32_t kMaxWord = WordWatch::kMaxWord;
     static constexpr std::size_t kMaxPending = 4096;
+    static constexpr std::size_t kSpare = 64;  // context strings kept for reuse
     static constexpr std::size_t kMaxBidiDepth = BidiNesting::kMaxDepth;
 
     Checker(CheckConfig config, FindingSink& sink);
@@ -226,8 +227,10 @@ private:
         bool waitBidi = false;  // an opener whose line has not ended
         bool waitLine = false;  // a word read as ASCII whose line has not ended
         bool dropped = false;   // left out after all: its line has words of other scripts
-        bool restore = false;   // with waitLine: it was found under another class before, as `was`
-        Finding was{};
+        bool restore = false;   // with waitLine: it was found under another class before, as below
+        Class wasCls = Class::Bidi;
+        Reason wasReason = Reason::None;
+        std::string_view wasSkeleton;
         bool blocked = false;  // inside a word whose verdict is pending
         bool built = false;    // context made (or not needed)
     };
@@ -379,6 +382,9 @@ private:
     std::size_t blockLastEnd_ = 0;
 
     std::deque<Entry> queue_;
+    // The context strings of findings handed on, kept for the next ones:
+    // their room is made once.
+    std::vector<std::string> spare_;
     std::size_t firstUnbuilt_ = 0;
     std::uint64_t seq_ = 0;
     // One past the byte offset of the last finding handed on in this input,

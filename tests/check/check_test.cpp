@@ -397,6 +397,12 @@ TEST(Contexts, LineCutAroundTheFindingWithCaret) {
     EXPECT_EQ(marks[0].context, "sc<U+043E>p<U+0435> cafe<U+0301> \u0441\u0442\u043E");
     EXPECT_EQ(marks[0].caretPad, "  ");
     EXPECT_EQ(marks[1].caretPad, std::string(11, ' '));
+    // Look-alikes before the ASCII letters of their word too.
+    const std::vector<Finding> ahead = check(u8(U"\u043E\u0435xy = 1\n"), kDefaultClasses, "", 1 << 16, true);
+    ASSERT_EQ(ahead.size(), 2u);
+    EXPECT_EQ(ahead[0].context, "<U+043E><U+0435>xy = 1");
+    EXPECT_EQ(ahead[1].context, "<U+043E><U+0435>xy = 1");
+    EXPECT_EQ(ahead[1].caretPad, std::string(8, ' '));
 }
 
 // Ordinary text in many scripts: no finding under the default classes.
