@@ -593,7 +593,6 @@ void Checker::buildContext(Entry& e) {
         std::memset(pad, ' ', 3);
         cn = pn = 3;
     }
-    static constexpr char kSpaces[kLabel + 1] = "          ";
     // The cut's code points and their flags, looked up once.
     constexpr std::size_t kCut = 2 * kContextSide + 1;
     const auto m = static_cast<std::size_t>(hi - lo + 1);
@@ -622,17 +621,23 @@ void Checker::buildContext(Entry& e) {
     };
     constexpr std::uint32_t kEscaped = kShown | kUnprintable | kZeroWidth | kSkeleton;
     const auto colAt = static_cast<std::size_t>(col - lo);
-    for (std::uint64_t k = lo; k <= hi; ++k) {
-        const auto x = static_cast<std::size_t>(k - lo);
+    // A code point shown by its number; answers the label's width.
+    const auto label = [&](CodePoint c) __attribute__((always_inline)) {
+        const std::size_t at = cn;
+        ctx[cn++] = '<';
+        cn = static_cast<std::size_t>(writeCodePoint(ctx + cn, c) - ctx);
+        ctx[cn++] = '>';
+        return cn - at;
+    };
+    // A code point other than the finding; answers its width.
+    const auto put = [&](std::size_t x) __attribute__((always_inline)) -> std::size_t {
         const CodePoint c = cps[x];
         const auto u = static_cast<std::uint32_t>(c);
         const std::uint32_t flags = flagsOf[x];
-        // Printable ASCII that is not the finding shows as itself, one
-        // column wide.
-        if (u - 0x20 < 0x5F && x != colAt && (flags & kEscaped) == 0) {
+        // Printable ASCII shows as itself, one column wide.
+        if (u - 0x20 < 0x5F && (flags & kEscaped) == 0) {
             ctx[cn++] = static_cast<char>(u);
-            if (x < colAt) pad[pn++] = ' ';
-            continue;
+            return 1;
         }
         // The controls of ASCII are unprintable in the table, the tab too;
         // what has a class of its own, shows nothing by itself or joins the
@@ -646,43 +651,50 @@ void Checker::buildContext(Entry& e) {
                 inAsciiWord = asciiRun(x - 1);
             }
         }
-        const bool escape =
-            (k == col) | ((u != '\t') & ((flags & (kShown | kUnprintable | kZeroWidth)) != 0)) | inAsciiWord;
-        std::size_t width;
-        if (escape) {
-            const std::size_t at = cn;
-            ctx[cn++] = '<';
-            cn = static_cast<std::size_t>(writeCodePoint(ctx + cn, c) - ctx);
-            ctx[cn++] = '>';
-            width = cn - at;
-        } else if (u < 0x80) {
+        if (((u != '\t') & ((flags & (kShown | kUnprintable | kZeroWidth)) != 0)) | inAsciiWord) return label(c);
+        if (u < 0x80) {
             ctx[cn++] = static_cast<char>(u);
-            width = 1;
-        } else {
-            if (u < 0x800) {
-                ctx[cn++] = static_cast<char>(0xC0 | (u >> 6));
-            } else {
-                if (u < 0x10000) {
-                    ctx[cn++] = static_cast<char>(0xE0 | (u >> 12));
-                } else {
-                    ctx[cn++] = static_cast<char>(0xF0 | (u >> 18));
-                    ctx[cn++] = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-                }
-                ctx[cn++] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            }
-            ctx[cn++] = static_cast<char>(0x80 | (u & 0x3F));
-            width = (flags & kWide) != 0 ? 2 : (flags & kZeroWidth) != 0 ? 0 : 1;
+            return 1;
         }
-        if (k < col) {
-            if (u == '\t') {
+        if (u < 0x800) {
+            ctx[cn++] = static_cast<char>(0xC0 | (u >> 6));
+        } else {
+            if (u < 0x10000) {
+                ctx[cn++] = static_cast<char>(0xE0 | (u >> 12));
+            } else {
+                ctx[cn++] = static_cast<char>(0xF0 | (u >> 18));
+                ctx[cn++] = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+            }
+            ctx[cn++] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        }
+        ctx[cn++] = static_cast<char>(0x80 | (u & 0x3F));
+        return (flags & kWide) != 0 ? 2 : (flags & kZeroWidth) != 0 ? 0 : 1;
+    };
+    // Up to the finding; the caret's pad is as wide as what is shown, a tab
+    // for a tab.
+    std::size_t widths[kCut];
+    std::size_t padWidth = 0;
+    bool tabs = false;
+    for (std::size_t x = 0; x < colAt; ++x) {
+        widths[x] = put(x);
+        padWidth += widths[x];
+        tabs = tabs || cps[x] == '\t';
+    }
+    if (!tabs) {
+        std::memset(pad + pn, ' ', padWidth);
+        pn += padWidth;
+    } else {
+        for (std::size_t x = 0; x < colAt; ++x) {
+            if (cps[x] == '\t') {
                 pad[pn++] = '\t';
             } else {
-                // Room for a whole label is there, whatever the width.
-                std::memcpy(pad + pn, kSpaces, kLabel);
-                pn += width;
+                std::memset(pad + pn, ' ', widths[x]);
+                pn += widths[x];
             }
         }
     }
+    label(cps[colAt]);
+    for (std::size_t x = colAt + 1; x < m; ++x) put(x);
     if (hi < cur_.column) {
         std::memcpy(ctx + cn, "...", 3);
         cn += 3;
