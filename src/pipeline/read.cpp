@@ -186,7 +186,7 @@ private:
     Prescan prescanned(int fd) const {
         struct stat st {};
         if (!request_.prescan || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return {};
-        return prescanFile(fd, request_.encoding, request_.nulWindow).value_or(Prescan{});
+        return prescanFile(fd, request_.encoding, request_.nulWindow, request_.jobs).value_or(Prescan{});
     }
 
     // Reads a small regular file into a part of its own, on any thread;

@@ -57,5 +57,35 @@ TEST(Prescan, Answers) {
     }
 }
 
+// A large file read through in stretches, one per thread: the stretches
+// begin at characters wherever the cuts fall, and damage anywhere, at a cut
+// or at the end, is found.
+TEST(Prescan, LargeFilesInStretches) {
+    std::string text;
+    for (std::size_t k = 0; text.size() < (std::size_t{9} << 20); ++k) text += k % 7 == 0 ? "a\n" : "\xE2\x82\xAC";
+    const std::size_t half = text.find('a', text.size() / 2);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool wellFormed;
+    };
+    const Case cases[] = {
+        {"text", text, true},
+        {"cut at the end", text + "\xE2\x82", false},
+        {"a stray continuation byte halfway", text.substr(0, half) + "\x80" + text.substr(half), false},
+        {"a lead without its end halfway", text.substr(0, half) + "\xE2" + text.substr(half + 1), false},
+        {"a character cut in two halfway", text.substr(0, half) + "\xE2\x82" + text.substr(half), false},
+    };
+    for (const Case& c : cases) {
+        const parallel::TempFile file(c.bytes);
+        for (const unsigned jobs : {1u, 2u, 3u}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(jobs) + " jobs");
+            const std::optional<Prescan> got = prescanFile(file.fd(), std::nullopt, kWindow, jobs);
+            ASSERT_TRUE(got.has_value());
+            EXPECT_EQ(got->wellFormed, c.wellFormed);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tallix::pipeline
