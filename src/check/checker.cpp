@@ -630,7 +630,7 @@ void Checker::buildContext(Entry& e) {
         return cn - at;
     };
     // A code point other than the finding; answers its width.
-    const auto put = [&](std::size_t x) __attribute__((always_inline)) -> std::size_t {
+    const auto put = [&](std::size_t x) __attribute__((always_inline))->std::size_t {
         const CodePoint c = cps[x];
         const auto u = static_cast<std::uint32_t>(c);
         const std::uint32_t flags = flagsOf[x];
