@@ -182,10 +182,20 @@ private:
     }
 
     // What reading the regular file open on `fd` through found, when asked
-    // for; nothing for other inputs and encodings.
+    // for; nothing for other inputs and encodings, and for a file larger
+    // than half the memory, which the page cache could not keep between the
+    // two reads: it would be read from the disk twice.
     Prescan prescanned(int fd) const {
+        static const std::uint64_t kCacheable = [] {
+            const long pages = ::sysconf(_SC_PHYS_PAGES);
+            const long page = ::sysconf(_SC_PAGESIZE);
+            return pages > 0 && page > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page) / 2
+                                         : std::numeric_limits<std::uint64_t>::max();
+        }();
         struct stat st {};
-        if (!request_.prescan || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return {};
+        if (!request_.prescan || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+            static_cast<std::uint64_t>(st.st_size) > kCacheable)
+            return {};
         return prescanFile(fd, request_.encoding, request_.nulWindow, request_.jobs).value_or(Prescan{});
     }
 
