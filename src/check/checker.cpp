@@ -630,14 +630,14 @@ void Checker::buildContext(Entry& e) {
         return cn - at;
     };
     // A code point other than the finding; answers its width.
-    const auto put = [&](std::size_t x) __attribute__((always_inline))->std::size_t {
+    const auto put = [&](std::size_t x) __attribute__((always_inline)) {
         const CodePoint c = cps[x];
         const auto u = static_cast<std::uint32_t>(c);
         const std::uint32_t flags = flagsOf[x];
         // Printable ASCII shows as itself, one column wide.
         if (u - 0x20 < 0x5F && (flags & kEscaped) == 0) {
             ctx[cn++] = static_cast<char>(u);
-            return 1;
+            return std::size_t{1};
         }
         // The controls of ASCII are unprintable in the table, the tab too;
         // what has a class of its own, shows nothing by itself or joins the
@@ -654,7 +654,7 @@ void Checker::buildContext(Entry& e) {
         if (((u != '\t') & ((flags & (kShown | kUnprintable | kZeroWidth)) != 0)) | inAsciiWord) return label(c);
         if (u < 0x80) {
             ctx[cn++] = static_cast<char>(u);
-            return 1;
+            return std::size_t{1};
         }
         if (u < 0x800) {
             ctx[cn++] = static_cast<char>(0xC0 | (u >> 6));
@@ -668,7 +668,7 @@ void Checker::buildContext(Entry& e) {
             ctx[cn++] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
         }
         ctx[cn++] = static_cast<char>(0x80 | (u & 0x3F));
-        return (flags & kWide) != 0 ? 2 : (flags & kZeroWidth) != 0 ? 0 : 1;
+        return std::size_t{(flags & kWide) != 0 ? 2u : (flags & kZeroWidth) != 0 ? 0u : 1u};
     };
     // Up to the finding; the caret's pad is as wide as what is shown, a tab
     // for a tab.
