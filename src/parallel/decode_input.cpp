@@ -153,7 +153,7 @@ scan::ReadResult decodeFile(int fd, const std::string& path, std::string_view na
         return decodeStream(src, name, requested, to);
     };
     if (!regular || split.jobs <= 1 || size / minChunk < 2) return sequential();
-    const std::optional<Layout> layout = layoutOf(fd, path, requested, size);
+    const std::optional<Layout> layout = layoutOf(fd, requested, size);
     if (!layout || layout->start >= size || !scan::splitsAtLineFeeds(layout->encoding)) return sequential();
 
     // Where the chunks begin; the first one takes the byte-order mark.
@@ -162,7 +162,7 @@ scan::ReadResult decodeFile(int fd, const std::string& path, std::string_view na
     const std::uint64_t pieces = std::min<std::uint64_t>(std::uint64_t{split.jobs} * kChunksPerJob, body / minChunk);
     std::vector<Chunk> chunks(1);
     if (to.following != nullptr || !scan::splitsAnywhere(layout->encoding)) {
-        const std::optional<LinePlan> plan = planLines(fd, path, requested, size, body / pieces);
+        const std::optional<LinePlan> plan = planLines(fd, requested, size, body / pieces);
         if (!plan) return sequential();
         chunks.resize(plan->pieces.size());
         for (std::size_t k = 0; k < chunks.size(); ++k) {

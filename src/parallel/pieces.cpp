@@ -61,29 +61,19 @@ bool readAt(int fd, unsigned char* p, std::size_t n, std::uint64_t offset) {
     return true;
 }
 
-std::optional<Layout> layoutOf(int fd, const std::string& path, std::optional<scan::Encoding> requested,
-                               std::uint64_t size) {
+std::optional<Layout> layoutOf(int fd, std::optional<scan::Encoding> requested, std::uint64_t size) {
     unsigned char head[4];
     const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(size, 4));
     if (!readAt(fd, head, n, 0)) return std::nullopt;
-    std::size_t pos = 0;
-    scan::Source src(
-        [&](void* buf, std::size_t want) -> ssize_t {
-            const std::size_t k = std::min(want, n - pos);
-            std::copy_n(head + pos, k, static_cast<unsigned char*>(buf));
-            pos += k;
-            return static_cast<ssize_t>(k);
-        },
-        path, 4);
-    const scan::ByteOrderMark bom = scan::detectByteOrderMark(src);
+    const scan::ByteOrderMark bom = scan::byteOrderMarkOf(std::string_view(reinterpret_cast<const char*>(head), n));
     return Layout{scan::settledEncoding(bom, requested), static_cast<std::uint64_t>(bom.length)};
 }
 
-std::optional<LinePlan> planLines(int fd, const std::string& path, std::optional<scan::Encoding> requested,
-                                  std::uint64_t size, std::uint64_t pieceSize) {
+std::optional<LinePlan> planLines(int fd, std::optional<scan::Encoding> requested, std::uint64_t size,
+                                  std::uint64_t pieceSize) {
     pieceSize = std::max<std::uint64_t>(pieceSize, 1);
     if (size < 2 * pieceSize) return std::nullopt;
-    const std::optional<Layout> layout = layoutOf(fd, path, requested, size);
+    const std::optional<Layout> layout = layoutOf(fd, requested, size);
     if (!layout || layout->start >= size || !scan::splitsAtLineFeeds(layout->encoding)) return std::nullopt;
     LinePlan plan{*layout, {}};
     std::uint64_t begin = 0;

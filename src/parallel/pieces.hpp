@@ -30,8 +30,7 @@ struct Layout {
     scan::Encoding encoding = scan::Encoding::Utf8;
     std::uint64_t start = 0;
 };
-std::optional<Layout> layoutOf(int fd, const std::string& path, std::optional<scan::Encoding> requested,
-                               std::uint64_t size);
+std::optional<Layout> layoutOf(int fd, std::optional<scan::Encoding> requested, std::uint64_t size);
 
 struct Piece {
     std::uint64_t begin = 0, end = 0;  // bytes of the file
@@ -48,8 +47,8 @@ struct LinePlan {
 // about `pieceSize` bytes, each beginning just after a line feed of the
 // file's encoding (a line longer than that makes a longer piece). nullopt
 // when there would be a single piece, or a read fails: read it as a stream.
-std::optional<LinePlan> planLines(int fd, const std::string& path, std::optional<scan::Encoding> requested,
-                                  std::uint64_t size, std::uint64_t pieceSize);
+std::optional<LinePlan> planLines(int fd, std::optional<scan::Encoding> requested, std::uint64_t size,
+                                  std::uint64_t pieceSize);
 
 // Where a piece's text begins: its line (from 1) and the code points before
 // it.

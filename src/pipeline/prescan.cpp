@@ -1,17 +1,13 @@
 #include "pipeline/prescan.hpp"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <vector>
 
 #include "parallel/pieces.hpp"
-#include "scan/reader.hpp"
 #include "scan/utf8_valid.hpp"
 
 namespace tallix::pipeline {
@@ -25,36 +21,23 @@ constexpr std::size_t kReadSize = std::size_t{64} << 10;
 // stretches.
 constexpr std::uint64_t kSplitFrom = std::uint64_t{8} << 20;
 
-constexpr std::uint64_t kToTheEnd = std::numeric_limits<std::uint64_t>::max();
-
-// Reads from `at` into buf[0..size) as far as the file goes; the length, or
-// -1 when a read failed.
-ssize_t readAt(int fd, unsigned char* buf, std::size_t size, std::uint64_t at) {
-    std::size_t n = 0;
-    while (n < size) {
-        const ssize_t got = ::pread(fd, buf + n, size - n, static_cast<off_t>(at + n));
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        n += static_cast<std::size_t>(got);
-    }
-    return static_cast<ssize_t>(n);
-}
-
 // Whether the bytes [from, to) of the file, from a character's start to the
-// file's end or the start of another, are well-formed UTF-8.
-bool validStretch(int fd, std::uint64_t from, std::uint64_t to) {
+// file's end (its size when the read-through began) or the start of
+// another, are well-formed UTF-8. A read that fails or comes short (the
+// file shrank) answers no: the reading proper finds what happened. `nul`
+// is set when a NUL stands before byte `nulUntil`.
+bool validStretch(int fd, std::uint64_t from, std::uint64_t to, std::uint64_t nulUntil, bool& nul) {
     const std::unique_ptr<unsigned char[]> buf(new unsigned char[kReadSize]);
     scan::Utf8Validator validator;
     while (from < to) {
-        const ssize_t n =
-            readAt(fd, buf.get(), static_cast<std::size_t>(std::min<std::uint64_t>(kReadSize, to - from)), from);
-        if (n < 0) return false;
-        if (n == 0) break;
-        if (!validator.feed(buf.get(), static_cast<std::size_t>(n))) return false;
-        from += static_cast<std::uint64_t>(n);
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kReadSize, to - from));
+        if (!parallel::readAt(fd, buf.get(), n, from)) return false;
+        if (from < nulUntil) {
+            const auto early = static_cast<std::size_t>(std::min<std::uint64_t>(n, nulUntil - from));
+            nul = nul || std::memchr(buf.get(), 0, early) != nullptr;
+        }
+        if (!validator.feed(buf.get(), n)) return false;
+        from += n;
     }
     return validator.finish();
 }
@@ -63,9 +46,9 @@ bool validStretch(int fd, std::uint64_t from, std::uint64_t to) {
 // three at most (more would be ill-formed, which the stretch there finds).
 std::uint64_t characterStart(int fd, std::uint64_t at) {
     unsigned char b[3];
-    const ssize_t n = readAt(fd, b, sizeof b, at);
+    if (!parallel::readAt(fd, b, sizeof b, at)) return at;
     std::uint64_t k = 0;
-    while (static_cast<ssize_t>(k) < n && (b[k] & 0xC0) == 0x80) ++k;
+    while (k < sizeof b && (b[k] & 0xC0) == 0x80) ++k;
     return at + k;
 }
 
@@ -75,32 +58,30 @@ std::uint64_t characterStart(int fd, std::uint64_t at) {
 // (scan::countRead), so a progress display still counts the file once.
 std::optional<Prescan> prescanFile(int fd, std::optional<scan::Encoding> requested, std::uint64_t nulWindow,
                                    unsigned jobs) {
-    const std::size_t headSize = std::max<std::size_t>(4, nulWindow);
-    const std::unique_ptr<unsigned char[]> head(new unsigned char[headSize]);
-    const ssize_t got = readAt(fd, head.get(), headSize, 0);
-    if (got < 0) return Prescan{};
-    const auto n = static_cast<std::size_t>(got);
-    const scan::ByteOrderMark bom =
-        scan::byteOrderMarkOf(std::string_view(reinterpret_cast<const char*>(head.get()), std::min<std::size_t>(n, 4)));
-    if (scan::settledEncoding(bom, requested) != scan::Encoding::Utf8) return std::nullopt;
-    Prescan found;
-    const std::size_t early = std::min<std::size_t>(n, nulWindow);
-    found.nulEarly = early > 0 && std::memchr(head.get(), 0, early) != nullptr;
-    const auto start = static_cast<std::uint64_t>(bom.length);
     struct stat st {};
-    if (jobs <= 1 || ::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) < kSplitFrom) {
-        found.wellFormed = validStretch(fd, start, kToTheEnd);
-        return found;
-    }
-    // In stretches that begin at characters; the last one reads on to the
-    // file's end.
+    if (::fstat(fd, &st) != 0) return Prescan{};
     const auto size = static_cast<std::uint64_t>(st.st_size);
-    std::vector<std::uint64_t> cuts{start};
-    for (unsigned k = 1; k < jobs; ++k) cuts.push_back(characterStart(fd, start + (size - start) / jobs * k));
-    cuts.push_back(kToTheEnd);
-    std::vector<char> valid(jobs, 0);
+    const std::optional<parallel::Layout> layout = parallel::layoutOf(fd, requested, size);
+    if (!layout) return Prescan{};
+    if (layout->encoding != scan::Encoding::Utf8) return std::nullopt;
+    Prescan found;
+    // In stretches that begin at characters, one per thread for a large
+    // file; the first looks for a NUL early on (the mark, if any, holds
+    // none).
+    const unsigned stretches = size >= kSplitFrom ? std::max(jobs, 1u) : 1u;
+    std::vector<std::uint64_t> cuts{layout->start};
+    for (unsigned k = 1; k < stretches; ++k) {
+        cuts.push_back(characterStart(fd, layout->start + (size - layout->start) / stretches * k));
+    }
+    cuts.push_back(size);
+    std::vector<char> valid(stretches, 0);
     parallel::runInOrder(
-        jobs, jobs, jobs, [&](std::size_t k) { valid[k] = validStretch(fd, cuts[k], cuts[k + 1]) ? 1 : 0; },
+        stretches, stretches, stretches,
+        [&](std::size_t k) {
+            bool nul = false;
+            valid[k] = validStretch(fd, cuts[k], cuts[k + 1], k == 0 ? nulWindow : 0, nul);
+            if (k == 0) found.nulEarly = nul;
+        },
         [&](std::size_t k) { return valid[k] != 0; });
     found.wellFormed = std::all_of(valid.begin(), valid.end(), [](char v) { return v != 0; });
     return found;

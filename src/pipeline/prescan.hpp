@@ -18,11 +18,11 @@ struct Prescan {
     bool nulEarly = false;    // a NUL is among the first `nulWindow` bytes
 };
 
-// Reads the file open on `fd` from its first byte (with pread: the file
-// offset stays where it is), on up to `jobs` threads when it is large.
-// nullopt when its encoding, settled by its mark or else `requested`, is not
-// UTF-8. A read that fails leaves it not well-formed: the reading proper
-// meets the failure again and reports it.
+// Reads the file open on `fd` from its first byte to the size it has now
+// (with pread: the file offset stays where it is), on up to `jobs` threads
+// when it is large. nullopt when its encoding, settled by its mark or else
+// `requested`, is not UTF-8. A read that fails leaves it not well-formed:
+// the reading proper meets the failure again and reports it.
 std::optional<Prescan> prescanFile(int fd, std::optional<scan::Encoding> requested, std::uint64_t nulWindow,
                                    unsigned jobs = 1);
 

@@ -167,7 +167,7 @@ private:
         if (!opened) return std::unexpected(std::move(opened.error()));
         const FileDescriptor fd(*opened);
         const Prescan prescan = prescanned(fd.get());
-        if (std::optional<parallel::LinePlan> plan = piecesOf(fd.get(), name)) {
+        if (std::optional<parallel::LinePlan> plan = piecesOf(fd.get())) {
             std::optional<std::vector<parallel::PiecePlace>> places;
             if (!request_.placePieces || (places = parallel::placesOf(fd.get(), *plan))) {
                 return inPieces(fd.get(), name, *plan, places ? &*places : nullptr, prescan);
@@ -182,9 +182,11 @@ private:
     }
 
     // What reading the regular file open on `fd` through found, when asked
-    // for; nothing for other inputs and encodings, and for a file larger
-    // than half the memory, which the page cache could not keep between the
-    // two reads: it would be read from the disk twice.
+    // for; nothing for other inputs and encodings, for a file that says it
+    // is empty (one of /proc may not be, and an empty one finds nothing to
+    // hold), and for a file larger than half the memory, which the page
+    // cache could not keep between the two reads: it would be read from the
+    // disk twice.
     Prescan prescanned(int fd) const {
         static const std::uint64_t kCacheable = [] {
             const long pages = ::sysconf(_SC_PHYS_PAGES);
@@ -193,7 +195,7 @@ private:
                                          : std::numeric_limits<std::uint64_t>::max();
         }();
         struct stat st {};
-        if (!request_.prescan || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        if (!request_.prescan || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0 ||
             static_cast<std::uint64_t>(st.st_size) > kCacheable)
             return {};
         return prescanFile(fd, request_.encoding, request_.nulWindow, request_.jobs).value_or(Prescan{});
@@ -232,12 +234,11 @@ private:
 
     // The pieces a large regular file is read in; nullopt when it is not
     // worth splitting.
-    std::optional<parallel::LinePlan> piecesOf(int fd, const std::string& name) {
+    std::optional<parallel::LinePlan> piecesOf(int fd) {
         struct stat st {};
         if (request_.pieceSize == 0 || request_.jobs <= 1 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
             return std::nullopt;
-        return parallel::planLines(fd, name, request_.encoding, static_cast<std::uint64_t>(st.st_size),
-                                   request_.pieceSize);
+        return parallel::planLines(fd, request_.encoding, static_cast<std::uint64_t>(st.st_size), request_.pieceSize);
     }
 
     // Reads piece k (from its first byte to the file's end when `toEnd`)

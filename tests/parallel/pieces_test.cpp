@@ -17,7 +17,7 @@ namespace {
 std::string plan(const std::string& bytes, std::string_view encoding, std::uint64_t pieceSize) {
     TempFile file(bytes);
     const auto requested = encoding.empty() ? std::nullopt : *scan::parseEncoding(encoding);
-    const std::optional<LinePlan> p = planLines(file.fd(), file.path(), requested, bytes.size(), pieceSize);
+    const std::optional<LinePlan> p = planLines(file.fd(), requested, bytes.size(), pieceSize);
     if (!p) return "none";
     std::string out;
     for (const Piece& piece : p->pieces) out += std::to_string(piece.begin) + "-" + std::to_string(piece.end) + " ";
